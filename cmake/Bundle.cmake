@@ -1,0 +1,1 @@
+# Bundle building lives here once the plug-in skeleton exists.

@@ -1,0 +1,13 @@
+# Libraries from Debian packages (installed by scripts/bootstrap).
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+pkg_check_modules(LIBXML2 REQUIRED IMPORTED_TARGET libxml-2.0)
+pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
+pkg_check_modules(GCRYPT REQUIRED IMPORTED_TARGET libgcrypt)
+find_package(Cups REQUIRED)
+if(VEK_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+endif()
+if(VEK_BUILD_BENCH)
+  find_package(benchmark REQUIRED)
+endif()
