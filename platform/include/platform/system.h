@@ -1,0 +1,6 @@
+// System services of the platform stand-in: one header per area under
+// platform/system/, gathered here (memory, files, resources, collections,
+// text encodings, gestalt, semaphores).
+#pragma once
+
+#include "platform/types.h"
