@@ -4,11 +4,43 @@
 
 #include "platform/corefoundation.h"
 
+namespace {
+
+// A small exercise of the platform stand-in: text encodings, collections and
+// the run loop.
+int selfCheck() {
+  CFStringRef title = CFStringCreateWithCString(nullptr, "R\x8Esum\x8E", kCFStringEncodingMacRoman);
+  CFMutableDictionaryRef dict = CFDictionaryCreateMutable(
+      nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+  CFDictionarySetValue(dict, CFSTR("title"), title);
+  char utf8[64] = "";
+  bool ok = title && CFStringGetCString(static_cast<CFStringRef>(CFDictionaryGetValue(dict, CFSTR("title"))),
+                                        utf8, sizeof utf8, kCFStringEncodingUTF8);
+  std::printf("pdehost: text %s (%ld characters)\n", utf8, long(CFStringGetLength(title)));
+
+  int performed = 0;
+  CFRunLoopSourceContext context = {};
+  context.info = &performed;
+  context.perform = [](void* info) { ++*static_cast<int*>(info); };
+  CFRunLoopSourceRef source = CFRunLoopSourceCreate(nullptr, 0, &context);
+  CFRunLoopAddSource(CFRunLoopGetCurrent(), source, kCFRunLoopCommonModes);
+  CFRunLoopSourceSignal(source);
+  CFRunLoopRunInMode(kCFRunLoopDefaultMode, 1.0, true);
+  CFRunLoopSourceInvalidate(source);
+  std::printf("pdehost: run loop performed %d source\n", performed);
+  ok = ok && performed == 1;
+
+  CFRelease(source);
+  CFRelease(dict);
+  CFRelease(title);
+  std::printf("pdehost: self-check %s\n", ok ? "passed" : "FAILED");
+  return ok ? 0 : 1;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc > 1 && std::strcmp(argv[1], "--self-check") == 0) {
-    std::printf("pdehost: platform stand-in loaded\n");
-    return 0;
-  }
+  if (argc > 1 && std::strcmp(argv[1], "--self-check") == 0) return selfCheck();
   std::fprintf(stderr, "usage: pdehost --self-check\n");
   return 2;
 }

@@ -1,20 +1,11 @@
-// Core Foundation subset of the platform stand-in.
+// Core Foundation subset of the platform stand-in: one header per area under
+// platform/cf/, gathered here.
 #pragma once
 
-#include "platform/types.h"
-
-extern "C" {
-
-typedef long CFIndex;
-typedef unsigned long CFTypeID;
-typedef unsigned long CFHashCode;
-typedef const void* CFTypeRef;
-
-// Ownership: objects returned by a Create or Copy function carry one reference
-// that the caller releases; Get functions hand out borrowed references.
-CFTypeRef CFRetain(CFTypeRef cf);
-void CFRelease(CFTypeRef cf);
-CFIndex CFGetRetainCount(CFTypeRef cf);
-CFTypeID CFGetTypeID(CFTypeRef cf);
-
-}  // extern "C"
+#include "platform/cf/base.h"
+#include "platform/cf/string.h"
+#include "platform/cf/number.h"
+#include "platform/cf/data.h"
+#include "platform/cf/array.h"
+#include "platform/cf/dictionary.h"
+#include "platform/cf/runloop.h"
