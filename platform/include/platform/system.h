@@ -4,3 +4,8 @@
 #pragma once
 
 #include "platform/types.h"
+
+#include "platform/system/collections.h"
+#include "platform/system/files.h"
+#include "platform/system/memory.h"
+#include "platform/system/textencoding.h"

@@ -26,6 +26,10 @@ typedef uint16_t UniChar;
 typedef char* Ptr;
 typedef Ptr* Handle;
 typedef long Size;
+typedef unsigned long ByteCount;
+typedef SInt16 ScriptCode;
+typedef SInt16 LangCode;
+typedef SInt16 RegionCode;
 
 // Pascal strings: a length byte, then the characters.
 typedef unsigned char Str255[256];
@@ -36,7 +40,8 @@ typedef unsigned char* StringPtr;
 typedef const unsigned char* ConstStringPtr;
 typedef const unsigned char* ConstStr255Param;
 
-enum { noErr = 0 };
+// Status codes shared by every area; each area's header adds its own.
+enum { noErr = 0, paramErr = -50, memFullErr = -108 };
 
 }  // extern "C"
 

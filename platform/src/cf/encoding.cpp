@@ -7,12 +7,7 @@
 #include <utility>
 
 namespace cf::text {
-namespace {
 
-constexpr bool kLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
-constexpr const char* kHostUTF16 = kLittleEndian ? "UTF-16LE" : "UTF-16BE";
-
-// Byte encodings and their iconv names.
 const char* iconvName(CFStringEncoding encoding) {
   switch (encoding) {
     case kCFStringEncodingMacRoman: return "MACINTOSH";
@@ -28,6 +23,11 @@ const char* iconvName(CFStringEncoding encoding) {
     default: return nullptr;
   }
 }
+
+namespace {
+
+constexpr bool kLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+constexpr const char* kHostUTF16 = kLittleEndian ? "UTF-16LE" : "UTF-16BE";
 
 bool isUTF16(CFStringEncoding encoding) {
   return encoding == kCFStringEncodingUTF16 || encoding == kCFStringEncodingUTF16BE ||

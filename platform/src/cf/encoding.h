@@ -13,6 +13,10 @@ namespace cf::text {
 
 bool isSupported(CFStringEncoding encoding);
 
+// The iconv name of a byte encoding (the Text Encoding Converter uses the same
+// values), or null when the stand-in does not know it.
+const char* iconvName(CFStringEncoding encoding);
+
 // Appends the UTF-16 form of bytes to out. False (out unchanged) when the
 // encoding is unknown or the bytes are not valid in it. With external set, a
 // UTF-16 byte-order mark is honoured and dropped.

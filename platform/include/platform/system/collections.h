@@ -1,0 +1,44 @@
+// Collection Manager: a set of byte items keyed by (tag, id), and its
+// flattened form.
+//
+// Flattened form (all numbers big-endian):
+//   u32 count
+//   count times: u32 tag, s32 id, u32 size, then size bytes
+// The block holds exactly these bytes; anything else is malformed.
+#pragma once
+
+#include "platform/types.h"
+
+extern "C" {
+
+typedef struct OpaqueCollection* Collection;
+typedef FourCharCode CollectionTag;
+
+enum {
+  collectionItemNotFoundErr = -5751,
+  // A flattened block that is truncated, inflated or otherwise malformed.
+  collectionVersionErr = -5753,
+};
+
+// A new empty collection, or null; the caller disposes of it.
+Collection NewCollection(void);
+void DisposeCollection(Collection c);
+
+// Stores itemSize bytes under (tag, id), replacing an item of the same key.
+OSErr AddCollectionItem(Collection c, CollectionTag tag, SInt32 id, SInt32 itemSize,
+                        const void* itemData);
+// With itemData null, *itemSize receives the item's size. Otherwise *itemSize
+// is on entry the room at itemData; at most that many bytes are copied, and
+// *itemSize receives the item's full size. collectionItemNotFoundErr when
+// there is no such item.
+OSErr GetCollectionItem(Collection c, CollectionTag tag, SInt32 id, SInt32* itemSize,
+                        void* itemData);
+SInt32 CountCollectionItems(Collection c);
+
+// Replaces the handle's contents with the flattened collection.
+OSErr FlattenCollectionToHdl(Collection c, Handle flattened);
+// Adds the items of a flattened block to the collection (replacing items of
+// the same key). A malformed block adds nothing and gives collectionVersionErr.
+OSErr UnflattenCollectionFromHdl(Collection c, Handle flattened);
+
+}  // extern "C"

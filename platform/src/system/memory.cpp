@@ -1,0 +1,146 @@
+#include "platform/system/memory.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+// The handle given out points at `data`, the block's master pointer.
+struct Block {
+  char* data;  // first member: Handle == &block->data
+  Size size;
+  Size capacity;
+  bool locked;
+};
+
+thread_local OSErr tMemError = noErr;
+std::atomic<int> gFailAllocations{0};
+
+Block* BlockOf(Handle h) { return reinterpret_cast<Block*>(h); }
+
+OSErr SetError(OSErr status) { return tMemError = status; }
+
+bool InjectedFailure() {
+  int n = gFailAllocations.load(std::memory_order_relaxed);
+  while (n > 0) {
+    if (gFailAllocations.compare_exchange_weak(n, n - 1)) return true;
+  }
+  return false;
+}
+
+Handle Allocate(Size size) {
+  if (size < 0) {
+    SetError(paramErr);
+    return nullptr;
+  }
+  if (InjectedFailure()) {
+    SetError(memFullErr);
+    return nullptr;
+  }
+  auto* block = new (std::nothrow) Block{nullptr, size, size, false};
+  if (!block) {
+    SetError(memFullErr);
+    return nullptr;
+  }
+  // malloc(0) may give null; keep one byte so that *h is never null.
+  block->data = static_cast<char*>(std::malloc(size > 0 ? size_t(size) : 1));
+  if (!block->data) {
+    delete block;
+    SetError(memFullErr);
+    return nullptr;
+  }
+  SetError(noErr);
+  return reinterpret_cast<Handle>(block);
+}
+
+}  // namespace
+
+extern "C" {
+
+Handle NewHandle(Size byteCount) { return Allocate(byteCount); }
+
+Handle TempNewHandle(Size logicalSize, OSErr* resultCode) {
+  Handle h = Allocate(logicalSize);
+  if (resultCode) *resultCode = tMemError;
+  return h;
+}
+
+void DisposeHandle(Handle h) {
+  if (!h) {
+    SetError(nilHandleErr);
+    return;
+  }
+  Block* block = BlockOf(h);
+  std::free(block->data);
+  delete block;
+  SetError(noErr);
+}
+
+void HLock(Handle h) {
+  if (!h) {
+    SetError(nilHandleErr);
+    return;
+  }
+  BlockOf(h)->locked = true;
+  SetError(noErr);
+}
+
+void HUnlock(Handle h) {
+  if (!h) {
+    SetError(nilHandleErr);
+    return;
+  }
+  BlockOf(h)->locked = false;
+  SetError(noErr);
+}
+
+Size GetHandleSize(Handle h) {
+  if (!h) {
+    SetError(nilHandleErr);
+    return 0;
+  }
+  SetError(noErr);
+  return BlockOf(h)->size;
+}
+
+void SetHandleSize(Handle h, Size newSize) {
+  if (!h) {
+    SetError(nilHandleErr);
+    return;
+  }
+  if (newSize < 0) {
+    SetError(paramErr);
+    return;
+  }
+  Block* block = BlockOf(h);
+  if (newSize <= block->capacity) {
+    block->size = newSize;
+    SetError(noErr);
+    return;
+  }
+  if (block->locked) {
+    SetError(memFullErr);
+    return;
+  }
+  if (InjectedFailure()) {
+    SetError(memFullErr);
+    return;
+  }
+  void* grown = std::realloc(block->data, size_t(newSize));
+  if (!grown) {
+    SetError(memFullErr);
+    return;
+  }
+  block->data = static_cast<char*>(grown);
+  block->size = block->capacity = newSize;
+  SetError(noErr);
+}
+
+OSErr MemError(void) { return tMemError; }
+
+void PlatformFailNextHandleAllocations(int count) {
+  gFailAllocations.store(count > 0 ? count : 0, std::memory_order_relaxed);
+}
+
+}  // extern "C"

@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/system/collections.h"
+#include "platform/system/memory.h"
+
+namespace {
+
+struct CollectionDeleter {
+  void operator()(Collection c) const { DisposeCollection(c); }
+};
+using CollectionPtr = std::unique_ptr<OpaqueCollection, CollectionDeleter>;
+struct HandleDeleter {
+  void operator()(Ptr* h) const { DisposeHandle(h); }
+};
+using HandlePtr = std::unique_ptr<Ptr, HandleDeleter>;
+
+using Bytes = std::vector<UInt8>;
+
+HandlePtr HandleOf(const Bytes& bytes) {
+  HandlePtr h(NewHandle(Size(bytes.size())));
+  if (!bytes.empty()) std::memcpy(*h.get(), bytes.data(), bytes.size());
+  return h;
+}
+
+Bytes BytesOf(Handle h) {
+  auto* p = reinterpret_cast<UInt8*>(*h);
+  return Bytes(p, p + GetHandleSize(h));
+}
+
+std::string ItemText(Collection c, CollectionTag tag, SInt32 id) {
+  SInt32 size = 0;
+  if (GetCollectionItem(c, tag, id, &size, nullptr) != noErr) return "<missing>";
+  std::string text(size_t(size), '\0');
+  EXPECT_EQ(GetCollectionItem(c, tag, id, &size, text.data()), noErr);
+  return text;
+}
+
+TEST(Collections, AddReplacesAndGetReportsSize) {
+  CollectionPtr c(NewCollection());
+  ASSERT_EQ(AddCollectionItem(c.get(), FOUR_CHAR_CODE("KyWd"), 5001, 3, "abc"), noErr);
+  ASSERT_EQ(AddCollectionItem(c.get(), FOUR_CHAR_CODE("KyWd"), 5001, 5, "abcde"), noErr);
+  ASSERT_EQ(AddCollectionItem(c.get(), FOUR_CHAR_CODE("KyWd"), 5002, 0, nullptr), noErr);
+  EXPECT_EQ(CountCollectionItems(c.get()), 2);
+  EXPECT_EQ(ItemText(c.get(), FOUR_CHAR_CODE("KyWd"), 5001), "abcde");
+  EXPECT_EQ(ItemText(c.get(), FOUR_CHAR_CODE("KyWd"), 5002), "");
+
+  SInt32 size = 99;
+  EXPECT_EQ(GetCollectionItem(c.get(), FOUR_CHAR_CODE("KyWd"), 5003, &size, nullptr),
+            collectionItemNotFoundErr);
+  EXPECT_EQ(size, 99);
+  EXPECT_EQ(AddCollectionItem(c.get(), 1, 1, -1, "x"), paramErr);
+  EXPECT_EQ(AddCollectionItem(c.get(), 1, 1, 4, nullptr), paramErr);
+}
+
+TEST(Collections, GetCopiesNoMoreThanTheRoomGiven) {
+  CollectionPtr c(NewCollection());
+  ASSERT_EQ(AddCollectionItem(c.get(), 7, -3, 6, "abcdef"), noErr);
+  char buffer[6] = {'.', '.', '.', '.', '.', '.'};
+  SInt32 size = 2;
+  ASSERT_EQ(GetCollectionItem(c.get(), 7, -3, &size, buffer), noErr);
+  EXPECT_EQ(size, 6);
+  EXPECT_EQ(std::string(buffer, 6), "ab....");
+}
+
+// Two items in the documented layout: count, then tag, id, size, bytes.
+const Bytes kTwoItems = {
+    0, 0, 0, 2,                                   // count
+    0, 0, 3, 0xE8, 0, 0, 3, 0xE9, 0, 0, 0, 4,     // tag 1000, id 1001, 4 bytes
+    0, 0, 4, 0,                                   // the number 1024
+    'K', 'y', 'W', 'd', 0xFF, 0xFF, 0xFF, 0xFE, 0, 0, 0, 2,  // "KyWd", id -2
+    'h', 'i'};
+
+TEST(Collections, FlattensToTheDocumentedBytesAndBack) {
+  CollectionPtr c(NewCollection());
+  const UInt8 number[4] = {0, 0, 4, 0};
+  ASSERT_EQ(AddCollectionItem(c.get(), FOUR_CHAR_CODE("KyWd"), -2, 2, "hi"), noErr);
+  ASSERT_EQ(AddCollectionItem(c.get(), 1000, 1001, 4, number), noErr);
+  HandlePtr flat(NewHandle(0));
+  ASSERT_EQ(FlattenCollectionToHdl(c.get(), flat.get()), noErr);
+  EXPECT_EQ(BytesOf(flat.get()), kTwoItems);
+
+  CollectionPtr back(NewCollection());
+  ASSERT_EQ(UnflattenCollectionFromHdl(back.get(), flat.get()), noErr);
+  HandlePtr again(NewHandle(0));
+  ASSERT_EQ(FlattenCollectionToHdl(back.get(), again.get()), noErr);
+  EXPECT_EQ(BytesOf(again.get()), kTwoItems);
+}
+
+TEST(Collections, UnflattenAddsToExistingItems) {
+  CollectionPtr c(NewCollection());
+  ASSERT_EQ(AddCollectionItem(c.get(), FOUR_CHAR_CODE("KyWd"), -2, 3, "old"), noErr);
+  ASSERT_EQ(AddCollectionItem(c.get(), 9, 9, 4, "keep"), noErr);
+  HandlePtr flat = HandleOf(kTwoItems);
+  ASSERT_EQ(UnflattenCollectionFromHdl(c.get(), flat.get()), noErr);
+  EXPECT_EQ(CountCollectionItems(c.get()), 3);
+  EXPECT_EQ(ItemText(c.get(), FOUR_CHAR_CODE("KyWd"), -2), "hi");
+  EXPECT_EQ(ItemText(c.get(), 9, 9), "keep");
+}
+
+Bytes Truncated(size_t n) { return Bytes(kTwoItems.begin(), kTwoItems.begin() + long(n)); }
+
+Bytes WithByte(size_t at, UInt8 value) {
+  Bytes b = kTwoItems;
+  b[at] = value;
+  return b;
+}
+
+TEST(Collections, ForgedBlocksAddNothing) {
+  Bytes trailing = kTwoItems;
+  trailing.push_back(0);
+  const struct {
+    const char* name;
+    Bytes block;
+  } kCases[] = {
+      {"empty", {}},
+      {"short count", {0, 0, 0}},
+      {"count without items", {0, 0, 0, 1}},
+      {"huge count", {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {"count one too many", WithByte(3, 3)},
+      {"count one too few", WithByte(3, 1)},
+      {"size past the end", WithByte(15, 5)},
+      {"huge size", WithByte(12, 0xFF)},
+      {"cut inside an item header", Truncated(24)},
+      {"cut inside item bytes", Truncated(kTwoItems.size() - 1)},
+      {"trailing byte", trailing},
+  };
+  for (const auto& test : kCases) {
+    SCOPED_TRACE(test.name);
+    CollectionPtr c(NewCollection());
+    ASSERT_EQ(AddCollectionItem(c.get(), 1000, 1001, 3, "old"), noErr);
+    HandlePtr flat = HandleOf(test.block);
+    EXPECT_EQ(UnflattenCollectionFromHdl(c.get(), flat.get()), collectionVersionErr);
+    EXPECT_EQ(CountCollectionItems(c.get()), 1);
+    EXPECT_EQ(ItemText(c.get(), 1000, 1001), "old");
+  }
+}
+
+}  // namespace

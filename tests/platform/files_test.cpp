@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "platform/system/files.h"
+
+namespace {
+
+// A fresh directory under /tmp, removed with its files at the end.
+class FilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/files_test.XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    char* resolved = realpath(pattern, nullptr);
+    dir_ = resolved;
+    std::free(resolved);
+  }
+  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+
+  std::string Write(const std::string& name, const std::string& bytes) {
+    std::string path = dir_ + "/" + name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+
+  static FSSpec SpecOf(const std::string& path) {
+    FSRef ref;
+    FSSpec spec{};
+    EXPECT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, nullptr), noErr);
+    EXPECT_EQ(FSGetCatalogInfo(&ref, kFSCatInfoNone, nullptr, nullptr, &spec, nullptr), noErr);
+    return spec;
+  }
+
+  static std::string PathOf(const FSSpec& spec) {
+    FSRef ref;
+    UInt8 path[4096];
+    if (FSpMakeFSRef(&spec, &ref) != noErr) return "<none>";
+    EXPECT_EQ(FSRefMakePath(&ref, path, sizeof path), noErr);
+    return reinterpret_cast<char*>(path);
+  }
+
+  static FSSpec InDirectory(const FSSpec& sibling, const char* name) {
+    FSSpec spec = sibling;
+    spec.name[0] = UInt8(std::strlen(name));
+    std::memcpy(spec.name + 1, name, spec.name[0]);
+    return spec;
+  }
+
+  std::string dir_;
+};
+
+TEST_F(FilesTest, SpecificationsRoundTripThroughPaths) {
+  std::string path = Write("a.ppd", "12345");
+  FSRef ref;
+  Boolean isDirectory = true;
+  ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, &isDirectory), noErr);
+  EXPECT_FALSE(isDirectory);
+  FSCatalogInfo info{};
+  FSSpec spec{};
+  ASSERT_EQ(FSGetCatalogInfo(&ref, kFSCatInfoDataSizes | kFSCatInfoNodeFlags, &info, nullptr,
+                             &spec, nullptr),
+            noErr);
+  EXPECT_EQ(info.dataLogicalSize, 5u);
+  EXPECT_EQ(info.nodeFlags, 0);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(spec.name + 1), spec.name[0]), "a.ppd");
+  EXPECT_EQ(PathOf(spec), path);
+
+  std::string missing = dir_ + "/missing";
+  EXPECT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(missing.c_str()), &ref, nullptr), fnfErr);
+}
+
+TEST_F(FilesTest, LongNamesResolveWithinTheProcess) {
+  std::string name(100, 'n');
+  std::string path = Write(name, "x");
+  FSSpec spec = SpecOf(path);
+  ASSERT_LE(spec.name[0], 63);
+  EXPECT_EQ(spec.name[1], '#');
+  EXPECT_EQ(PathOf(spec), path);
+}
+
+TEST_F(FilesTest, BadSpecificationsAreRefused) {
+  FSSpec sibling = SpecOf(Write("a", ""));
+  FSRef ref;
+  auto makeRef = [&](const char* name) {
+    FSSpec spec = InDirectory(sibling, name);
+    return FSpMakeFSRef(&spec, &ref);
+  };
+  EXPECT_EQ(makeRef(""), fnfErr);
+  EXPECT_EQ(makeRef("b"), fnfErr);
+  EXPECT_EQ(makeRef("../a"), bdNamErr);
+  EXPECT_EQ(makeRef(".."), bdNamErr);
+  EXPECT_EQ(makeRef("a"), noErr);
+  FSSpec unknown = sibling;
+  unknown.parID = 0;
+  EXPECT_EQ(FSpMakeFSRef(&unknown, &ref), dirNFErr);
+  SInt16 refNum = 0;
+  EXPECT_EQ(FSpOpenDF(&unknown, fsRdPerm, &refNum), dirNFErr);
+}
+
+TEST_F(FilesTest, CreateWriteReadAndClose) {
+  FSSpec spec = InDirectory(SpecOf(Write("other", "")), "new");
+  ASSERT_EQ(FSpCreate(&spec, FOUR_CHAR_CODE("VEK "), FOUR_CHAR_CODE("TEXT"), 0), noErr);
+  EXPECT_EQ(FSpCreate(&spec, 0, 0, 0), dupFNErr);
+
+  SInt16 refNum = 0;
+  ASSERT_EQ(FSpOpenDF(&spec, fsRdWrPerm, &refNum), noErr);
+  SInt32 count = 6;
+  EXPECT_EQ(FSWrite(refNum, &count, "hello\n"), noErr);
+  EXPECT_EQ(count, 6);
+  EXPECT_EQ(FSClose(refNum), noErr);
+  EXPECT_EQ(FSClose(refNum), fnOpnErr);
+
+  ASSERT_EQ(FSpOpenDF(&spec, fsRdPerm, &refNum), noErr);
+  char buffer[16] = {};
+  count = 4;
+  EXPECT_EQ(FSRead(refNum, &count, buffer), noErr);
+  EXPECT_EQ(count, 4);
+  count = 10;
+  EXPECT_EQ(FSRead(refNum, &count, buffer + 4), eofErr);
+  EXPECT_EQ(count, 2);
+  EXPECT_STREQ(buffer, "hello\n");
+  count = 1;
+  EXPECT_EQ(FSWrite(refNum, &count, "x"), wrPermErr);
+  EXPECT_EQ(FSClose(refNum), noErr);
+
+  count = 1;
+  EXPECT_EQ(FSRead(refNum, &count, buffer), fnOpnErr);
+  EXPECT_EQ(FSWrite(-1, &count, buffer), fnOpnErr);
+}
+
+TEST_F(FilesTest, DirectoriesHaveNoDataFork) {
+  FSSpec spec = SpecOf(dir_);
+  SInt16 refNum = 0;
+  EXPECT_EQ(FSpOpenDF(&spec, fsRdPerm, &refNum), notAFileErr);
+}
+
+TEST_F(FilesTest, TemporaryFolderComesFromTheEnvironment) {
+  const char* saved = std::getenv("TMPDIR");
+  std::string savedValue = saved ? saved : "";
+  auto folder = [] {
+    FSRef ref;
+    UInt8 path[4096] = {};
+    EXPECT_EQ(FSFindFolder(kOnSystemDisk, kTemporaryFolderType, false, &ref), noErr);
+    EXPECT_EQ(FSRefMakePath(&ref, path, sizeof path), noErr);
+    return std::string(reinterpret_cast<char*>(path));
+  };
+  setenv("TMPDIR", dir_.c_str(), 1);
+  EXPECT_EQ(folder(), dir_);
+  setenv("TMPDIR", (dir_ + "/missing").c_str(), 1);
+  EXPECT_EQ(folder(), "/tmp");
+  setenv("TMPDIR", "relative", 1);
+  EXPECT_EQ(folder(), "/tmp");
+  if (saved) {
+    setenv("TMPDIR", savedValue.c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
+  FSRef ref;
+  EXPECT_EQ(FSFindFolder(kOnSystemDisk, FOUR_CHAR_CODE("pref"), false, &ref), fnfErr);
+}
+
+}  // namespace
