@@ -1,0 +1,49 @@
+// CString: an owned, NUL-terminated character string. Used by one thread at a
+// time. Allocation failures leave the string empty; nothing throws.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/corefoundation.h"
+
+class CString {
+ public:
+  // No buffer, length 0.
+  CString();
+  // A copy of text; null gives an empty string without buffer.
+  CString(const char* text);
+  CString(const CString& other);
+  // The text in the application's text encoding. The length field is the
+  // platform string's length in characters, not in bytes. Null, or a text
+  // that cannot be converted, gives an empty string without buffer.
+  CString(CFStringRef text);
+  virtual ~CString();
+
+  CString& operator=(const CString& other);
+  CString& operator=(const char* text);
+
+  // Replaces the text by a copy of text (nothing when text is the string's
+  // own buffer); null leaves the string empty without buffer.
+  void SetBuffer(const char* text);
+  // Releases the buffer: no buffer, length 0.
+  void ClearBuffer();
+  // The length field.
+  uint32_t Size() const { return mLength; }
+
+  // Appends text in place and returns this string, not a new one. Null counts
+  // as "". When both texts are empty, or memory runs out, nothing changes.
+  CString& operator+(const char* text);
+
+  // Byte-wise equality; a missing text counts as "".
+  bool operator==(const CString& other) const;
+  bool operator==(const char* text) const;
+
+  // The text; null for an empty string without buffer.
+  operator char const*() const { return mText; }
+  // True without buffer or with an empty text.
+  bool Empty() const { return !mText || !mText[0]; }
+
+ private:
+  char* mText;
+  uint32_t mLength;
+};

@@ -1,0 +1,41 @@
+#include "base/PtrLinkList.h"
+
+LinkElement_Dual::~LinkElement_Dual() = default;
+
+LinkElementDualIterator::LinkElementDualIterator(PtrLinkList& list) : mCurrent(list.First()) {}
+
+LinkElement_Dual* LinkElementDualIterator::operator++() {
+  if (mCurrent) mCurrent = mCurrent->Next();
+  return mCurrent;
+}
+
+PtrLinkList::PtrLinkList(LinkElement_Dual* first)
+    : mFirst(nullptr), mLast(nullptr), mCount(0), mStatus(true) {
+  if (first) mStatus = add(first);
+}
+
+PtrLinkList::~PtrLinkList() {
+  LinkElement_Dual* element = mFirst;
+  while (element) {
+    LinkElement_Dual* next = element->mNext;
+    delete element;
+    element = next;
+  }
+}
+
+bool PtrLinkList::add(LinkElement_Dual* element) {
+  // An element in a list already would have its links rewired and be deleted
+  // by two owners.
+  if (!element || element->mOwner) return false;
+  element->mOwner = this;
+  if (mLast) {
+    mLast->mNext = element;
+    element->mPrevious = mLast;
+    element->mNext = nullptr;
+  } else {
+    mFirst = element;
+  }
+  mLast = element;
+  ++mCount;
+  return true;
+}

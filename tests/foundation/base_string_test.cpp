@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "base/CError.h"
+#include "base/CString.h"
+#include "base/Conversions.h"
+
+namespace {
+
+TEST(CString, EmptyForms) {
+  CString none;
+  EXPECT_EQ(static_cast<const char*>(none), nullptr);
+  EXPECT_TRUE(none.Empty());
+  CString fromNull(static_cast<const char*>(nullptr));
+  EXPECT_EQ(static_cast<const char*>(fromNull), nullptr);
+  CString blank("");
+  ASSERT_NE(static_cast<const char*>(blank), nullptr);
+  EXPECT_TRUE(blank.Empty());
+  EXPECT_EQ(blank.Size(), 0u);
+  // A missing text counts as "" in comparisons.
+  EXPECT_TRUE(none == blank);
+  EXPECT_TRUE(none == "");
+  EXPECT_TRUE(none == static_cast<const char*>(nullptr));
+  EXPECT_FALSE(none == "x");
+}
+
+TEST(CString, CopyAssignAndSelfAssign) {
+  CString a("alpha");
+  CString b(a);
+  EXPECT_NE(static_cast<const char*>(a), static_cast<const char*>(b)) << "a copy has its own buffer";
+  EXPECT_TRUE(a == b);
+  const char* before = a;
+  a = a;
+  a.SetBuffer(a);
+  EXPECT_EQ(static_cast<const char*>(a), before);
+  EXPECT_STREQ(a, "alpha");
+  b = "beta!";
+  EXPECT_EQ(b.Size(), 5u);
+  b = static_cast<const char*>(nullptr);
+  EXPECT_EQ(static_cast<const char*>(b), nullptr);
+  EXPECT_EQ(b.Size(), 0u);
+}
+
+TEST(CString, AppendInPlace) {
+  CString s;
+  CString& same = s + "";
+  EXPECT_EQ(&same, &s);
+  EXPECT_EQ(static_cast<const char*>(s), nullptr) << "empty + empty keeps no buffer";
+  s + "abc";
+  EXPECT_STREQ(s, "abc");
+  EXPECT_EQ(s.Size(), 3u);
+  (s + "de") + static_cast<const char*>(nullptr);
+  EXPECT_STREQ(s, "abcde");
+  s + s;  // its own text
+  EXPECT_STREQ(s, "abcdeabcde");
+  EXPECT_EQ(s.Size(), 10u);
+}
+
+TEST(CString, FromPlatformStringCountsCharacters) {
+  // Three characters, six bytes in UTF-8.
+  CFStringRef text = CFStringCreateWithCString(nullptr, "\xC3\xA9\xE2\x82\xAC\x61", kCFStringEncodingUTF8);
+  CString s(text);
+  CFRelease(text);
+  EXPECT_STREQ(s, "\xC3\xA9\xE2\x82\xAC\x61");
+  EXPECT_EQ(s.Size(), 3u);
+  // Appending uses the byte length of the text, so nothing is cut off.
+  s + "!";
+  EXPECT_STREQ(s, "\xC3\xA9\xE2\x82\xAC\x61!");
+  EXPECT_EQ(s.Size(), 7u);
+
+  // Worst case: every character takes three bytes.
+  std::string euros;
+  for (int i = 0; i < 100; ++i) euros += "\xE2\x82\xAC";
+  CFStringRef many = CFStringCreateWithCString(nullptr, euros.c_str(), kCFStringEncodingUTF8);
+  CString big(many);
+  CFRelease(many);
+  EXPECT_EQ(std::string(big), euros);
+
+  CString none(static_cast<CFStringRef>(nullptr));
+  EXPECT_EQ(static_cast<const char*>(none), nullptr);
+}
+
+TEST(CError, KeepsCodeTextAndFatality) {
+  CError error(short(-43), CString("no PPD"), true);
+  EXPECT_EQ(error.Code(), -43);
+  EXPECT_TRUE(error.IsFatal());
+  EXPECT_STREQ(error.Description(), "no PPD");
+  error.Description("changed");
+  EXPECT_STREQ(error.Description(), "changed");
+}
+
+TEST(Conversions, PascalStrings) {
+  unsigned char p[256];
+  std::string text(300, 'q');
+  text[254] = 'z';
+  ctoPStr(text.c_str(), p);
+  EXPECT_EQ(p[0], 255);
+  EXPECT_EQ(p[255], 'z');
+  char c[256];
+  EXPECT_EQ(std::string(ptoCStr(p, c)), text.substr(0, 255));
+  ctoPStr("", p);
+  EXPECT_EQ(p[0], 0);
+  EXPECT_STREQ(ptoCStr(p, c), "");
+}
+
+TEST(Conversions, Numbers) {
+  struct {
+    int32_t value;
+    const char* text;
+  } cases[] = {{0, "0"}, {-42, "-42"}, {7, "7"}, {INT32_MAX, "2147483647"}, {INT32_MIN, "-2147483648"}};
+  for (auto& c : cases) {
+    char out[12];
+    EXPECT_STREQ(num2String(c.value, out), c.text);
+  }
+}
+
+}  // namespace
