@@ -8,4 +8,5 @@
 #include "platform/system/collections.h"
 #include "platform/system/files.h"
 #include "platform/system/memory.h"
+#include "platform/system/multiprocessing.h"
 #include "platform/system/textencoding.h"
