@@ -6,8 +6,8 @@
 
 namespace {
 
-// A small exercise of the platform stand-in: text encodings, collections and
-// the run loop.
+// A small exercise of the platform stand-in: text encodings, collections,
+// the run loop and property lists.
 int selfCheck() {
   CFStringRef title = CFStringCreateWithCString(nullptr, "R\x8Esum\x8E", kCFStringEncodingMacRoman);
   CFMutableDictionaryRef dict = CFDictionaryCreateMutable(
@@ -29,6 +29,17 @@ int selfCheck() {
   CFRunLoopSourceInvalidate(source);
   std::printf("pdehost: run loop performed %d source\n", performed);
   ok = ok && performed == 1;
+
+  // A property-list round trip of the dictionary.
+  CFDataRef xml = CFPropertyListCreateData(nullptr, dict, kCFPropertyListXMLFormat_v1_0, 0, nullptr);
+  CFPropertyListRef back = xml ? CFPropertyListCreateWithData(nullptr, xml, kCFPropertyListImmutable, nullptr, nullptr)
+                               : nullptr;
+  bool same = back && CFEqual(back, dict);
+  std::printf("pdehost: property list of %ld bytes reads back %s\n", xml ? long(CFDataGetLength(xml)) : 0L,
+              same ? "equal" : "DIFFERENT");
+  ok = ok && same;
+  if (back) CFRelease(back);
+  if (xml) CFRelease(xml);
 
   CFRelease(source);
   CFRelease(dict);

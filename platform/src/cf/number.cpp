@@ -18,6 +18,7 @@ struct CFNumberObject final : cf::Object {
   bool equals(const Object& other) const override {
     auto& o = static_cast<const CFNumberObject&>(other);
     if (!isReal && !o.isReal) return integer == o.integer;
+    if (std::isnan(asReal()) && std::isnan(o.asReal())) return true;  // one value, as in files
     return asReal() == o.asReal();
   }
   CFHashCode hash() const override {

@@ -1,0 +1,228 @@
+// Reading XML property lists through libxml2. Every failure unwinds to a null
+// result; nothing from the document is trusted (no network, no external
+// entities, entity references refused, nesting bounded).
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <climits>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "cf/plist_format.h"
+#include "cf/string_object.h"
+#include "platform/cf/array.h"
+#include "platform/cf/dictionary.h"
+#include "platform/cf/number.h"
+#include "platform/cf/string.h"
+
+namespace cf::plist {
+namespace {
+
+bool named(const xmlNode* node, const char* name) {
+  return std::strcmp(reinterpret_cast<const char*>(node->name), name) == 0;
+}
+
+bool isBlank(const xmlChar* text) {
+  for (; text && *text; ++text)
+    if (*text != ' ' && *text != '\t' && *text != '\n' && *text != '\r') return false;
+  return true;
+}
+
+class Reader {
+ public:
+  const std::string& error() const { return error_; }
+
+  // The value of the one element inside <plist>.
+  CFPropertyListRef document(const xmlNode* root) {
+    if (!root || root->type != XML_ELEMENT_NODE) return fail("no root element");
+    if (!named(root, "plist")) return value(root, 0);  // a bare value is accepted
+    const xmlNode* only = nullptr;
+    for (const xmlNode* child : children(root)) {
+      if (!child) return nullptr;
+      if (only) return fail("more than one value in <plist>");
+      only = child;
+    }
+    if (!only) return fail("empty <plist>");
+    return value(only, 0);
+  }
+
+ private:
+  // The element children of a node, in order; a null entry marks content
+  // that is not allowed between elements (the error is set then).
+  std::vector<const xmlNode*> children(const xmlNode* parent) {
+    std::vector<const xmlNode*> out;
+    for (const xmlNode* c = parent->children; c; c = c->next) {
+      switch (c->type) {
+        case XML_ELEMENT_NODE: out.push_back(c); break;
+        case XML_COMMENT_NODE:
+        case XML_PI_NODE: break;
+        case XML_TEXT_NODE:
+          if (isBlank(c->content)) break;
+          [[fallthrough]];
+        default:
+          fail("unexpected content in <" + std::string(reinterpret_cast<const char*>(parent->name)) + ">");
+          out.push_back(nullptr);
+          return out;
+      }
+    }
+    return out;
+  }
+
+  // The text of a leaf element; false for child elements or entity references.
+  bool text(const xmlNode* node, std::string& out) {
+    for (const xmlNode* c = node->children; c; c = c->next) {
+      if (c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) {
+        if (c->content) out += reinterpret_cast<const char*>(c->content);
+      } else if (c->type != XML_COMMENT_NODE && c->type != XML_PI_NODE) {
+        fail("<" + std::string(reinterpret_cast<const char*>(node->name)) + "> holds more than text");
+        return false;
+      }
+    }
+    return true;
+  }
+
+  std::nullptr_t fail(const std::string& message) {
+    if (error_.empty()) error_ = message;
+    return nullptr;
+  }
+
+  CFPropertyListRef value(const xmlNode* node, int depth) {
+    if (depth >= kMaxDepth) return fail("nesting too deep");
+    if (named(node, "dict")) return dict(node, depth);
+    if (named(node, "array")) return array(node, depth);
+    if (named(node, "true") || named(node, "false")) {
+      if (node->children) return fail("<true/> and <false/> are empty");
+      return named(node, "true") ? kCFBooleanTrue : kCFBooleanFalse;
+    }
+    std::string content;
+    if (!text(node, content)) return nullptr;
+    if (named(node, "string")) {
+      CFStringRef s = str::fromUTF8(content);
+      return s ? s : fail("string is not UTF-8");
+    }
+    if (named(node, "integer")) {
+      auto v = parseInteger(content);
+      if (!v) return fail("bad <integer> \"" + content.substr(0, 40) + "\"");
+      return CFNumberCreate(nullptr, kCFNumberSInt64Type, &*v);
+    }
+    if (named(node, "real")) {
+      auto v = parseReal(content);
+      if (!v) return fail("bad <real> \"" + content.substr(0, 40) + "\"");
+      return CFNumberCreate(nullptr, kCFNumberFloat64Type, &*v);
+    }
+    if (named(node, "data")) {
+      auto bytes = decodeBase64(content);
+      if (!bytes) return fail("bad base64 in <data>");
+      CFMutableDataRef data = CFDataCreateMutable(nullptr, 0);
+      if (data) CFDataAppendBytes(data, reinterpret_cast<const UInt8*>(bytes->data()), CFIndex(bytes->size()));
+      return data;
+    }
+    if (named(node, "date")) {
+      auto at = parseDate(content);
+      if (!at) return fail("bad <date> \"" + content.substr(0, 40) + "\"");
+      return CFDateCreate(nullptr, *at);
+    }
+    return fail("unknown element <" + std::string(reinterpret_cast<const char*>(node->name)) + ">");
+  }
+
+  CFPropertyListRef array(const xmlNode* node, int depth) {
+    CFMutableArrayRef result = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+    for (const xmlNode* child : children(node)) {
+      CFPropertyListRef item = child ? value(child, depth + 1) : nullptr;
+      if (!item) {
+        CFRelease(result);
+        return nullptr;
+      }
+      CFArrayAppendValue(result, item);
+      CFRelease(item);
+    }
+    return result;
+  }
+
+  // Adds the key at items[i] and the value after it.
+  bool entry(CFMutableDictionaryRef dict, const std::vector<const xmlNode*>& items, size_t i,
+             int depth) {
+    if (!items[i]) return false;
+    if (!named(items[i], "key")) return (fail("<dict> entry without <key>"), false);
+    if (i + 1 >= items.size()) return (fail("<key> without a value"), false);
+    if (!items[i + 1]) return false;
+    std::string keyText;
+    if (!text(items[i], keyText)) return false;
+    CFStringRef key = str::fromUTF8(keyText);
+    if (!key) return (fail("key is not UTF-8"), false);
+    CFPropertyListRef item = value(items[i + 1], depth + 1);
+    if (item) {
+      CFDictionarySetValue(dict, key, item);  // a later duplicate wins
+      CFRelease(item);
+    }
+    CFRelease(key);
+    return item != nullptr;
+  }
+
+  CFPropertyListRef dict(const xmlNode* node, int depth) {
+    CFMutableDictionaryRef result = CFDictionaryCreateMutable(
+        nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    std::vector<const xmlNode*> items = children(node);
+    bool ok = true;
+    for (size_t i = 0; ok && i < items.size(); i += 2) ok = entry(result, items, i, depth);
+    if (!ok) {
+      CFRelease(result);
+      return nullptr;
+    }
+    return result;
+  }
+
+  std::string error_;
+};
+
+void initialiseLibxml() {
+  static std::once_flag once;
+  std::call_once(once, [] { xmlInitParser(); });
+}
+
+}  // namespace
+}  // namespace cf::plist
+
+extern "C" {
+
+CFPropertyListRef CFPropertyListCreateWithData(CFAllocatorRef, CFDataRef data, CFOptionFlags options,
+                                               CFPropertyListFormat* format, CFErrorRef* error) {
+  using namespace cf::plist;
+  if (error) *error = nullptr;
+  CFIndex size = CFDataGetLength(data);
+  if (CFGetTypeID(data) != CFDataGetTypeID() || size <= 0 || size > INT_MAX) {
+    setError(error, kCFPropertyListReadCorruptError, "no property-list data");
+    return nullptr;
+  }
+  initialiseLibxml();
+  xmlParserCtxtPtr context = xmlNewParserCtxt();
+  if (!context) {
+    setError(error, kCFPropertyListReadCorruptError, "out of memory");
+    return nullptr;
+  }
+  xmlDocPtr doc = xmlCtxtReadMemory(context, reinterpret_cast<const char*>(CFDataGetBytePtr(data)),
+                                    int(size), nullptr, nullptr,
+                                    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  CFPropertyListRef result = nullptr;
+  if (!doc) {
+    const xmlError* parseError = xmlCtxtGetLastError(context);
+    std::string message = parseError && parseError->message ? parseError->message : "malformed XML";
+    while (!message.empty() && message.back() == '\n') message.pop_back();
+    setError(error, kCFPropertyListReadCorruptError, "XML: " + message);
+  } else {
+    // Every container and leaf is created changeable, which serves every
+    // mutability option.
+    (void)options;
+    Reader reader;
+    result = reader.document(xmlDocGetRootElement(doc));
+    if (!result) setError(error, kCFPropertyListReadCorruptError, reader.error());
+    xmlFreeDoc(doc);
+  }
+  xmlFreeParserCtxt(context);
+  if (result && format) *format = kCFPropertyListXMLFormat_v1_0;
+  return result;
+}
+
+}  // extern "C"

@@ -1,0 +1,168 @@
+// Writing XML property lists through libxml2's text writer.
+#include <libxml/xmlwriter.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "cf/encoding.h"
+#include "cf/plist_format.h"
+#include "cf/string_object.h"
+#include "platform/cf/array.h"
+#include "platform/cf/dictionary.h"
+#include "platform/cf/number.h"
+#include "platform/cf/string.h"
+
+namespace cf::plist {
+namespace {
+
+const xmlChar* X(const char* text) { return reinterpret_cast<const xmlChar*>(text); }
+
+// Characters that XML 1.0 cannot carry, even as references.
+bool xmlCanHold(const std::u16string& units) {
+  for (size_t i = 0; i < units.size(); ++i) {
+    char16_t u = units[i];
+    if (u < 0x20 && u != 0x9 && u != 0xA && u != 0xD) return false;
+    if (u == 0xFFFE || u == 0xFFFF) return false;
+    if (u >= 0xD800 && u < 0xDC00) {
+      if (i + 1 >= units.size() || units[i + 1] < 0xDC00 || units[i + 1] >= 0xE000) return false;
+      ++i;
+    } else if (u >= 0xDC00 && u < 0xE000) {
+      return false;
+    }
+  }
+  return true;
+}
+
+class Writer {
+ public:
+  explicit Writer(xmlTextWriterPtr writer) : w_(writer) {}
+  const std::string& error() const { return error_; }
+
+  // The declaration, document type and <plist> lines are written as they
+  // stand in the published layout; the value below them at indentation 0.
+  bool document(CFPropertyListRef plist) {
+    std::string head = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist PUBLIC \"") +
+                       kDocTypePublicId + "\" \"" + kDocTypeSystemId + "\">\n<plist version=\"1.0\">\n";
+    return xmlTextWriterWriteRaw(w_, X(head.c_str())) >= 0 && value(plist, 0) &&
+           xmlTextWriterFlush(w_) >= 0 && xmlTextWriterWriteRaw(w_, X("</plist>\n")) >= 0 &&
+           xmlTextWriterFlush(w_) >= 0;
+  }
+
+ private:
+  bool fail(const std::string& message) {
+    if (error_.empty()) error_ = message;
+    return false;
+  }
+
+  bool leaf(const char* name, const std::string& content) {
+    return xmlTextWriterWriteElement(w_, X(name), X(content.c_str())) >= 0;
+  }
+  bool empty(const char* name) {
+    return xmlTextWriterStartElement(w_, X(name)) >= 0 && xmlTextWriterEndElement(w_) >= 0;
+  }
+  bool string(const char* name, CFStringRef s) {
+    const std::u16string& units = str::chars(s);
+    if (!xmlCanHold(units)) return fail("a string holds a character XML cannot carry");
+    return leaf(name, text::toUTF8(units));
+  }
+
+  bool value(CFPropertyListRef plist, int depth) {
+    if (depth >= kMaxDepth) return fail("nesting too deep");
+    CFTypeID type = CFGetTypeID(plist);
+    if (type == CFStringGetTypeID()) return string("string", static_cast<CFStringRef>(plist));
+    if (type == CFBooleanGetTypeID())
+      return empty(CFBooleanGetValue(static_cast<CFBooleanRef>(plist)) ? "true" : "false");
+    if (type == CFNumberGetTypeID()) {
+      auto number = static_cast<CFNumberRef>(plist);
+      if (CFNumberIsFloatType(number)) {
+        double v = 0;
+        CFNumberGetValue(number, kCFNumberFloat64Type, &v);
+        return leaf("real", formatReal(v));
+      }
+      int64_t v = 0;
+      CFNumberGetValue(number, kCFNumberSInt64Type, &v);
+      return leaf("integer", std::to_string(v));
+    }
+    if (type == CFDataGetTypeID()) {
+      auto data = static_cast<CFDataRef>(plist);
+      return leaf("data", encodeBase64(CFDataGetBytePtr(data), size_t(CFDataGetLength(data))));
+    }
+    if (type == CFDateGetTypeID())
+      return leaf("date", formatDate(CFDateGetAbsoluteTime(static_cast<CFDateRef>(plist))));
+    if (type == CFArrayGetTypeID()) return array(static_cast<CFArrayRef>(plist), depth);
+    if (type == CFDictionaryGetTypeID()) return dict(static_cast<CFDictionaryRef>(plist), depth);
+    return fail("not a property-list object");
+  }
+
+  bool array(CFArrayRef array, int depth) {
+    if (xmlTextWriterStartElement(w_, X("array")) < 0) return false;
+    for (CFIndex i = 0, n = CFArrayGetCount(array); i < n; ++i)
+      if (!value(CFArrayGetValueAtIndex(array, i), depth + 1)) return false;
+    return xmlTextWriterEndElement(w_) >= 0;
+  }
+
+  bool dict(CFDictionaryRef dict, int depth) {
+    CFIndex count = CFDictionaryGetCount(dict);
+    std::vector<const void*> keys(static_cast<size_t>(count)), values(static_cast<size_t>(count));
+    CFDictionaryGetKeysAndValues(dict, keys.data(), values.data());
+    std::vector<size_t> order(static_cast<size_t>(count));
+    for (size_t i = 0; i < order.size(); ++i) {
+      if (CFGetTypeID(keys[i]) != CFStringGetTypeID()) return fail("a dictionary key is not a string");
+      order[i] = i;
+    }
+    // Sorted keys make the output the same on every run.
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+      return str::chars(static_cast<CFStringRef>(keys[a])) < str::chars(static_cast<CFStringRef>(keys[b]));
+    });
+    if (xmlTextWriterStartElement(w_, X("dict")) < 0) return false;
+    for (size_t i : order)
+      if (!string("key", static_cast<CFStringRef>(keys[i])) || !value(values[i], depth + 1)) return false;
+    return xmlTextWriterEndElement(w_) >= 0;
+  }
+
+  xmlTextWriterPtr w_;
+  std::string error_;
+};
+
+}  // namespace
+}  // namespace cf::plist
+
+extern "C" {
+
+CFDataRef CFPropertyListCreateData(CFAllocatorRef, CFPropertyListRef propertyList,
+                                   CFPropertyListFormat format, CFOptionFlags, CFErrorRef* error) {
+  using namespace cf::plist;
+  if (error) *error = nullptr;
+  if (format != kCFPropertyListXMLFormat_v1_0) {
+    setError(error, kCFPropertyListWriteInvalidError, "only the XML format is written");
+    return nullptr;
+  }
+  xmlBufferPtr buffer = xmlBufferCreate();
+  xmlTextWriterPtr writer = buffer ? xmlNewTextWriterMemory(buffer, 0) : nullptr;
+  if (!writer) {
+    if (buffer) xmlBufferFree(buffer);
+    setError(error, kCFPropertyListWriteInvalidError, "out of memory");
+    return nullptr;
+  }
+  xmlTextWriterSetIndent(writer, 1);
+  xmlTextWriterSetIndentString(writer, reinterpret_cast<const xmlChar*>("\t"));
+  Writer plist(writer);
+  bool ok = plist.document(propertyList);
+  xmlFreeTextWriter(writer);  // flushes into the buffer
+  CFDataRef data = nullptr;
+  if (ok) data = CFDataCreate(nullptr, xmlBufferContent(buffer), xmlBufferLength(buffer));
+  else setError(error, kCFPropertyListWriteInvalidError, plist.error().empty() ? "cannot write" : plist.error());
+  xmlBufferFree(buffer);
+  return data;
+}
+
+Boolean CFPropertyListIsValid(CFPropertyListRef plist, CFPropertyListFormat format) {
+  if (!plist || format != kCFPropertyListXMLFormat_v1_0) return false;
+  CFDataRef data = CFPropertyListCreateData(nullptr, plist, format, 0, nullptr);
+  if (!data) return false;
+  CFRelease(data);
+  return true;
+}
+
+}  // extern "C"

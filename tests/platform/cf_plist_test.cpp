@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "cf_test_util.h"
+
+namespace {
+
+CFDataRef dataOf(const std::string& text) {
+  return CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(text.data()), CFIndex(text.size()));
+}
+
+std::string textOf(CFDataRef data) {
+  return std::string(reinterpret_cast<const char*>(CFDataGetBytePtr(data)), size_t(CFDataGetLength(data)));
+}
+
+CFPropertyListRef parse(const std::string& xml, std::string* error = nullptr) {
+  Owned<CFDataRef> data(dataOf(xml));
+  CFErrorRef err = nullptr;
+  CFPropertyListFormat format = 0;
+  CFPropertyListRef plist = CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, &format, &err);
+  if (plist) {
+    EXPECT_EQ(format, kCFPropertyListXMLFormat_v1_0);
+  }
+  EXPECT_EQ(plist == nullptr, err != nullptr) << "an error comes with every null";
+  if (err) {
+    Owned<CFStringRef> text(CFErrorCopyDescription(err));
+    if (error) *error = utf8(text);
+    EXPECT_EQ(CFErrorGetCode(err), kCFPropertyListReadCorruptError);
+    CFRelease(err);
+  }
+  return plist;
+}
+
+// Every type, nested, in the published layout.
+const char kGolden[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+    "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+    "<plist version=\"1.0\">\n"
+    "<dict>\n"
+    "\t<key>array</key>\n"
+    "\t<array>\n"
+    "\t\t<true/>\n"
+    "\t\t<false/>\n"
+    "\t\t<array/>\n"
+    "\t\t<dict/>\n"
+    "\t</array>\n"
+    "\t<key>data</key>\n"
+    "\t<data>AAEC/w==</data>\n"
+    "\t<key>date</key>\n"
+    "\t<date>2009-02-13T23:31:30Z</date>\n"
+    "\t<key>integer</key>\n"
+    "\t<integer>-9007199254740993</integer>\n"
+    "\t<key>real</key>\n"
+    "\t<real>0.1</real>\n"
+    "\t<key>string</key>\n"
+    "\t<string>&lt;caf\xC3\xA9 &amp; \xE6\x97\xA5&gt;</string>\n"
+    "</dict>\n"
+    "</plist>\n";
+
+TEST(PropertyList, RoundTripOfEveryType) {
+  CFPropertyListRef plist = parse(kGolden);
+  ASSERT_NE(plist, nullptr);
+  Owned<CFDictionaryRef> dict(static_cast<CFDictionaryRef>(plist));
+  ASSERT_EQ(CFGetTypeID(dict), CFDictionaryGetTypeID());
+  EXPECT_EQ(utf8(static_cast<CFStringRef>(CFDictionaryGetValue(dict, CFSTR("string")))),
+            "<caf\xC3\xA9 & \xE6\x97\xA5>");
+  int64_t integer = 0;
+  CFNumberGetValue(static_cast<CFNumberRef>(CFDictionaryGetValue(dict, CFSTR("integer"))),
+                   kCFNumberSInt64Type, &integer);
+  EXPECT_EQ(integer, -9007199254740993LL);
+  auto data = static_cast<CFDataRef>(CFDictionaryGetValue(dict, CFSTR("data")));
+  EXPECT_EQ(textOf(data), std::string("\x00\x01\x02\xFF", 4));
+  auto date = static_cast<CFDateRef>(CFDictionaryGetValue(dict, CFSTR("date")));
+  EXPECT_EQ(CFDateGetAbsoluteTime(date), 1234567890.0 - kCFAbsoluteTimeIntervalSince1970);
+
+  Owned<CFDataRef> written(CFPropertyListCreateData(nullptr, dict, kCFPropertyListXMLFormat_v1_0, 0, nullptr));
+  ASSERT_NE(written.get(), nullptr);
+  EXPECT_EQ(textOf(written), kGolden);
+  EXPECT_TRUE(CFPropertyListIsValid(dict, kCFPropertyListXMLFormat_v1_0));
+}
+
+TEST(PropertyList, RealsAndIntegersKeepTheirValue) {
+  for (double v : {0.0, -2.5, 1e300, 3.141592653589793, double(INFINITY), -double(INFINITY)}) {
+    Owned<CFNumberRef> n(CFNumberCreate(nullptr, kCFNumberFloat64Type, &v));
+    Owned<CFDataRef> xml(CFPropertyListCreateData(nullptr, n, kCFPropertyListXMLFormat_v1_0, 0, nullptr));
+    Owned<CFNumberRef> back(static_cast<CFNumberRef>(parse(textOf(xml))));
+    ASSERT_NE(back.get(), nullptr) << v;
+    EXPECT_TRUE(CFNumberIsFloatType(back));
+    EXPECT_TRUE(CFEqual(n, back)) << textOf(xml);
+  }
+  // Accepted spellings of numbers.
+  Owned<CFNumberRef> hex(static_cast<CFNumberRef>(parse("<plist><integer> 0x1F </integer></plist>")));
+  int32_t v = 0;
+  CFNumberGetValue(hex, kCFNumberSInt32Type, &v);
+  EXPECT_EQ(v, 31);
+}
+
+TEST(PropertyList, MalformedInputGivesNullAndAnError) {
+  std::string deep;
+  for (int i = 0; i < 300; ++i) deep += "<array>";
+  for (int i = 0; i < 300; ++i) deep += "</array>";
+  const std::string cases[] = {
+      "",
+      "not xml at all",
+      "<plist><dict><key>a</key></dict></plist>",                   // key without value
+      "<plist><dict><string>a</string><string>b</string></dict></plist>",  // no key
+      "<plist><integer>12x</integer></plist>",
+      "<plist><integer>99999999999999999999</integer></plist>",     // out of range
+      "<plist><integer></integer></plist>",
+      "<plist><real>1.5.2</real></plist>",
+      "<plist><data>AB$C</data></plist>",                            // bad base64
+      "<plist><data>A===</data></plist>",
+      "<plist><date>2009-13-01T00:00:00Z</date></plist>",
+      "<plist><string><b>x</b></string></plist>",                    // element in a leaf
+      "<plist><true>yes</true></plist>",
+      "<plist><unknown/></plist>",
+      "<plist><string>a</string><string>b</string></plist>",         // two roots
+      "<plist>text<string>a</string></plist>",
+      "<plist><string>unterminated</plist>",
+      "<!DOCTYPE plist [<!ENTITY e \"boom\">]><plist><string>&e;</string></plist>",
+      "<!DOCTYPE plist [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><plist><string>&x;</string></plist>",
+      "<plist>" + deep + "</plist>",
+  };
+  for (const std::string& xml : cases) {
+    std::string error;
+    CFPropertyListRef plist = parse(xml, &error);
+    EXPECT_EQ(plist, nullptr) << xml.substr(0, 80);
+    if (plist) CFRelease(plist);
+    EXPECT_FALSE(error.empty()) << xml.substr(0, 80);
+  }
+}
+
+TEST(PropertyList, WriterRefusesWhatXMLCannotHold) {
+  CFErrorRef error = nullptr;
+  Owned<CFStringRef> control(makeString("bell\x07"));
+  EXPECT_EQ(CFPropertyListCreateData(nullptr, control, kCFPropertyListXMLFormat_v1_0, 0, &error), nullptr);
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(CFErrorGetCode(error), kCFPropertyListWriteInvalidError);
+  CFRelease(error);
+
+  int key = 1;
+  Owned<CFNumberRef> numberKey(CFNumberCreate(nullptr, kCFNumberIntType, &key));
+  const void* keys[] = {numberKey.get()};
+  const void* values[] = {kCFBooleanTrue};
+  Owned<CFDictionaryRef> dict(CFDictionaryCreate(nullptr, keys, values, 1, &kCFTypeDictionaryKeyCallBacks,
+                                                 &kCFTypeDictionaryValueCallBacks));
+  EXPECT_EQ(CFPropertyListCreateData(nullptr, dict, kCFPropertyListXMLFormat_v1_0, 0, nullptr), nullptr);
+  EXPECT_FALSE(CFPropertyListIsValid(CFRunLoopGetMain(), kCFPropertyListXMLFormat_v1_0));
+  EXPECT_EQ(CFPropertyListCreateData(nullptr, kCFBooleanTrue, kCFPropertyListBinaryFormat_v1_0, 0, nullptr),
+            nullptr);
+}
+
+TEST(PropertyList, MutableContainersCanBeChanged) {
+  Owned<CFMutableArrayRef> array(static_cast<CFMutableArrayRef>(const_cast<void*>(
+      CFPropertyListCreateWithData(nullptr, Owned<CFDataRef>(dataOf("<plist><array/></plist>")),
+                                   kCFPropertyListMutableContainers, nullptr, nullptr))));
+  ASSERT_NE(array.get(), nullptr);
+  CFArrayAppendValue(array, CFSTR("added"));
+  EXPECT_EQ(CFArrayGetCount(array), 1);
+}
+
+}  // namespace

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "cf_test_util.h"
+#include "platform/system/files.h"
+
+namespace {
+
+TEST(CFUUID, StringFormsAndBytes) {
+  Owned<CFUUIDRef> uuid(CFUUIDCreateFromString(nullptr, CFSTR("a996fd7e-b738-11d3-8519-0050e4603277")));
+  ASSERT_NE(uuid.get(), nullptr);
+  Owned<CFStringRef> text(CFUUIDCreateString(nullptr, uuid));
+  EXPECT_EQ(utf8(text), "A996FD7E-B738-11D3-8519-0050E4603277");
+  CFUUIDBytes bytes = CFUUIDGetUUIDBytes(uuid);
+  EXPECT_EQ(bytes.byte0, 0xA9);
+  EXPECT_EQ(bytes.byte15, 0x77);
+  Owned<CFUUIDRef> again(CFUUIDCreateFromUUIDBytes(nullptr, bytes));
+  EXPECT_TRUE(CFEqual(uuid, again));
+  EXPECT_EQ(CFHash(uuid), CFHash(again));
+
+  CFUUIDRef constant = CFUUIDGetConstantUUIDWithBytes(nullptr, 0xA9, 0x96, 0xFD, 0x7E, 0xB7, 0x38,
+                                                      0x11, 0xD3, 0x85, 0x19, 0x00, 0x50, 0xE4,
+                                                      0x60, 0x32, 0x77);
+  EXPECT_TRUE(CFEqual(constant, uuid));
+  EXPECT_EQ(constant, CFUUIDGetConstantUUIDWithBytes(nullptr, 0xA9, 0x96, 0xFD, 0x7E, 0xB7, 0x38,
+                                                     0x11, 0xD3, 0x85, 0x19, 0x00, 0x50, 0xE4,
+                                                     0x60, 0x32, 0x77));
+}
+
+TEST(CFUUID, BadStringsGiveNull) {
+  for (const char* bad : {"", "A996FD7E-B738-11D3-8519-0050E460327", "A996FD7E-B738-11D3-8519-0050E46032777",
+                          "A996FD7EXB738-11D3-8519-0050E4603277", "G996FD7E-B738-11D3-8519-0050E4603277",
+                          "{A996FD7E-B738-11D3-8519-0050E4603277}"}) {
+    Owned<CFStringRef> s(makeString(bad));
+    EXPECT_EQ(CFUUIDCreateFromString(nullptr, s), nullptr) << bad;
+  }
+  Owned<CFUUIDRef> a(CFUUIDCreate(nullptr));
+  Owned<CFUUIDRef> b(CFUUIDCreate(nullptr));
+  EXPECT_FALSE(CFEqual(a, b));
+  EXPECT_EQ(CFUUIDGetUUIDBytes(a).byte6 >> 4, 4) << "version 4";
+}
+
+class TempDir : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* base = std::getenv("TMPDIR");
+    dir_ = std::string(base && *base ? base : "/tmp") + "/cfurl.XXXXXX";
+    ASSERT_NE(mkdtemp(dir_.data()), nullptr);
+  }
+  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+  std::string dir_;
+};
+
+using CFURLFiles = TempDir;
+
+TEST_F(CFURLFiles, PathsAndComponents) {
+  Owned<CFStringRef> path(makeString((dir_ + "//sub/").c_str()));
+  Owned<CFURLRef> folder(CFURLCreateWithFileSystemPath(nullptr, path, kCFURLPOSIXPathStyle, true));
+  EXPECT_TRUE(CFURLHasDirectoryPath(folder));
+  Owned<CFURLRef> file(CFURLCreateCopyAppendingPathComponent(nullptr, folder, CFSTR("a b.plist"), false));
+  Owned<CFStringRef> back(CFURLCopyFileSystemPath(file, kCFURLPOSIXPathStyle));
+  EXPECT_EQ(utf8(back), dir_ + "/sub/a b.plist");
+  Owned<CFStringRef> last(CFURLCopyLastPathComponent(file));
+  EXPECT_EQ(utf8(last), "a b.plist");
+  Owned<CFURLRef> parent(CFURLCreateCopyDeletingLastPathComponent(nullptr, file));
+  EXPECT_TRUE(CFEqual(parent, folder));
+  EXPECT_EQ(CFURLCreateCopyAppendingPathComponent(nullptr, folder, CFSTR("../x"), false), nullptr);
+
+  UInt8 small[8];
+  EXPECT_FALSE(CFURLGetFileSystemRepresentation(file, true, small, sizeof small));
+  FSRef ref;
+  EXPECT_FALSE(CFURLGetFSRef(file, &ref)) << "the file does not exist";
+  Owned<CFStringRef> dirPath(makeString(dir_.c_str()));
+  Owned<CFURLRef> existing(CFURLCreateWithFileSystemPath(nullptr, dirPath, kCFURLPOSIXPathStyle, true));
+  EXPECT_TRUE(CFURLGetFSRef(existing, &ref));
+}
+
+TEST_F(CFURLFiles, ReadAndAtomicWrite) {
+  std::string target = dir_ + "/out.bin";
+  Owned<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(
+      nullptr, reinterpret_cast<const UInt8*>(target.c_str()), CFIndex(target.size()), false));
+  SInt32 status = 1;
+  CFDataRef read = nullptr;
+  EXPECT_FALSE(CFURLCreateDataAndPropertiesFromResource(nullptr, url, &read, nullptr, nullptr, &status));
+  EXPECT_EQ(status, kCFURLResourceNotFoundError);
+
+  { std::ofstream(target) << "old contents"; }
+  chmod(target.c_str(), 0600);
+  const UInt8 bytes[] = {'n', 'e', 'w', 0, 1};
+  Owned<CFDataRef> data(CFDataCreate(nullptr, bytes, sizeof bytes));
+  ASSERT_TRUE(CFURLWriteDataAndPropertiesToResource(url, data, nullptr, &status));
+  EXPECT_EQ(status, 0);
+  struct stat info;
+  ASSERT_EQ(stat(target.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u) << "the file keeps its mode";
+  EXPECT_EQ(std::system(("test $(ls -A '" + dir_ + "' | wc -l) -eq 1").c_str()), 0) << "no temporary left";
+
+  ASSERT_TRUE(CFURLCreateDataAndPropertiesFromResource(nullptr, url, &read, nullptr, nullptr, &status));
+  Owned<CFDataRef> readBack(read);
+  EXPECT_TRUE(CFEqual(readBack, data));
+
+  // A folder that does not exist: nothing written, an error code.
+  Owned<CFURLRef> nowhere(CFURLCreateCopyAppendingPathComponent(nullptr, url, CFSTR("x"), false));
+  EXPECT_FALSE(CFURLWriteDataAndPropertiesToResource(nowhere, data, nullptr, &status));
+  EXPECT_NE(status, 0);
+}
+
+}  // namespace
