@@ -8,20 +8,14 @@
 #include <string>
 
 #include "platform/system/files.h"
+#include "../support/temp_directory.h"
 
 namespace {
 
-// A fresh directory under /tmp, removed with its files at the end.
 class FilesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/files_test.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    char* resolved = realpath(pattern, nullptr);
-    dir_ = resolved;
-    std::free(resolved);
-  }
-  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+  void SetUp() override { ASSERT_FALSE(temp_.path().empty()); }
+
 
   std::string Write(const std::string& name, const std::string& bytes) {
     std::string path = dir_ + "/" + name;
@@ -52,7 +46,8 @@ class FilesTest : public ::testing::Test {
     return spec;
   }
 
-  std::string dir_;
+  TempDirectory temp_{"files_test"};
+  const std::string& dir_ = temp_.path();
 };
 
 TEST_F(FilesTest, SpecificationsRoundTripThroughPaths) {

@@ -1,0 +1,94 @@
+#include "ppd/PPDFileStream.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "platform/system/memory.h"
+#include "ppd/PPDFile.h"
+
+namespace {
+
+// The longest line GetLine takes and its CR LF.
+constexpr long kLineInHand = PPDStream::kMaxLineLength + 2;
+// Below this a buffer could not hold a line and more.
+constexpr Size kMinimumBuffer = 4 * kLineInHand;
+constexpr Size kMaximumBuffer = Size(1) << 30;
+
+}  // namespace
+
+PPDFileStream::PPDFileStream(PPDFile* file, bool chunked) : mFile(file) {
+  if (!file) {
+    mState = kBad;
+    return;
+  }
+  if (chunked) {
+    if (!AllocateBuffer(kChunkSize)) {
+      mState = kBad;
+      return;
+    }
+    mChunked = true;
+    Setup();
+    if (mEnd == mStart) mState = kBad;  // nothing to read
+    return;
+  }
+  uint64_t forkSize = file->dataForkSize();
+  if (forkSize == 0) return;  // empty: the first read reports the end of data
+  // One byte more than the fork, so that the first read also sees its end.
+  Size size = Size(std::clamp<uint64_t>(forkSize + 1, kMinimumBuffer, kMaximumBuffer));
+  while (!AllocateBuffer(size)) {
+    if (size <= kMinimumBuffer) {
+      mState = kBad;
+      return;
+    }
+    size = std::max(size / 2, kMinimumBuffer);
+    mChunked = true;
+  }
+  Setup();
+}
+
+PPDFileStream::~PPDFileStream() {
+  if (mBuffer) DisposeHandle(mBuffer);
+}
+
+bool PPDFileStream::AllocateBuffer(Size size) {
+  // Temporary memory first, then the application heap; DisposeHandle
+  // releases either.
+  OSErr err;
+  mBuffer = TempNewHandle(size, &err);
+  if (!mBuffer) mBuffer = NewHandle(size);
+  if (mBuffer) HLock(mBuffer);
+  return mBuffer != nullptr;
+}
+
+void PPDFileStream::Setup() {
+  if (!mBuffer || !mFile || mForkEnded) return;
+  if (!mFile->dataForkOpen() && mFile->openDataFork(fsRdPerm) != noErr) {
+    mState = kBad;
+    return;
+  }
+  char* buffer = *mBuffer;
+  long kept = mStart ? long(mEnd - mPosition) : 0;
+  if (kept > 0) std::memmove(buffer, mPosition, size_t(kept));
+  uint32_t count = uint32_t(GetHandleSize(mBuffer) - kept);
+  OSErr err = mFile->dataForkRead(buffer + kept, &count);
+  if (err == eofErr) {
+    mForkEnded = true;
+  } else if (err != noErr) {
+    mState = kBad;
+    return;
+  }
+  mStart = mPosition = buffer;
+  mEnd = buffer + kept + count;
+}
+
+void PPDFileStream::KeepLineInHand() {
+  if (!mForkEnded && mState != kBad && mEnd - mPosition < kLineInHand) Setup();
+}
+
+bool PPDFileStream::GetLine(char* buffer) {
+  KeepLineInHand();
+  bool ended = PPDStream::GetLine(buffer);
+  KeepLineInHand();
+  return ended;
+}

@@ -1,0 +1,44 @@
+// PPDFileStream: a PPDStream that fills its bytes from a PPDFile's data fork,
+// in chunks of 10000 bytes or whole.
+//
+// Lines never straddle two chunks: before and after every GetLine the stream
+// keeps at least the next whole line (255 characters and its line break) in
+// the bytes in hand, carrying the unread bytes over when it reads on. So the
+// lines are the same wherever a chunk boundary falls, and a copy taken as a
+// PPDStream right after GetLine can read the next line. A copy stays usable
+// only until this stream's next GetLine.
+#pragma once
+
+#include "platform/types.h"
+#include "ppd/PPDStream.h"
+
+class PPDFile;
+
+class PPDFileStream : public PPDStream {
+ public:
+  static constexpr long kChunkSize = 10000;
+
+  // Reads the file (not owned; it must outlive the stream, and its data fork
+  // stays open until the file goes). The state is bad without a file, without
+  // memory for the buffer, when the fork cannot be read, or when a chunked
+  // read finds the file empty. Not chunked, the whole fork is read into one
+  // block when memory allows, and an empty fork reads as empty.
+  PPDFileStream(PPDFile* file, bool chunked);
+  PPDFileStream(const PPDFileStream&) = delete;
+  PPDFileStream& operator=(const PPDFileStream&) = delete;
+  ~PPDFileStream() override;
+
+  // Reads the next part of the data fork behind the unread bytes.
+  void Setup();
+  bool GetLine(char* buffer) override;
+
+ private:
+  bool AllocateBuffer(Size size);
+  // Reads on when fewer bytes than a whole line remain in hand.
+  void KeepLineInHand();
+
+  Handle mBuffer = nullptr;
+  bool mChunked = false;
+  PPDFile* mFile = nullptr;
+  bool mForkEnded = false;  // the last read reached the end of the fork
+};

@@ -1,0 +1,3 @@
+#include "settings/DataStream.h"
+
+DataStream::~DataStream() = default;

@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "ppd/BoyerMoore.h"
+
+namespace {
+
+long Find(const std::string& data, const std::string& pattern, bool sensitive, long offset = 0) {
+  BoyerMoore search;
+  search.SetCaseSensitve(sensitive);
+  search.SetSearchData(data.data(), long(data.size()));
+  return search.Search(offset, pattern.data(), short(pattern.size()));
+}
+
+TEST(BoyerMoore, Cases) {
+  const struct {
+    std::string data, pattern;
+    bool sensitive;
+    long offset, found;
+  } kCases[] = {
+      {"xxabcxx", "abc", true, 0, 2},
+      {"xxAbcxx", "abc", true, 0, -1},
+      {"xxAbcxx", "abc", false, 0, 2},
+      {"xxabcxx", "ABC", false, 0, 2},
+      {"abc", "abcd", true, 0, -1},
+      {"abc", "", true, 0, -1},
+      {"abcb", "b", true, 0, 1},
+      {"abcb", "b", true, 2, 1},  // counted from the offset
+      {"abcb", "b", true, 4, -1},
+      {"abcb", "b", true, 5, -1},
+      {"abcb", "b", true, -1, -1},
+      {"aaab", "aab", true, 0, 1},
+      {"xabcabd", "abd", true, 0, 4},
+      {"*PCFileName: \"VEK.PPD\"", "*PCFileName", true, 0, 0},
+      {"[\\]^_`{|}", "{|}", false, 0, 6},  // only letters fold
+      {"@", "`", false, 0, -1},
+  };
+  for (const auto& test : kCases) {
+    SCOPED_TRACE(test.data + " / " + test.pattern);
+    EXPECT_EQ(Find(test.data, test.pattern, test.sensitive, test.offset), test.found);
+  }
+}
+
+// Every search agrees with a plain scan, both case settings, on text where
+// near-misses are common.
+TEST(BoyerMoore, AgreesWithAPlainScan) {
+  std::mt19937 random(7);
+  const char alphabet[] = "abAB*";
+  auto text = [&](size_t n) {
+    std::string s;
+    for (size_t i = 0; i < n; ++i) s += alphabet[random() % 5];
+    return s;
+  };
+  auto fold = [](unsigned char c) { return char(c >= 'a' && c <= 'z' ? c - 0x20 : c); };
+  for (int round = 0; round < 3000; ++round) {
+    std::string data = text(random() % 40);
+    std::string pattern = text(1 + random() % 5);
+    bool sensitive = random() % 2;
+    auto same = [&](char a, char b) { return sensitive ? a == b : fold(a) == fold(b); };
+    auto it = std::search(data.begin(), data.end(), pattern.begin(), pattern.end(), same);
+    long expected = it == data.end() ? -1 : long(it - data.begin());
+    ASSERT_EQ(Find(data, pattern, sensitive), expected) << data << " / " << pattern << " " << sensitive;
+  }
+}
+
+TEST(BoyerMoore, PatternForms) {
+  BoyerMoore search;
+  const unsigned char prefixed[] = {3, 'P', 'P', 'D', 'x'};
+  search.SetSearchString(prefixed);
+  EXPECT_EQ(search.GetSearchStringLength(), 3);
+  char out[257];
+  EXPECT_STREQ(search.GetSearchString(out), "PPD");
+  EXPECT_TRUE(search.GetCaseSensitive());
+  search.SetCaseSensitve(false);
+  EXPECT_FALSE(search.GetCaseSensitive());
+
+  std::string data = "a ppd file";
+  search.SetSearchData(data.data(), long(data.size()));
+  EXPECT_EQ(search.Search(), 2);
+  EXPECT_EQ(search.Search(1, prefixed), 1);
+
+  // The longest pattern is 256 bytes; more is cut.
+  std::string longPattern(300, 'q');
+  std::string longData = "z" + std::string(256, 'q');
+  search.SetSearchData(longData.data(), long(longData.size()));
+  EXPECT_EQ(search.Search(0, longPattern.data(), short(longPattern.size())), 1);
+  EXPECT_EQ(search.GetSearchStringLength(), 256);
+}
+
+}  // namespace

@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/corefoundation.h"
+#include "platform/system/files.h"
+#include "platform/system/memory.h"
+#include "ppd/PPDFile.h"
+#include "ppd/PPDFileStream.h"
+#include "ppd/PPDStream.h"
+#include "../support/temp_directory.h"
+
+namespace {
+
+struct CFReleaser {
+  void operator()(const void* ref) const { CFRelease(ref); }
+};
+
+struct Line {
+  std::string text;
+  bool ended;  // GetLine's result
+  bool operator==(const Line&) const = default;
+};
+
+void PrintTo(const Line& line, std::ostream* os) {
+  *os << '"' << line.text << "\" " << (line.ended ? "true" : "false");
+}
+
+// Every line the stream gives, up to and including the first read at the end.
+std::vector<Line> Lines(PPDStream& stream) {
+  std::vector<Line> lines;
+  char buffer[256];
+  for (;;) {
+    bool ended = stream.GetLine(buffer);
+    lines.push_back({buffer, ended});
+    if (stream.EndOfFile() || stream.Bad()) return lines;
+  }
+}
+
+std::vector<Line> LinesOf(const std::string& bytes) {
+  PPDStream stream(bytes.data(), long(bytes.size()));
+  return Lines(stream);
+}
+
+TEST(PPDStream, LinesAndTheirEnds) {
+  const std::string s255(255, 'x');
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::vector<Line> lines;
+  } kCases[] = {
+      {"LF", "a\nb\n", {{"a", true}, {"b", true}, {"", false}}},
+      {"CR", "a\rb\r", {{"a", true}, {"b", true}, {"", false}}},
+      {"CR LF is one break", "a\r\nb", {{"a", true}, {"b", false}}},
+      {"LF CR is two", "a\n\rb", {{"a", true}, {"", true}, {"b", false}}},
+      {"255 characters and LF", s255 + "\nz\n", {{s255, false}, {"", true}, {"z", true}, {"", false}}},
+      {"256 characters", s255 + "yy\n", {{s255, false}, {"yy", true}, {"", false}}},
+      {"0xFF is data", "a\xFF" "b\nc", {{"a\xFF" "b", true}, {"c", false}}},
+  };
+  for (const auto& test : kCases) {
+    SCOPED_TRACE(test.name);
+    EXPECT_EQ(LinesOf(test.bytes), test.lines);
+  }
+}
+
+TEST(PPDStream, CharactersAtTheEnd) {
+  const char data[] = "a \tb";
+  PPDStream stream(data, 4);
+  char c = 0;
+  EXPECT_TRUE(stream.GetChar(c));
+  EXPECT_EQ(c, 'a');
+  stream.SkipWhiteSpace();
+  EXPECT_EQ(stream.PeekChar(), 'b');
+  EXPECT_TRUE(stream.GetChar(c));
+  EXPECT_EQ(stream.PeekChar(), -1);
+  EXPECT_TRUE(stream.Good()) << "peeking at the end changes nothing";
+  EXPECT_FALSE(stream.GetChar(c));
+  EXPECT_EQ(c, char(0xFF));
+  EXPECT_TRUE(stream.EndOfFile());
+
+  PPDStream none(nullptr, 10);
+  EXPECT_TRUE(none.Bad());
+  PPDStream empty(data, 0);
+  EXPECT_TRUE(empty.Bad());
+}
+
+TEST(PPDStream, CopyIsAnIndependentCursor) {
+  const std::string bytes = "one\ntwo\n";
+  PPDStream stream(bytes.data(), long(bytes.size()));
+  char buffer[256];
+  ASSERT_TRUE(stream.GetLine(buffer));
+  PPDStream peek(stream);
+  ASSERT_TRUE(peek.GetLine(buffer));
+  EXPECT_STREQ(buffer, "two");
+  ASSERT_TRUE(stream.GetLine(buffer));
+  EXPECT_STREQ(buffer, "two");
+}
+
+class PPDFileStreamTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_FALSE(temp_.path().empty()); }
+
+
+  // A PPDFile over a new file holding bytes.
+  std::unique_ptr<PPDFile> File(const std::string& bytes) {
+    std::string path = dir_ + "/test.ppd";
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    return std::make_unique<PPDFile>(URL(path).get());
+  }
+
+  static std::unique_ptr<const CFURLObject, CFReleaser> URL(const std::string& path) {
+    return std::unique_ptr<const CFURLObject, CFReleaser>(CFURLCreateFromFileSystemRepresentation(
+        kCFAllocatorDefault, reinterpret_cast<const UInt8*>(path.c_str()), CFIndex(path.size()), false));
+  }
+
+  TempDirectory temp_{"ppd_stream_test"};
+  const std::string& dir_ = temp_.path();
+};
+
+// Lines that matter at a chunk boundary: CR LF, long lines, a 255-character
+// line, a last line without a break.
+std::string Tail() {
+  return "*A: \"1\"\r\n" + std::string(300, 'L') + "\r\r\n" + std::string(255, 'M') + "\n" +
+         "*B\r" + std::string(254, 'N') + "\r\n*Last";
+}
+
+// Short lines filling exactly size bytes.
+std::string Filler(size_t size) {
+  std::string bytes;
+  while (bytes.size() + 100 <= size) bytes += std::string(99, 'f') + "\n";
+  if (bytes.size() < size) bytes += std::string(size - bytes.size() - 1, 'g') + "\n";
+  return bytes;
+}
+
+// Where a chunk boundary can matter in text: around every line break and
+// every place a long line is cut.
+std::vector<size_t> Edges(const std::string& text) {
+  std::vector<size_t> edges;
+  size_t lineStart = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' || text[i] == '\n') {
+      edges.push_back(i);
+      lineStart = i + 1;
+    } else if ((i - lineStart) % PPDStream::kMaxLineLength == 0) {
+      edges.push_back(i);
+    }
+  }
+  edges.push_back(text.size());
+  return edges;
+}
+
+TEST_F(PPDFileStreamTest, ChunksGiveTheLinesOfTheWholeData) {
+  const std::string tail = Tail();
+  // Place the interesting lines so that the 10000-byte boundary falls at and
+  // around each edge.
+  for (size_t edge : Edges(tail)) {
+    for (size_t shift = 0; shift < 5; ++shift) {
+      size_t lead = PPDFileStream::kChunkSize + 2 - edge - shift;
+      std::string bytes = Filler(lead) + tail;
+      auto file = File(bytes);
+      PPDFileStream stream(file.get(), true);
+      ASSERT_FALSE(stream.Bad());
+      ASSERT_EQ(Lines(stream), LinesOf(bytes)) << "edge " << edge << " shift " << shift;
+    }
+  }
+}
+
+TEST_F(PPDFileStreamTest, CopyAfterGetLineSeesTheNextLineWhole) {
+  const std::string next = "*%DefaultNote: \"" + std::string(200, 'd') + "\"";
+  for (size_t lead = PPDFileStream::kChunkSize - 220; lead <= PPDFileStream::kChunkSize; lead += 7) {
+    auto file = File(Filler(lead - 8) + "*Marker\n" + next + "\n*End\n");
+    PPDFileStream stream(file.get(), true);
+    char buffer[256];
+    while (stream.GetLine(buffer) && std::strcmp(buffer, "*Marker") != 0) {
+    }
+    ASSERT_STREQ(buffer, "*Marker");
+    PPDStream peek(stream);
+    ASSERT_TRUE(peek.GetLine(buffer)) << "lead " << lead;
+    EXPECT_EQ(buffer, next);
+    ASSERT_TRUE(stream.GetLine(buffer));
+    EXPECT_EQ(buffer, next);
+  }
+}
+
+TEST_F(PPDFileStreamTest, WholeForkReadsTheSameLines) {
+  std::string bytes = std::string(30000, 'w') + "\n" + Tail();
+  auto file = File(bytes);
+  PPDFileStream whole(file.get(), false);
+  EXPECT_EQ(Lines(whole), LinesOf(bytes));
+
+  auto small = File("*PPD-Adobe: \"4.3\"\n");
+  PPDFileStream tiny(small.get(), false);
+  EXPECT_EQ(Lines(tiny), LinesOf("*PPD-Adobe: \"4.3\"\n"));
+}
+
+TEST_F(PPDFileStreamTest, StreamsThatCannotRead) {
+  PPDFileStream noFile(nullptr, true);
+  EXPECT_TRUE(noFile.Bad());
+
+  auto empty = File("");
+  PPDFileStream chunked(empty.get(), true);
+  EXPECT_TRUE(chunked.Bad());
+  PPDFileStream whole(empty.get(), false);
+  EXPECT_FALSE(whole.Bad());
+  char buffer[256];
+  EXPECT_FALSE(whole.GetLine(buffer));
+  EXPECT_TRUE(whole.EndOfFile());
+
+  PPDFile missing(-1, 2, "no such file");
+  PPDFileStream unreadable(&missing, true);
+  EXPECT_TRUE(unreadable.Bad());
+  PPDFile unnamed(URL(dir_ + "/no such file").get());
+  EXPECT_FALSE(unnamed.valid());
+  char name[64];
+  EXPECT_STREQ(unnamed.getFileName(name), "");
+  PPDFileStream unnamedStream(&unnamed, true);
+  EXPECT_TRUE(unnamedStream.Bad());
+
+  auto file = File("*PPD-Adobe: \"4.3\"\n");
+  PlatformFailNextHandleAllocations(2);  // neither temporary memory nor heap
+  PPDFileStream noMemory(file.get(), true);
+  PlatformFailNextHandleAllocations(0);
+  EXPECT_TRUE(noMemory.Bad());
+}
+
+}  // namespace
