@@ -27,13 +27,16 @@ PPDFileStream::PPDFileStream(PPDFile* file, bool chunked) : mFile(file) {
       mState = kBad;
       return;
     }
-    mChunked = true;
     Setup();
     if (mEnd == mStart) mState = kBad;  // nothing to read
     return;
   }
   uint64_t forkSize = file->dataForkSize();
-  if (forkSize == 0) return;  // empty: the first read reports the end of data
+  if (forkSize == 0) {
+    // An empty fork reads as empty; one that cannot be found cannot be read.
+    if (file->status() != noErr) mState = kBad;
+    return;
+  }
   // One byte more than the fork, so that the first read also sees its end.
   Size size = Size(std::clamp<uint64_t>(forkSize + 1, kMinimumBuffer, kMaximumBuffer));
   while (!AllocateBuffer(size)) {
@@ -42,7 +45,6 @@ PPDFileStream::PPDFileStream(PPDFile* file, bool chunked) : mFile(file) {
       return;
     }
     size = std::max(size / 2, kMinimumBuffer);
-    mChunked = true;
   }
   Setup();
 }

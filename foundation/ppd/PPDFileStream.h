@@ -22,7 +22,8 @@ class PPDFileStream : public PPDStream {
   // stays open until the file goes). The state is bad without a file, without
   // memory for the buffer, when the fork cannot be read, or when a chunked
   // read finds the file empty. Not chunked, the whole fork is read into one
-  // block when memory allows, and an empty fork reads as empty.
+  // block when memory allows (else into smaller blocks, as in chunks), and an
+  // empty fork reads as empty.
   PPDFileStream(PPDFile* file, bool chunked);
   PPDFileStream(const PPDFileStream&) = delete;
   PPDFileStream& operator=(const PPDFileStream&) = delete;
@@ -38,7 +39,6 @@ class PPDFileStream : public PPDStream {
   void KeepLineInHand();
 
   Handle mBuffer = nullptr;
-  bool mChunked = false;
   PPDFile* mFile = nullptr;
   bool mForkEnded = false;  // the last read reached the end of the fork
 };

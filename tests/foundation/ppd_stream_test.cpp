@@ -214,6 +214,8 @@ TEST_F(PPDFileStreamTest, StreamsThatCannotRead) {
   PPDFile missing(-1, 2, "no such file");
   PPDFileStream unreadable(&missing, true);
   EXPECT_TRUE(unreadable.Bad());
+  PPDFileStream unreadableWhole(&missing, false);
+  EXPECT_TRUE(unreadableWhole.Bad());
   PPDFile unnamed(URL(dir_ + "/no such file").get());
   EXPECT_FALSE(unnamed.valid());
   char name[64];
