@@ -1,0 +1,246 @@
+// The headless look of each control kind: plain shapes in fixed colours, so
+// that snapshots are the same on every machine (text glyphs aside).
+#include "hitoolbox/draw.h"
+
+#include <algorithm>
+
+#include "hitoolbox/queue.h"
+#include "quickdraw/text.h"
+
+namespace hitb {
+namespace {
+
+const RGBColor kBlack{0, 0, 0};
+const RGBColor kWhite{0xFFFF, 0xFFFF, 0xFFFF};
+const RGBColor kGray{0x8000, 0x8000, 0x8000};
+const RGBColor kButtonFace{0xDDDD, 0xDDDD, 0xDDDD};
+const RGBColor kPlacardFace{0xEEEE, 0xEEEE, 0xEEEE};
+const RGBColor kHighlight{0x3800, 0x7500, 0xD700};
+
+struct Painter {
+  qd::Port& port;
+  void fill(const Rect& r, const RGBColor& c) {
+    port.state().fore = c;
+    port.paintRect(r);
+  }
+  void frame(const Rect& r, const RGBColor& c) {
+    port.state().fore = c;
+    port.frameRect(r);
+  }
+  void erase(const Rect& r) { port.eraseRect(r); }
+  // One line of text, vertically centred, justified in the rectangle.
+  void label(const std::u16string& text, const Rect& r, const qd::TextStyle& style, short just, const RGBColor& c) {
+    const int top = r.top + std::max(0, (r.bottom - r.top - qd::lineHeight(style)) / 2);
+    qd::drawLines(port, {text}, Rect{SInt16(top), r.left, r.bottom, r.right}, just, style, c);
+  }
+};
+
+short controlJust(ControlRef c) { return (c->fontStyle.flags & kControlUseJustMask) ? c->fontStyle.just : short(teFlushDefault); }
+
+RGBColor textColor(ControlRef c) {
+  if (!effectivelyEnabled(c) || !effectivelyActive(c)) return kGray;
+  return (c->fontStyle.flags & kControlUseForeColorMask) ? c->fontStyle.foreColor : kBlack;
+}
+
+Rect markBox(const Rect& b) {
+  const SInt16 top = SInt16(b.top + std::max(0, (b.bottom - b.top - 12) / 2));
+  return Rect{top, b.left, SInt16(top + 12), SInt16(b.left + 12)};
+}
+
+std::u16string menuItemText(ControlRef c) {
+  if (!c->menu || c->value < 1 || size_t(c->value) > c->menu->items.size()) return {};
+  return c->menu->items[size_t(c->value - 1)].text;
+}
+
+void drawMarked(Painter& p, ControlRef c) {
+  const Rect box = markBox(c->bounds);
+  p.erase(box);
+  p.frame(box, kBlack);
+  Rect inner = box;
+  InsetRect(&inner, 3, 3);
+  if (c->value == 1) {
+    p.fill(inner, kBlack);
+  } else if (c->value == 2) {
+    p.fill(Rect{SInt16(inner.top + 2), inner.left, SInt16(inner.bottom - 2), inner.right}, kBlack);
+  }
+  p.label(c->title, Rect{c->bounds.top, SInt16(c->bounds.left + 18), c->bounds.bottom, c->bounds.right},
+          controlTextStyle(c), teFlushLeft, textColor(c));
+}
+
+void drawEditText(Painter& p, ControlRef c) {
+  p.erase(c->bounds);
+  const bool focused = c->window && c->window->focus == c;
+  p.frame(c->bounds, focused ? kHighlight : kGray);
+  Rect inner = c->bounds;
+  InsetRect(&inner, 3, 1);
+  const std::u16string shown = c->password ? std::u16string(c->text.size(), u'\u2022') : c->text;
+  p.label(shown, inner, controlTextStyle(c), controlJust(c), textColor(c));
+}
+
+void drawProgress(Painter& p, ControlRef c) {
+  p.frame(c->bounds, kBlack);
+  Rect inner = c->bounds;
+  InsetRect(&inner, 1, 1);
+  p.erase(inner);
+  const double range = double(c->maximum) - double(c->minimum);
+  if (range > 0) {
+    const double part = (double(c->value) - double(c->minimum)) / range;
+    Rect done = inner;
+    done.right = SInt16(inner.left + int((inner.right - inner.left) * part));
+    p.fill(done, kHighlight);
+  }
+}
+
+void drawSelf(ControlRef c) {
+  qd::Port& port = *c->window->port;
+  port.noteControl(c);
+  Painter p{port};
+  const Rect& b = c->bounds;
+  switch (c->kind) {
+    case kControlKindPushButton:
+      p.fill(b, kButtonFace);
+      p.frame(b, kBlack);
+      p.label(c->title, b, controlTextStyle(c), teCenter, textColor(c));
+      break;
+    case kControlKindCheckBox:
+    case kControlKindRadioButton:
+      drawMarked(p, c);
+      break;
+    case kControlKindPopupButton: {
+      p.fill(b, kButtonFace);
+      p.frame(b, kBlack);
+      const qd::TextStyle style = controlTextStyle(c);
+      std::u16string text = c->title.empty() ? menuItemText(c) : c->title + u" " + menuItemText(c);
+      p.label(text, Rect{b.top, SInt16(b.left + 4), b.bottom, SInt16(b.right - 16)}, style, teFlushLeft, textColor(c));
+      port.state().fore = kBlack;
+      const SInt16 mid = SInt16((b.top + b.bottom) / 2);
+      port.paintPoly({Point{SInt16(mid - 3), SInt16(b.right - 13)}, Point{SInt16(mid - 3), SInt16(b.right - 5)},
+                      Point{SInt16(mid + 3), SInt16(b.right - 9)}});
+      break;
+    }
+    case kControlKindStaticText: {
+      p.erase(b);
+      const qd::TextStyle style = controlTextStyle(c);
+      qd::drawLines(port, qd::layoutLines(c->text, style, b.right - b.left, true), b, controlJust(c), style,
+                    textColor(c));
+      break;
+    }
+    case kControlKindEditText:
+      drawEditText(p, c);
+      break;
+    case kControlKindUserPane:
+      if (c->drawProc) c->drawProc(c, kControlNoPart);
+      break;
+    case kControlKindGroupBox: {
+      const Rect frame{SInt16(b.top + 8), b.left, b.bottom, b.right};
+      p.frame(frame, kGray);
+      const qd::TextStyle style = controlTextStyle(c);
+      if (!c->title.empty())
+        p.label(c->title, Rect{b.top, SInt16(b.left + 8), SInt16(b.top + qd::lineHeight(style)), b.right}, style,
+                teFlushLeft, textColor(c));
+      break;
+    }
+    case kControlKindPlacard:
+      p.fill(b, kPlacardFace);
+      p.frame(b, kGray);
+      break;
+    case kControlKindIcon:
+      p.fill(b, kGray);
+      break;
+    case kControlKindChasingArrows: {
+      p.frame(b, kBlack);
+      Rect inner = b;
+      InsetRect(&inner, 4, 4);
+      p.fill(inner, kGray);
+      break;
+    }
+    case kControlKindProgressBar:
+      drawProgress(p, c);
+      break;
+    case kControlKindDataBrowser:
+      drawBrowser(c);
+      break;
+    case kControlKindSeparator: {
+      const bool across = (b.right - b.left) >= (b.bottom - b.top);
+      const SInt16 mid = across ? SInt16((b.top + b.bottom) / 2) : SInt16((b.left + b.right) / 2);
+      p.fill(across ? Rect{mid, b.left, SInt16(mid + 1), b.right} : Rect{b.top, mid, b.bottom, SInt16(mid + 1)},
+             kGray);
+      break;
+    }
+    default:  // the root and radio groups draw nothing of their own
+      break;
+  }
+}
+
+void drawTree(ControlRef c, const Rect* area) {
+  if (!live(c) || !c->visible) return;
+  Rect meet;
+  if (!area || SectRect(&c->bounds, area, &meet) || c->kind == kControlKindRoot) drawSelf(c);
+  for (ControlRef child : std::vector<ControlRef>(c->children)) drawTree(child, area);
+}
+
+}  // namespace
+
+qd::TextStyle controlTextStyle(ControlRef c) {
+  qd::TextStyle style{systemFont, 13, normal};
+  const ControlFontStyleRec& f = c->fontStyle;
+  if (f.flags & kControlUseThemeFontIDMask) {
+    style = qd::themeStyle(ThemeFontID(f.font), style);
+  } else if (f.flags & kControlUseFontMask) {
+    switch (f.font) {
+      case kControlFontBigSystemFont: style = {systemFont, 13, normal}; break;
+      case kControlFontSmallSystemFont: style = {systemFont, 11, normal}; break;
+      case kControlFontSmallBoldSystemFont: style = {systemFont, 11, bold}; break;
+      case kControlFontViewSystemFont: style = {systemFont, 12, normal}; break;
+      default: style.font = f.font >= 0 ? f.font : short(systemFont); break;
+    }
+  }
+  if (f.flags & kControlUseSizeMask) style.size = f.size;
+  if (f.flags & kControlUseFaceMask) style.face = Style(f.style);
+  return style;
+}
+
+void drawControl(ControlRef control) {
+  if (!live(control) || !effectivelyVisible(control) || !control->window) return;
+  Busy busy;
+  qd::PortScope scope(control->window->port.get());
+  drawTree(control, nullptr);
+}
+
+void redraw(ControlRef control) { drawControl(control); }
+
+void eraseAndInvalidate(ControlRef control) {
+  WindowRef window = control->window;
+  if (!window) return;
+  {
+    qd::PortScope scope(window->port.get());
+    window->port->state().back = kWhite;
+    window->port->eraseRect(control->bounds);
+  }
+  UnionRect(&window->invalid, &control->bounds, &window->invalid);
+}
+
+void repaint(WindowRef window) {
+  if (!live(window) || qd::isEmpty(window->invalid)) return;
+  const Rect area = window->invalid;
+  window->invalid = Rect{0, 0, 0, 0};
+  Busy busy;
+  qd::PortScope scope(window->port.get());
+  qd::PortState& state = window->port->state();
+  state = qd::PortState{};
+  state.clip = area;
+  window->port->eraseRect(area);
+  if (window->root) drawTree(window->root, &area);
+}
+
+void drawWindow(WindowRef window) {
+  if (!live(window)) return;
+  window->invalid = Rect{0, 0, SInt16(window->port->height()), SInt16(window->port->width())};
+  repaint(window);
+}
+
+void repaintAll() {
+  for (WindowRef window : windows()) repaint(window);
+}
+
+}  // namespace hitb

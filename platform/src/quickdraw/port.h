@@ -1,0 +1,108 @@
+// The object behind a window's port: drawing state, display list and the
+// cairo image everything is rendered into.
+#pragma once
+
+#include <cairo.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/quickdraw.h"
+#include "platform/testing.h"
+
+struct OpaqueRgnHandle {
+  Rect bounds{0, 0, 0, 0};
+};
+
+struct OpaquePolyHandle {
+  std::vector<Point> points;
+};
+
+namespace qd {
+
+// A text style: family, size (0 = default) and face.
+struct TextStyle {
+  short font = systemFont;
+  short size = 0;
+  Style face = normal;
+};
+
+struct PortState {
+  Point pen{0, 0};
+  Point penSize{1, 1};
+  RGBColor fore{0, 0, 0};
+  RGBColor back{0xFFFF, 0xFFFF, 0xFFFF};
+  TextStyle text;
+  Rect clip{-32767, -32767, 32767, 32767};
+};
+
+class Port {
+ public:
+  Port(WindowRef window, int width, int height);
+  ~Port();
+  Port(const Port&) = delete;
+  Port& operator=(const Port&) = delete;
+
+  WindowRef window() const { return window_; }
+  int width() const { return width_; }
+  int height() const { return height_; }
+  PortState& state() { return state_; }
+  cairo_surface_t* surface() const { return surface_; }
+  std::vector<headless::DisplayItem>& displayList() { return list_; }
+
+  // An open polygon collects MoveTo/LineTo points instead of drawing.
+  OpaquePolyHandle* openPoly = nullptr;
+
+  void eraseRect(const Rect& r);
+  void frameRect(const Rect& r);
+  void paintRect(const Rect& r);
+  void lineTo(Point to);
+  void paintPoly(const std::vector<Point>& points);
+  // Draws UTF-8 text with its baseline's left end at `at`, in the style and
+  // colour given; `width` is its measured width.
+  void drawText(std::string_view utf8, Point at, const TextStyle& style, const RGBColor& color, int width);
+  // Records a marker that a control is being drawn.
+  void noteControl(ControlRef control);
+
+ private:
+  void record(headless::DisplayOp op, const Rect& r, const RGBColor& color);
+  void fill(const Rect& r, const RGBColor& color);
+  void clipTo(cairo_t* cr) const;
+
+  WindowRef window_;
+  int width_;
+  int height_;
+  cairo_surface_t* surface_ = nullptr;
+  PortState state_;
+  std::vector<headless::DisplayItem> list_;
+};
+
+// The current port (null when none).
+Port* current();
+void setCurrent(Port* port);
+
+// Saves the current port and its drawing state, makes `port` current, and
+// puts both back when it goes.
+class PortScope {
+ public:
+  explicit PortScope(Port* port);
+  ~PortScope();
+  PortScope(const PortScope&) = delete;
+  PortScope& operator=(const PortScope&) = delete;
+
+ private:
+  Port* previous_;
+  Port* port_;
+  PortState saved_;
+};
+
+RGBColor classicColor(long color);
+bool isEmpty(const Rect& r);
+Rect intersect(const Rect& a, const Rect& b);
+
+}  // namespace qd
+
+struct OpaqueGrafPtr : qd::Port {
+  using Port::Port;
+};

@@ -1,0 +1,285 @@
+#include "ui_test_util.h"
+
+namespace {
+
+using headless::Click;
+using headless::PressKey;
+using headless::TypeText;
+
+struct KeySeen {
+  std::u16string text;
+  UInt32 modifiers = 0;
+  int count = 0;
+  OSStatus answer = eventNotHandledErr;
+};
+
+OSStatus seeKey(EventHandlerCallRef, EventRef event, void* data) {
+  auto* seen = static_cast<KeySeen*>(data);
+  ++seen->count;
+  UInt32 size = 0;
+  GetEventParameter(event, kEventParamTextInputSendText, typeUnicodeText, nullptr, 0, &size, nullptr);
+  seen->text.assign(size / 2, u'\0');
+  GetEventParameter(event, kEventParamTextInputSendText, typeUnicodeText, nullptr, size, nullptr, seen->text.data());
+  EventRef raw = nullptr;
+  GetEventParameter(event, kEventParamTextInputSendKeyboardEvent, typeEventRef, nullptr, sizeof raw, nullptr, &raw);
+  GetEventParameter(raw, kEventParamKeyModifiers, typeUInt32, nullptr, sizeof seen->modifiers, nullptr,
+                    &seen->modifiers);
+  return seen->answer;
+}
+
+const EventTypeSpec kKeyType = {kEventClassTextInput, kEventTextInputUnicodeForKeyEvent};
+
+void select(ControlRef field, SInt16 start, SInt16 end) {
+  ControlEditTextSelectionRec sel{start, end};
+  ASSERT_EQ(SetControlData(field, 0, kControlEditTextSelectionTag, sizeof sel, &sel), noErr);
+}
+
+TEST(EditText, TypingEditsTheFocusedField) {
+  TestWindow window;
+  ControlRef field = editField(window, rect(10, 10, 30, 150), "");
+  ControlRef other = editField(window, rect(40, 10, 60, 150), "x");
+  EXPECT_EQ(Click(field), kControlEditTextPart);
+  ControlRef focus = nullptr;
+  GetKeyboardFocus(window, &focus);
+  EXPECT_EQ(focus, field);
+
+  TypeText(window, "héllo");
+  EXPECT_EQ(textOf(field), "héllo");
+  PressKey(window, 8);   // backspace
+  PressKey(window, 28);  // left
+  PressKey(window, 28);
+  PressKey(window, 127);  // forward delete removes the 'l' after the caret
+  EXPECT_EQ(textOf(field), "hél");
+  select(field, 0, 3);
+  TypeText(window, "J");
+  EXPECT_EQ(textOf(field), "J");
+  TypeText(window, "😀");  // two UTF-16 units, one key
+  PressKey(window, 8);
+  EXPECT_EQ(textOf(field), "J");
+  PressKey(window, 'v', cmdKey);  // command keys insert nothing
+  PressKey(window, 13);           // neither do return and the other control characters
+  EXPECT_EQ(textOf(field), "J");
+
+  PressKey(window, '\t');
+  GetKeyboardFocus(window, &focus);
+  EXPECT_EQ(focus, other);
+  PressKey(window, '\t', shiftKey);
+  GetKeyboardFocus(window, &focus);
+  EXPECT_EQ(focus, field);
+}
+
+TEST(EditText, KeyEventsCarryTheTextAndTheRawModifiers) {
+  TestWindow window;
+  ControlRef field = editField(window, rect(10, 10, 30, 150), "");
+  KeySeen seen;
+  InstallEventHandler(GetControlEventTarget(field), seeKey, 1, &kKeyType, &seen, nullptr);
+  SetKeyboardFocus(window, field, kControlEditTextPart);
+  PressKey(window, 'A', shiftKey);
+  EXPECT_EQ(seen.text, u"A");
+  EXPECT_EQ(seen.modifiers, UInt32(shiftKey));
+  EXPECT_EQ(textOf(field), "A");
+
+  seen.answer = noErr;  // a handler that takes the key stops the default editing
+  TypeText(window, "b");
+  EXPECT_EQ(textOf(field), "A");
+}
+
+TEST(EditText, ADeactivatedFieldTakesNoInput) {
+  TestWindow window;
+  ControlRef field = editField(window, rect(10, 10, 30, 150), "keep");
+  KeySeen atWindow;
+  InstallEventHandler(GetWindowEventTarget(window), seeKey, 1, &kKeyType, &atWindow, nullptr);
+  SetKeyboardFocus(window, field, kControlEditTextPart);
+  DeactivateControl(field);
+  ControlRef focus = field;
+  GetKeyboardFocus(window, &focus);
+  EXPECT_EQ(focus, nullptr);
+  EXPECT_EQ(SetKeyboardFocus(window, field, kControlEditTextPart), errCouldntSetFocus);
+  EXPECT_EQ(Click(field), -1);
+  TypeText(window, "z");
+  EXPECT_EQ(textOf(field), "keep");
+  EXPECT_EQ(atWindow.count, 1);  // the key went to the window instead
+}
+
+TEST(EditText, PasswordFieldsShowBulletsAndKeepTheClearText) {
+  TestWindow window;
+  ControlRef field = editField(window, rect(10, 10, 30, 150), "", true);
+  SetKeyboardFocus(window, field, kControlEditTextPart);
+  TypeText(window, "s3cr");
+  EXPECT_EQ(textOf(field, kControlEditTextPasswordTag), "s3cr");
+  EXPECT_EQ(textOf(field, kControlEditTextTextTag), "••••");
+
+  CFStringRef clear = nullptr;
+  ASSERT_EQ(GetControlData(field, 0, kControlEditTextPasswordCFStringTag, sizeof clear, &clear, nullptr), noErr);
+  EXPECT_EQ(utf8(clear), "s3cr");
+  CFRelease(clear);
+
+  const char masked[] = "\xA5\xA5\xA5";  // not UTF-8: read as Mac OS Roman bullets
+  SetControlData(field, 0, kControlEditTextPasswordTag, 3, masked);
+  EXPECT_EQ(textOf(field, kControlEditTextPasswordTag), "•••");
+}
+
+TEST(EditText, PasteGoesToTheFocusedFieldAsACommand) {
+  TestWindow window;
+  ControlRef field = editField(window, rect(10, 10, 30, 150), "ab");
+  SetKeyboardFocus(window, field, kControlEditTextPart);
+  select(field, 1, 1);
+  headless::Paste(window, "XY");
+  EXPECT_EQ(textOf(field), "aXYb");
+
+  // A field whose handler refuses the paste keeps its text.
+  const EventTypeSpec cmd = {kEventClassCommand, kEventCommandProcess};
+  InstallEventHandler(
+      GetControlEventTarget(field),
+      [](EventHandlerCallRef, EventRef e, void*) -> OSStatus {
+        if (commandOf(e) != kHICommandPaste) return eventNotHandledErr;
+        SysBeep(1);
+        return noErr;
+      },
+      1, &cmd, nullptr, nullptr);
+  headless::Paste(window, "ZZ");
+  EXPECT_EQ(textOf(field), "aXYb");
+  EXPECT_EQ(headless::BeepCount(), 1);
+}
+
+TEST(Controls, ValuesArePinnedToTheRange) {
+  TestWindow window;
+  ControlRef box = checkBox(window, rect(10, 10, 30, 100), "Box");
+  SetControl32BitMaximum(box, 100000);
+  SetControl32BitValue(box, 70000);
+  EXPECT_EQ(GetControl32BitValue(box), 70000);
+  EXPECT_EQ(GetControlValue(box), 32767);  // 16-bit readers are pinned
+  SetControlMaximum(box, 5);
+  EXPECT_EQ(GetControlValue(box), 5);  // a lower maximum lowers the value
+  SetControlValue(box, -3);
+  EXPECT_EQ(GetControlValue(box), 0);
+  SetControlMinimum(box, 2);
+  EXPECT_EQ(GetControlValue(box), 2);
+}
+
+TEST(Controls, EmbeddingRulesAndLatchedState) {
+  TestWindow window;
+  ControlRef pane = userPane(window, rect(0, 0, 100, 100));
+  ControlRef plain = nullptr;
+  Rect r = rect(0, 0, 10, 10);
+  CreateUserPaneControl(window, &r, 0, &plain);
+  ControlRef box = checkBox(window, rect(10, 10, 30, 90), "Box");
+  ControlRef root = nullptr;
+  ASSERT_EQ(GetRootControl(window, &root), noErr);
+  EXPECT_EQ(CreateRootControl(window, &root), errRootAlreadyExists);
+
+  EXPECT_EQ(EmbedControl(box, plain), errControlIsNotEmbedder);
+  EXPECT_EQ(EmbedControl(pane, pane), errCantEmbedIntoSelf);
+  EXPECT_EQ(EmbedControl(root, pane), errCantEmbedRoot);
+  ASSERT_EQ(EmbedControl(box, pane), noErr);
+  EXPECT_EQ(EmbedControl(pane, box), errCantEmbedIntoSelf);  // would make a cycle
+
+  UInt16 count = 0;
+  CountSubControls(pane, &count);
+  EXPECT_EQ(count, 1);
+  ControlRef sub = nullptr;
+  EXPECT_EQ(GetIndexedSubControl(pane, 1, &sub), noErr);
+  EXPECT_EQ(sub, box);
+  EXPECT_EQ(GetIndexedSubControl(pane, 2, &sub), paramErr);
+
+  HideControl(pane);
+  EXPECT_FALSE(IsControlVisible(box));
+  ShowControl(pane);
+  EXPECT_TRUE(IsControlVisible(box));
+  DisableControl(pane);
+  EXPECT_FALSE(IsControlEnabled(box));
+  EnableControl(pane);
+  HiliteControl(box, kControlInactivePart);  // the old way of disabling
+  EXPECT_FALSE(IsControlEnabled(box));
+
+  // MoveControl carries embedded controls along.
+  MoveControl(pane, 20, 30);
+  Rect b;
+  GetControlBounds(box, &b);
+  EXPECT_EQ(b.left, 30);
+  EXPECT_EQ(b.top, 40);
+}
+
+TEST(Controls, EmbeddingInAnotherWindowMovesTheTree) {
+  TestWindow source, pane;
+  ControlRef group = userPane(source, rect(0, 0, 50, 50));
+  ControlRef box = checkBox(source, rect(5, 5, 20, 45), "Box");
+  ControlID id{FOUR_CHAR_CODE("chk "), 7};
+  SetControlID(box, &id);
+  EmbedControl(box, group);
+  ControlRef host = userPane(pane, rect(0, 0, 100, 100));
+  ASSERT_EQ(EmbedControl(group, host), noErr);
+  EXPECT_EQ(GetControlOwner(box), pane.get());
+  DisposeWindow(source);  // the moved controls survive their old window
+  ControlRef found = nullptr;
+  EXPECT_EQ(GetControlByID(pane, &id, &found), noErr);
+  EXPECT_EQ(found, box);
+}
+
+TEST(Controls, DataTagsByKind) {
+  TestWindow window;
+  ControlRef text = nullptr;
+  Rect r = rect(0, 0, 20, 100);
+  Owned<CFStringRef> hello(makeString("Hello"));
+  ASSERT_EQ(CreateStaticTextControl(window, &r, hello, nullptr, &text), noErr);
+  EXPECT_EQ(textOf(text, kControlStaticTextTextTag), "Hello");
+  Owned<CFStringRef> bye(makeString("Bye"));
+  CFStringRef value = bye;
+  EXPECT_EQ(SetControlData(text, 0, kControlStaticTextCFStringTag, sizeof value, &value), noErr);
+  EXPECT_EQ(textOf(text, kControlStaticTextTextTag), "Bye");
+  EXPECT_EQ(SetControlData(text, 0, kControlStaticTextCFStringTag, 1, &value), errDataSizeMismatch);
+  EXPECT_EQ(SetControlData(text, 0, kControlEditTextPasswordTag, 3, "abc"), errDataNotSupported);
+
+  ControlRef box = checkBox(window, rect(30, 0, 50, 100), "Box");
+  EXPECT_EQ(SetControlData(box, 0, kControlStaticTextTextTag, 3, "abc"), errDataNotSupported);
+
+  ControlFontStyleRec style{};
+  style.flags = kControlUseSizeMask | kControlUseJustMask;
+  style.size = 11;
+  style.just = teFlushRight;
+  SetControlFontStyle(box, &style);
+  ControlFontStyleRec back{};
+  GetControlFontStyle(box, &back);
+  EXPECT_EQ(back.flags, style.flags);
+  EXPECT_EQ(back.size, 11);
+  EXPECT_EQ(back.just, teFlushRight);
+}
+
+int gDrawCalls = 0;
+
+TEST(Controls, UserPaneDrawProcedureRunsWhenDrawn) {
+  TestWindow window;
+  ControlRef pane = userPane(window, rect(0, 0, 20, 20));
+  ControlUserPaneDrawUPP proc = NewControlUserPaneDrawUPP([](ControlRef, ControlPartCode) { ++gDrawCalls; });
+  ASSERT_EQ(SetControlData(pane, 0, kControlUserPaneDrawProcTag, sizeof proc, &proc), noErr);
+  gDrawCalls = 0;
+  Draw1Control(pane);
+  EXPECT_EQ(gDrawCalls, 1);
+  HideControl(pane);
+  Draw1Control(pane);  // hidden controls do not draw
+  EXPECT_EQ(gDrawCalls, 1);
+}
+
+TEST(Menus, ItemsAndWidth) {
+  MenuRef menu = nullptr;
+  ASSERT_EQ(CreateNewMenu(1, 0, &menu), noErr);
+  for (const char* title : {"Low", "Medium", "High"}) {
+    Owned<CFStringRef> t(makeString(title));
+    AppendMenuItemTextWithCFString(menu, t, 0, 0, nullptr);
+  }
+  EXPECT_EQ(CountMenuItems(menu), 3);
+  // The widest item, "Medium" (M 12, e 7, d 8, i 3, u 8, m 12), plus 28.
+  EXPECT_EQ(GetMenuWidth(menu), 50 + 28);
+  Owned<CFStringRef> t(makeString("Lowest"));
+  EXPECT_EQ(SetMenuItemTextWithCFString(menu, 1, t), noErr);
+  EXPECT_EQ(SetMenuItemTextWithCFString(menu, 4, t), paramErr);
+  DeleteMenuItems(menu, 2, 5);  // only what exists goes
+  EXPECT_EQ(CountMenuItems(menu), 1);
+  CFStringRef first = nullptr;
+  CopyMenuItemTextAsCFString(menu, 1, &first);
+  EXPECT_EQ(utf8(first), "Lowest");
+  CFRelease(first);
+  DisposeMenu(menu);
+}
+
+}  // namespace
