@@ -1,5 +1,6 @@
 // Printing Manager subset of the platform stand-in: print sessions, printers,
-// job tickets, and the system PPD library's check of a compiled PPD.
+// job tickets, the system PPD library's check of a compiled PPD, and the
+// print-dialog-extension plug-in interface.
 //
 // A print session holds named data items (CF objects), the current printer
 // and two tickets. It hands its tickets out through the data items
@@ -152,5 +153,67 @@ OSStatus PMTicketCreateFromDictionary(CFDictionaryRef dictionary, PMTicketRef* n
 // cannot be opened, kPMGeneralError when it is not a PPD.
 OSStatus ppdOpenCompiledPPDFromTicket(PMTicketRef printerInfoTicket, PMCompiledPPDRef* ppd);
 OSStatus ppdCloseCompiledPPDFromTicket(PMCompiledPPDRef ppd);
+
+// ---- Print-dialog extensions ---------------------------------------------
+
+typedef struct OpaqueControlRef* ControlRef;  // as in the interface toolbox
+
+// The plug-in type of print-dialog extensions, and the interface they answer.
+#define kDialogExtensionTypeIDStr "BCB07250-E57F-11D3-8CA6-0050E4603277"
+#define kDialogExtensionIntfIDStr "A996FD7E-B738-11D3-8519-0050E4603277"
+
+typedef struct PMPlugInAPIVersion {
+  UInt32 buildVersionMajor;
+  UInt32 buildVersionMinor;
+  UInt32 baseVersionMajor;
+  UInt32 baseVersionMinor;
+} PMPlugInAPIVersion;
+
+struct PMPlugInHeaderInterface;
+typedef OSStatus (*PMPlugInRetainProcPtr)(struct PMPlugInHeaderInterface* obj);
+typedef OSStatus (*PMPlugInReleaseProcPtr)(struct PMPlugInHeaderInterface** objPtr);
+typedef OSStatus (*PMPlugInGetAPIVersionProcPtr)(struct PMPlugInHeaderInterface* obj,
+                                                 PMPlugInAPIVersion* versionPtr);
+
+// The first three operations of every printing plug-in interface.
+typedef struct PMPlugInHeader {
+  PMPlugInRetainProcPtr Retain;
+  PMPlugInReleaseProcPtr Release;
+  PMPlugInGetAPIVersionProcPtr GetAPIVersion;
+} PMPlugInHeader;
+
+typedef struct PMPlugInHeaderInterface {
+  const PMPlugInHeader* vtable;
+} PMPlugInHeaderInterface;
+
+// The pane object a dialog extension hands out from Prologue.
+typedef struct OpaquePMPDEContext* PMPDEContext;
+typedef UInt32 PMPDEFlags;
+typedef long PMPDERef;  // a reference: pointer-sized
+
+typedef OSStatus (*PMPDEPrologueProcPtr)(PMPDEContext* context, OSType* creator,
+                                         CFStringRef* paneKind, CFStringRef* title, UInt32* maxH,
+                                         UInt32* maxV);
+typedef OSStatus (*PMPDEInitializeProcPtr)(PMPDEContext context, PMPDEFlags* flags, PMPDERef ref,
+                                           ControlRef parentUserPane, PMPrintSession printSession);
+typedef OSStatus (*PMPDESyncProcPtr)(PMPDEContext context, PMPrintSession printSession,
+                                     Boolean reinitializePlugIn);
+typedef OSStatus (*PMPDEGetSummaryTextProcPtr)(PMPDEContext context, CFArrayRef* titleArray,
+                                               CFArrayRef* summaryArray);
+typedef OSStatus (*PMPDEOpenProcPtr)(PMPDEContext context);
+typedef OSStatus (*PMPDECloseProcPtr)(PMPDEContext context);
+typedef OSStatus (*PMPDETerminateProcPtr)(PMPDEContext context, OSStatus status);
+
+// The ten operations of the interface, in this order.
+typedef struct PlugInIntfVTable {
+  PMPlugInHeader plugInHeader;
+  PMPDEPrologueProcPtr Prologue;
+  PMPDEInitializeProcPtr Initialize;
+  PMPDESyncProcPtr Sync;
+  PMPDEGetSummaryTextProcPtr GetSummaryText;
+  PMPDEOpenProcPtr Open;
+  PMPDECloseProcPtr Close;
+  PMPDETerminateProcPtr Terminate;
+} PlugInIntfVTable;
 
 }  // extern "C"

@@ -11,3 +11,19 @@ extern "C" {
 CFIndex StandInPlugInInstanceCount(CFUUIDRef factoryID);
 
 }  // extern "C"
+
+extern "C" {
+
+// Interface-file references made by CreateNibReferenceWithCFBundle so far,
+// and those not yet disposed of.
+CFIndex StandInNibLoadCount(void);
+CFIndex StandInNibLiveCount(void);
+
+}  // extern "C"
+
+extern "C" {
+
+// System beeps so far.
+CFIndex StandInBeepCount(void);
+
+}  // extern "C"

@@ -10,3 +10,4 @@
 #include "platform/system/memory.h"
 #include "platform/system/multiprocessing.h"
 #include "platform/system/textencoding.h"
+#include "platform/resources.h"

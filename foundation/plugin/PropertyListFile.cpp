@@ -1,0 +1,94 @@
+#include "plugin/PropertyListFile.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+// HOME, else the home folder of the user in the password database.
+std::string homeFolder() {
+  if (const char* home = std::getenv("HOME")) return home;
+  long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(size > 0 ? size_t(size) : 16384);
+  struct passwd entry;
+  struct passwd* found = nullptr;
+  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir)
+    return found->pw_dir;
+  return std::string();
+}
+
+}  // namespace
+
+PropertyListFile::PropertyListFile(const char* path, CFPropertyListMutabilityOptions mutability) {
+  std::string full = homeFolder() + (path ? path : "");
+  CFStringRef text = CFStringCreateWithCString(nullptr, full.c_str(), GetApplicationTextEncoding());
+  if (text) {
+    mURL = CFURLCreateWithFileSystemPath(nullptr, text, kCFURLPOSIXPathStyle, false);
+    CFRelease(text);
+  }
+  if (mURL) CreatePropertyListFromFile(mURL, mutability);
+  mConstructed = true;
+}
+
+PropertyListFile::PropertyListFile(CFURLRef folder, CFStringRef name, CFPropertyListMutabilityOptions mutability) {
+  if (folder && name) mURL = CFURLCreateCopyAppendingPathComponent(nullptr, folder, name, false);
+  if (!mURL) return;
+  CreatePropertyListFromFile(mURL, mutability);
+  mConstructed = true;
+}
+
+PropertyListFile::~PropertyListFile() {
+  if (mURL) CFRelease(mURL);
+  if (mData) CFRelease(mData);
+  if (mPropertyList) CFRelease(mPropertyList);
+}
+
+bool PropertyListFile::CreatePropertyListFromFile(CFURLRef url, CFPropertyListMutabilityOptions mutability) {
+  CFDataRef data = nullptr;
+  bool read = CFURLCreateDataAndPropertiesFromResource(nullptr, url, &data, nullptr, nullptr, &mError);
+  if (!read) return false;
+  if (mData) CFRelease(mData);
+  mData = data;
+  if (mPropertyList) CFRelease(mPropertyList);
+  mPropertyList = CFPropertyListCreateWithData(nullptr, mData, mutability, nullptr, nullptr);
+  return true;
+}
+
+bool PropertyListFile::Save(CFArrayRef array) {
+  mError = 0;
+  CFDataRef xml = CFPropertyListCreateData(nullptr, array, kCFPropertyListXMLFormat_v1_0, 0, nullptr);
+  if (!xml) {
+    mError = memFullErr;
+    return false;
+  }
+  if (mData) CFRelease(mData);
+  mData = xml;
+  return CFURLWriteDataAndPropertiesToResource(mURL, mData, nullptr, &mError);
+}
+
+PrinterListFile::PrinterListFile(CFURLRef contentsFolder, CFPropertyListMutabilityOptions mutability)
+    : PropertyListFile(contentsFolder, CFSTR("PrinterList.plist"), mutability) {
+  CFPropertyListRef plist = GetPropertyList();
+  CFTypeRef names = mConstructed && CFGetTypeID(plist) == CFDictionaryGetTypeID()
+                        ? CFDictionaryGetValue(static_cast<CFDictionaryRef>(plist), CFSTR("PCFILENAME"))
+                        : nullptr;
+  mConstructed = false;
+  if (CFGetTypeID(names) != CFArrayGetTypeID()) return;
+  // Callers compare every element with a PPD's file name: keep only strings.
+  mNames = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+  if (!mNames) return;
+  auto array = static_cast<CFArrayRef>(names);
+  for (CFIndex i = 0; i < CFArrayGetCount(array); ++i) {
+    CFTypeRef item = CFArrayGetValueAtIndex(array, i);
+    if (CFGetTypeID(item) == CFStringGetTypeID()) CFArrayAppendValue(mNames, item);
+  }
+  mConstructed = true;
+}
+
+PrinterListFile::~PrinterListFile() {
+  if (mNames) CFRelease(mNames);
+}
