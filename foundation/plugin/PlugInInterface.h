@@ -25,9 +25,10 @@ struct PlugInIntf {
 // disposed of when the last live interface is released.
 extern IBNibRef gPluginNIB;
 
-// The factory: for the print-dialog-extension type, a new registered
-// instance whose interface carries pdeTable; null otherwise or when any step
-// fails (nothing is registered then).
+// The factory: when the bundle's "CFPlugInTypes" lists typeID (as its
+// upper-case string) with a factory UUID, a new instance registered for that
+// factory, whose interfaces carry pdeTable. Null when the bundle, the type,
+// the factory or memory is missing; nothing is registered then.
 void* PDEPlugInFactory(CFAllocatorRef allocator, CFUUIDRef typeID, const PlugInIntfVTable* pdeTable);
 
 // IUnknown: the IUnknown UUID adds a reference and returns the instance; the
