@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/sound.h"
+#include "platform/hitoolbox.h"
 
 bool PDEBundle::mInit = false;
 CFBundleRef PDEBundle::mBundle = nullptr;

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/standin.h"
+#include "platform/testing.h"
 #include "plugin/Identity.h"
 #include "plugin/PDEBundle.h"
 #include "plugin/PropertyListFile.h"
@@ -26,15 +26,15 @@ TEST(PDEBundle, LocalizedStrings) {
   EXPECT_STREQ(buffer, "Test Pane");
 
   // A 10-character text into a 4-byte buffer: empty, 0, one beep.
-  CFIndex beeps = StandInBeepCount();
+  int beeps = headless::BeepCount();
   char small[8] = "xxxxxxx";
   EXPECT_EQ(PDEBundle::GetLocalizedString(CFSTR("Long Text"), small, 4), 0u);
   EXPECT_STREQ(small, "");
   EXPECT_EQ(small[4], 'x') << "nothing written past the size";
-  EXPECT_EQ(StandInBeepCount(), beeps + 1);
+  EXPECT_EQ(headless::BeepCount(), beeps + 1);
 
   EXPECT_FALSE(PDEBundle::ConvertCFString(CFSTR("\xE2\x82\xAC"), buffer, sizeof buffer, kCFStringEncodingISOLatin1));
-  EXPECT_EQ(StandInBeepCount(), beeps + 2);
+  EXPECT_EQ(headless::BeepCount(), beeps + 2);
 }
 
 TEST(PDEBundle, NoBundleAtAll) {

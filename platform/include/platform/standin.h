@@ -20,10 +20,3 @@ CFIndex StandInNibLoadCount(void);
 CFIndex StandInNibLiveCount(void);
 
 }  // extern "C"
-
-extern "C" {
-
-// System beeps so far.
-CFIndex StandInBeepCount(void);
-
-}  // extern "C"
