@@ -336,3 +336,30 @@ TEST(CompiledPPD, PrinterInfoWithoutCompiledPPDFails) {
   EXPECT_EQ(ppdOpenCompiledPPDFromTicket(nullptr, &ppd), kPMInvalidTicket);
   EXPECT_EQ(ppd, nullptr);
 }
+
+TEST(PrintSession, PrinterDescriptionURLNamesItsPPD) {
+  PMPrintSession session = NewSessionWithPrinter("P", "/some/where/p.ppd");
+  PMOwned owner{session};
+  PMPrinter printer = nullptr;
+  ASSERT_EQ(PMSessionGetCurrentPrinter(session, &printer), noErr);
+  CFURLRef url = nullptr;
+  ASSERT_EQ(PMPrinterGetDescriptionURL(printer, kPMPPDDescriptionType, &url), noErr);
+  Owned<CFStringRef> path(CFURLCopyFileSystemPath(url, kCFURLPOSIXPathStyle));
+  EXPECT_EQ(utf8(path), "/some/where/p.ppd");
+  // Borrowed: a second call hands out the same object.
+  CFURLRef again = nullptr;
+  ASSERT_EQ(PMPrinterGetDescriptionURL(printer, kPMPPDDescriptionType, &again), noErr);
+  EXPECT_EQ(again, url);
+  EXPECT_EQ(PMPrinterGetDescriptionURL(printer, CFSTR("OtherDescriptionType"), &again),
+            paramErr);
+}
+
+TEST(PrintSession, PrinterWithoutPPDHasNoDescriptionURL) {
+  PMPrintSession session = NewSessionWithPrinter("Plain", nullptr);
+  PMOwned owner{session};
+  PMPrinter printer = nullptr;
+  ASSERT_EQ(PMSessionGetCurrentPrinter(session, &printer), noErr);
+  CFURLRef url = nullptr;
+  EXPECT_EQ(PMPrinterGetDescriptionURL(printer, kPMPPDDescriptionType, &url), kPMKeyNotFound);
+  EXPECT_EQ(url, nullptr);
+}

@@ -91,12 +91,19 @@ OSStatus PMSessionSetPrintSettingsTicket(PMPrintSession printSession, PMTicketRe
 // ---- Printers ------------------------------------------------------------
 
 // Stand-in only: a printer with the given queue name and PPD file (a POSIX
-// path, or null for a printer without PPD). The caller releases it.
+// path, relative ones taken against the current folder, or null for a
+// printer without PPD). The caller releases it.
 OSStatus PMPrinterCreateWithPPD(CFStringRef name, CFStringRef ppdPath, PMPrinter* printer);
 // The printer's name; here the same as its queue name. Borrowed.
 CFStringRef PMPrinterGetName(PMPrinter printer);
 // The printer's queue name. Borrowed.
 CFStringRef PMPrinterGetID(PMPrinter printer);
+// The file URL of the printer's description of the type; only
+// kPMPPDDescriptionType is known (paramErr for others). The printer keeps
+// the URL: the caller does not release it. kPMKeyNotFound for a printer
+// without PPD. The file itself need not exist.
+OSStatus PMPrinterGetDescriptionURL(PMPrinter printer, CFStringRef descriptionType,
+                                    CFURLRef* fileURL);
 
 // ---- Tickets -------------------------------------------------------------
 

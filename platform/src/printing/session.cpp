@@ -121,8 +121,16 @@ OSStatus PMPrinterCreateWithPPD(CFStringRef name, CFStringRef ppdPath, PMPrinter
   pm::Ref<Printer> printer(pm::Make<Printer>());
   if (!printer.get()) return memFullErr;
   printer.get()->name.reset(CFStringCreateCopy(nullptr, name));
-  if (ppdPath) printer.get()->ppdPath.reset(CFStringCreateCopy(nullptr, ppdPath));
-  if (!printer.get()->name || (ppdPath && !printer.get()->ppdPath)) return memFullErr;
+  if (!printer.get()->name) return memFullErr;
+  if (ppdPath) {
+    printer.get()->ppdURL.reset(
+        CFURLCreateWithFileSystemPath(nullptr, ppdPath, kCFURLPOSIXPathStyle, false));
+    if (!printer.get()->ppdURL) return paramErr;
+    // The absolute path, as the printer-info ticket names it.
+    printer.get()->ppdPath.reset(
+        CFURLCopyFileSystemPath(CFURLRef(printer.get()->ppdURL.get()), kCFURLPOSIXPathStyle));
+    if (!printer.get()->ppdPath) return memFullErr;
+  }
   *printerOut = printer.detach();
   return noErr;
 }
@@ -133,5 +141,15 @@ CFStringRef PMPrinterGetName(PMPrinter ref) {
 }
 
 CFStringRef PMPrinterGetID(PMPrinter ref) { return PMPrinterGetName(ref); }
+
+OSStatus PMPrinterGetDescriptionURL(PMPrinter ref, CFStringRef descriptionType,
+                                    CFURLRef* fileURL) {
+  Printer* printer = pm::Lookup<Printer>(ref);
+  if (!printer) return kPMInvalidPrinter;
+  if (!fileURL || !CFEqual(descriptionType, kPMPPDDescriptionType)) return paramErr;
+  if (!printer->ppdURL) return kPMKeyNotFound;
+  *fileURL = static_cast<CFURLRef>(printer->ppdURL.get());
+  return noErr;
+}
 
 }  // extern "C"

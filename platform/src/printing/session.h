@@ -10,6 +10,7 @@ struct OpaquePMPrinter final : pm::Object {
 
   pm::CFOwned name;     // CFString: the queue name
   pm::CFOwned ppdPath;  // CFString, or null without PPD
+  pm::CFOwned ppdURL;   // CFURL of ppdPath
 };
 
 struct OpaquePMPrintSession final : pm::Object {

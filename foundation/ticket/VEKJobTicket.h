@@ -1,0 +1,54 @@
+// VEKJobTicket: one plug-in's PostScript for the job and its saved option
+// model, carried through the session's print-settings ticket. A pane makes
+// one on the stack for each Initialize or Sync, on the print dialog's event
+// thread: it adds fragments, saves the model, then saves the fragments (or
+// invalidates its item when the pane does not apply) and lets it go.
+#pragma once
+
+#include "ticket/InjectionFile.h"
+#include "ticket/JobTicket.h"
+
+class VEKJobTicket : public JobTicket {
+ public:
+  // Keeps the wrapper (not owned; it must outlive this object), copies the
+  // data key ("VEK.PSData." + bundle identifier) and makes an empty
+  // injection list. Valid when both are given and the list exists (status
+  // -108 when it cannot be made).
+  VEKJobTicket(PrintSettingsTicket* ticket, CFStringRef dataKey);
+  // Releases the list and the key; saves nothing.
+  ~VEKJobTicket() override;
+
+  // (Re)makes an empty injection list, to be saved like a new one: 0, or
+  // -108.
+  OSStatus Create();
+
+  // Appends the fragment under site. A zero length, or no list, adds nothing
+  // and gives true. False, with the status set, when the objects cannot be
+  // made (-108) or the fragment is beyond the file's caps (paramErr).
+  bool Add(PostScriptInjectionSite site, unsigned char* bytes, unsigned long length);
+
+  // Writes the injection file and stores its path in the print-settings
+  // ticket under the data key for clientID. True when both were written, and
+  // when there was nothing new since the last attempt. When there is no
+  // fragment to write, or the save fails, the data key's item is removed
+  // from the ticket, so the pipeline never injects an earlier job's file;
+  // the failure stays in the status.
+  bool Save(CFStringRef clientID);
+
+  // Removes the item under the data key given at construction, whatever
+  // clientID is; the status is the removal's. Always true.
+  bool Invalidate(CFStringRef clientID);
+
+  // The number of fragments collected.
+  int32_t GetCount() const { return mCount; }
+
+ private:
+  // Removes the data key's item, keeping the status as it is.
+  void RemoveDataItem();
+
+  PrintSettingsTicket* mSettings;  // not owned
+  CFStringRef mDataKey;            // owned copy
+  int32_t mCount;
+  CFMutableArrayRef mInjection;  // owned: site, bytes, site, bytes, ...
+  bool mDirty;
+};
