@@ -18,7 +18,7 @@ struct meltrin_fish {
   int64_t counter;
 };
 
-static bool gcryptReady() {
+void meltrin_fish_library_init() {
   static std::once_flag once;
   std::call_once(once, [] {
     if (!gcry_control(GCRYCTL_INITIALIZATION_FINISHED_P)) {
@@ -26,7 +26,6 @@ static bool gcryptReady() {
       gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
     }
   });
-  return true;
 }
 
 static void putLittleEndian(uint8_t* out, uint32_t w) {
@@ -56,7 +55,7 @@ uint8_t meltrin_client_fish_crypt_buffer(meltrin_fish* fs) {
 
 int meltrin_client_fish_init(meltrin_fish** slot, uint32_t seed) {
   *slot = nullptr;
-  gcryptReady();
+  meltrin_fish_library_init();
   auto* fs = new (std::nothrow) meltrin_fish{};
   if (fs == nullptr) return -1;
   fs->integrity = MELTRIN_FISH_INTEGRITY;

@@ -11,6 +11,10 @@ struct meltrin_fish;
 
 enum { MELTRIN_FISH_BUFFER = 256, MELTRIN_FISH_INTEGRITY = 0x12345678 };
 
+// Initialises libgcrypt once. Its first initialisation is not thread-safe:
+// the process-wide set-up calls this before any connection exists.
+void meltrin_fish_library_init();
+
 // Creates a keystream from a 32-bit seed into *slot: 0, or -1 (slot null)
 // when libgcrypt or memory fails. Byte 0 of the first buffer is never handed out.
 int meltrin_client_fish_init(meltrin_fish** slot, uint32_t seed);

@@ -1,0 +1,48 @@
+#include "printserver/reply.h"
+
+#include <cstring>
+
+namespace printserver {
+
+void ReplyWriter::data(const uint8_t* p, size_t n, bool secret) {
+  bool encrypted = items_ != nullptr && ((version_ >= 10 && version_ <= 11) || (secret && version_ >= 12));
+  for (size_t i = 0; i < n; ++i) bytes_.push_back(encrypted ? static_cast<uint8_t>(p[i] ^ items_->next()) : p[i]);
+}
+
+ReplyWriter& ReplyWriter::tag(uint8_t t) {
+  bytes_.push_back(t);
+  return *this;
+}
+
+ReplyWriter& ReplyWriter::number(int32_t v, bool nullable, bool secret) {
+  if (nullable) tag(5);
+  uint32_t u = static_cast<uint32_t>(v);
+  uint8_t b[4] = {static_cast<uint8_t>(u >> 24), static_cast<uint8_t>(u >> 16), static_cast<uint8_t>(u >> 8),
+                  static_cast<uint8_t>(u)};
+  data(b, 4, secret);
+  return *this;
+}
+
+ReplyWriter& ReplyWriter::text(const char* s, bool nullable, bool secret) {
+  if (s == nullptr) {
+    if (nullable) tag(0);
+    return *this;
+  }
+  if (nullable) tag(5);
+  data(reinterpret_cast<const uint8_t*>(s), std::strlen(s) + 1, secret);
+  return *this;
+}
+
+ReplyWriter& ReplyWriter::texts(const std::vector<std::string>& list, bool secret) {
+  tag(4);
+  for (const std::string& s : list) text(s.c_str(), true, secret);
+  return *this;
+}
+
+ReplyWriter& ReplyWriter::numbers(const std::vector<int32_t>& list) {
+  tag(4);
+  for (int32_t v : list) number(v);
+  return *this;
+}
+
+}  // namespace printserver

@@ -1,0 +1,36 @@
+// Reply payloads as the server writes them, item by item. Items are
+// encrypted with the server's outgoing item keystream at versions 10 and
+// 11, and from 12 only those marked secret; tags never are.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "printserver/keystream.h"
+
+namespace printserver {
+
+class ReplyWriter {
+ public:
+  ReplyWriter(int version, Keystream* items) : version_(version), items_(items) {}
+
+  ReplyWriter& number(int32_t v, bool nullable = false, bool secret = false);    // n, 0n
+  ReplyWriter& text(const char* s, bool nullable = true, bool secret = false);   // s, 0s (null: tag 0)
+  // A nullable array of nullable strings (the "%0@08*s" reply items).
+  ReplyWriter& texts(const std::vector<std::string>& list, bool secret = false);
+  // A nullable array of 32-bit numbers ("%0@8n").
+  ReplyWriter& numbers(const std::vector<int32_t>& list);
+  ReplyWriter& tag(uint8_t t);
+
+  const std::vector<uint8_t>& bytes() const { return bytes_; }
+
+ private:
+  void data(const uint8_t* p, size_t n, bool secret);
+
+  int version_;
+  Keystream* items_;
+  std::vector<uint8_t> bytes_;
+};
+
+}  // namespace printserver

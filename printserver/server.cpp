@@ -1,0 +1,82 @@
+#include "printserver/server.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "printserver/keystream.h"
+
+namespace printserver {
+
+PrintServer::PrintServer(PrintServerConfig config) : config_(std::move(config)) {}
+
+PrintServer::~PrintServer() { stop(); }
+
+bool PrintServer::start() {
+  initCrypto();
+  listener_ = socket(AF_INET, SOCK_STREAM, 0);
+  if (listener_ < 0) return false;
+  int one = 1;
+  setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in sa{};
+  sa.sin_family = AF_INET;
+  sa.sin_port = htons(static_cast<uint16_t>(config_.port));
+  sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof sa;
+  if (bind(listener_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || listen(listener_, 64) != 0 ||
+      getsockname(listener_, reinterpret_cast<sockaddr*>(&sa), &len) != 0) {
+    close(listener_);
+    listener_ = -1;
+    return false;
+  }
+  port_ = ntohs(sa.sin_port);
+  acceptor_ = std::thread([this] { acceptLoop(); });
+  return true;
+}
+
+void PrintServer::acceptLoop() {
+  for (;;) {
+    int fd = accept(listener_, nullptr, nullptr);
+    if (fd < 0) {
+      if (stopping_) return;
+      continue;
+    }
+    int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    std::lock_guard<std::mutex> lock(sessionsMutex_);
+    if (stopping_) {
+      close(fd);
+      return;
+    }
+    sockets_.insert(fd);
+    sessions_.emplace_back([this, fd] {
+      serveConnection(*this, fd);
+      std::lock_guard<std::mutex> guard(sessionsMutex_);
+      sockets_.erase(fd);
+      close(fd);
+    });
+  }
+}
+
+void PrintServer::stop() {
+  if (listener_ < 0 || stopping_.exchange(true)) return;
+  shutdown(listener_, SHUT_RDWR);
+  if (acceptor_.joinable()) acceptor_.join();
+  close(listener_);
+  std::vector<std::thread> sessions;
+  {
+    std::lock_guard<std::mutex> lock(sessionsMutex_);
+    for (int fd : sockets_) shutdown(fd, SHUT_RDWR);
+    sessions.swap(sessions_);
+  }
+  for (std::thread& t : sessions) t.join();
+}
+
+PrintServerStats PrintServer::stats() const {
+  std::lock_guard<std::mutex> lock(statsMutex_);
+  return stats_;
+}
+
+}  // namespace printserver

@@ -1,0 +1,84 @@
+// The simulated print server: listens on 127.0.0.1 and speaks the server
+// side of the remote-call protocol to each client on its own thread.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "printserver/handlers.h"
+#include "printserver/key_exchange.h"
+
+namespace printserver {
+
+struct PrintServerConfig {
+  int port = 0;                    // 0: ephemeral
+  int maxVersion = 12;             // highest protocol version it agrees to
+  bool answerVersion = true;       // false: stays silent on the version request
+  int32_t versionAnswer = 0;       // non-zero: sent instead of the real answer
+  std::string banner = "Meltrin print server trpc : ";
+  KeyExchangeSettings keys;
+  int progressMessages = 0;        // before every final reply
+  int replyDelayMs = 0;            // before every final reply
+  int closeAfterCalls = 0;         // 0: never
+  int rawReplyCall = 0;            // 1-based call answered with rawReply instead
+  std::string rawReply;            // bytes sent as they are (protected)
+  bool closeAfterRawReply = false;
+  HandlerTable handlers = testHandlers();
+};
+
+struct PrintServerStats {
+  int connections = 0;
+  int calls = 0;
+  int cancels = 0;
+  int keepalivesIdle[13] = {};     // by negotiated version, between calls
+  int keepalivesBusy = 0;          // while a call was being answered
+  int positionSkips = 0;           // requests whose keystream position was ahead
+  int lastVersion = -1;
+};
+
+class PrintServer {
+ public:
+  explicit PrintServer(PrintServerConfig config);
+  ~PrintServer();
+  PrintServer(const PrintServer&) = delete;
+  PrintServer& operator=(const PrintServer&) = delete;
+
+  // Binds and starts accepting; false when the port cannot be had.
+  bool start();
+  int port() const { return port_; }
+  // Closes every connection and waits for their threads.
+  void stop();
+  PrintServerStats stats() const;
+
+  // Used by the sessions.
+  const PrintServerConfig& config() const { return config_; }
+  template <typename Fn>
+  void record(Fn&& fn) {
+    std::lock_guard<std::mutex> lock(statsMutex_);
+    fn(stats_);
+  }
+
+ private:
+  void acceptLoop();
+
+  PrintServerConfig config_;
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stopping_{false};
+  std::thread acceptor_;
+  std::mutex sessionsMutex_;
+  std::vector<std::thread> sessions_;  // guarded by sessionsMutex_
+  std::set<int> sockets_;              // guarded by sessionsMutex_
+  mutable std::mutex statsMutex_;
+  PrintServerStats stats_;             // guarded by statsMutex_
+};
+
+// Serves one connection until it ends.
+void serveConnection(PrintServer& server, int fd);
+
+}  // namespace printserver

@@ -1,0 +1,164 @@
+// One client connection, from the banner to the last call.
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "client/api/scrambler_seed.h"
+#include "printserver/channel.h"
+#include "printserver/key_exchange.h"
+#include "printserver/request.h"
+#include "printserver/server.h"
+
+namespace printserver {
+
+namespace {
+
+const char kVersionRequest[] = "trpc_set_client_version_";
+constexpr int32_t kVersionBase = -102800;
+constexpr int32_t kCancelled = -1027;
+constexpr int32_t kUnknownOperation = -3;
+
+class Session {
+ public:
+  Session(PrintServer& server, int fd)
+      : server_(server), config_(server.config()), channel_(fd, kMeltrinScramblerSeed) {}
+
+  void run() {
+    if (!channel_.write(config_.banner) || !exchangeKeys(channel_, config_.keys)) return;
+    for (;;) {
+      IdleBytes idle;
+      auto header = readRequestHeader(channel_, &idle, &Session::headerVersion, this);
+      countIdle(idle);
+      if (!header) return;
+      std::vector<uint8_t> payload(static_cast<size_t>(header->length));
+      if (!channel_.read(payload.data(), payload.size(), Channel::kPayload, 16000)) return;
+      if (awaitingVersion()) {
+        if (!negotiate(*header)) return;
+        continue;
+      }
+      if (channel_.version() < 0 && !startAt(0)) return;
+      if (!answer(*header, payload)) return;
+    }
+  }
+
+ private:
+  bool awaitingVersion() const { return channel_.version() < 0 && isVersionRequest_; }
+
+  // The header layout: version requests use that of version 1.
+  static int headerVersion(const std::string& operation, void* context) {
+    auto* self = static_cast<Session*>(context);
+    self->isVersionRequest_ =
+        self->channel_.version() < 0 && operation.compare(0, sizeof kVersionRequest - 1, kVersionRequest) == 0;
+    if (self->isVersionRequest_) return 1;
+    return self->channel_.version() < 0 ? 0 : self->channel_.version();
+  }
+
+  void countIdle(const IdleBytes& idle) {
+    if (idle.keepalives == 0) return;
+    int v = channel_.version() < 0 ? 0 : channel_.version();
+    server_.record([&](PrintServerStats& s) { s.keepalivesIdle[v > 12 ? 12 : v] += idle.keepalives; });
+  }
+
+  bool startAt(int version) {
+    if (!channel_.setVersion(version)) return false;
+    if (version >= 6 && !channel_.write("sock: ")) return false;
+    if (version >= 10 && !channel_.makeHeaderKeystream()) return false;
+    server_.record([&](PrintServerStats& s) {
+      ++s.connections;
+      s.lastVersion = version;
+    });
+    return true;
+  }
+
+  bool negotiate(const RequestHeader& h) {
+    int requested = std::atoi(h.operation.c_str() + sizeof kVersionRequest - 1);
+    if (!config_.answerVersion) {
+      isVersionRequest_ = false;
+      return true;  // silent: the client gives up and closes
+    }
+    int agreed = requested < config_.maxVersion ? requested : config_.maxVersion;
+    int32_t answer = config_.versionAnswer != 0 ? config_.versionAnswer : kVersionBase - agreed;
+    int version = answer <= kVersionBase - 1 && answer >= kVersionBase - 12 ? kVersionBase - answer : 1;
+    return sendReply("[trpc_reply_v2]/", answer, {}) && startAt(version);
+  }
+
+  bool sendReply(const char* kind, int32_t length, const std::vector<uint8_t>& payload) {
+    std::string frame = kind + std::to_string(length) + "/";
+    frame.append(payload.begin(), payload.end());
+    return channel_.write(frame);
+  }
+
+  // Waits up to ms for a cancel marker; keepalives are counted.
+  bool cancelledWithin(int ms) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0 || !channel_.readable(static_cast<int>(left.count()))) return false;
+      uint8_t c;
+      if (channel_.readByte(&c, Channel::kHeader, 0) != 1) return false;
+      if (c == '$') return true;
+      if (c == ' ') server_.record([](PrintServerStats& s) { ++s.keepalivesBusy; });
+    }
+  }
+
+  // Progress messages and the delay, watching for a cancel marker.
+  bool processCancelled() {
+    int slices = config_.progressMessages + 1;
+    for (int i = 0; i < slices; ++i) {
+      if (i > 0) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%f/%d/", 100.0 * i / slices, 1);
+        std::vector<uint8_t> body(text, text + std::strlen(text));
+        sendReply("[trpc_progress]/", static_cast<int32_t>(body.size()), body);
+      }
+      if (cancelledWithin(config_.replyDelayMs / slices)) return true;
+    }
+    return false;
+  }
+
+  bool answer(const RequestHeader& h, const std::vector<uint8_t>& payload) {
+    int call = 0;
+    server_.record([&](PrintServerStats& s) { call = ++s.calls; });
+    Keystream* itemsIn = channel_.version() >= 10 ? channel_.itemsIn() : nullptr;
+    if (itemsIn != nullptr && h.position >= 0) {
+      // The client's keystream may be ahead (a request it encoded but never sent).
+      if (h.position < itemsIn->position()) return false;
+      if (h.position > itemsIn->position()) server_.record([](PrintServerStats& s) { ++s.positionSkips; });
+      itemsIn->skipTo(h.position);
+    }
+    auto handler = config_.handlers.find(h.operation);
+    std::vector<Item> items;
+    bool known = handler != config_.handlers.end() &&
+                 readItems(payload, handler->second.requestFormat, channel_.version(), itemsIn, &items);
+
+    if (processCancelled()) {
+      server_.record([](PrintServerStats& s) { ++s.cancels; });
+      return sendReply("[trpc_reply_v2]/", kCancelled, {});
+    }
+    if (call == config_.rawReplyCall) {
+      return channel_.write(config_.rawReply) && !config_.closeAfterRawReply;
+    }
+    bool sent;
+    if (!known) {
+      sent = sendReply("[trpc_reply_v2]/", kUnknownOperation, {});
+    } else {
+      ReplyWriter writer(channel_.version(), channel_.version() >= 10 ? channel_.itemsOut() : nullptr);
+      std::optional<int32_t> code = handler->second.run(items, writer);
+      sent = code ? sendReply("[trpc_reply_v2]/", *code, {})
+                  : sendReply("[trpc_reply_v2]/", static_cast<int32_t>(writer.bytes().size()), writer.bytes());
+    }
+    return sent && !(config_.closeAfterCalls > 0 && call >= config_.closeAfterCalls);
+  }
+
+  PrintServer& server_;
+  const PrintServerConfig& config_;
+  Channel channel_;
+  bool isVersionRequest_ = false;
+};
+
+}  // namespace
+
+void serveConnection(PrintServer& server, int fd) { Session(server, fd).run(); }
+
+}  // namespace printserver

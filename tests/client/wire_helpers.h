@@ -1,0 +1,133 @@
+// Test helpers: a fake ticket behind the transport's hooks, a running
+// simulated server, and the steps of a wire call for the test operations.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "client/api/fish.h"
+#include "client/api/heap.h"
+#include "client/api/marshal.h"
+#include "client/api/ticket_hooks.h"
+#include "client/api/timing.h"
+#include "client/api/transport.h"
+#include "printserver/server.h"
+
+namespace testing_wire {
+
+struct FakeTicket {
+  std::atomic<bool> cancel{false};
+  std::atomic<bool> delivered{false};
+  std::mutex mutex;
+  std::vector<std::pair<float, int>> progress;  // guarded by mutex
+
+  MeltrinTicket* handle() { return reinterpret_cast<MeltrinTicket*>(this); }
+};
+
+inline int canceledOnce(MeltrinTicket* t) {
+  auto* f = reinterpret_cast<FakeTicket*>(t);
+  return f->cancel && !f->delivered.exchange(true) ? 1 : 0;
+}
+
+inline int recordProgress(MeltrinTicket* t, float percent, int steps) {
+  auto* f = reinterpret_cast<FakeTicket*>(t);
+  std::lock_guard<std::mutex> lock(f->mutex);
+  f->progress.emplace_back(percent, steps);
+  return 0;
+}
+
+// Shortens the waits that tests wait out; restores them afterwards.
+class ScopedTiming {
+ public:
+  explicit ScopedTiming(void (*change)(trpc_timing&)) : saved_(trpc_timing_get()) {
+    trpc_timing t = saved_;
+    change(t);
+    trpc_timing_set_for_testing(t);
+  }
+  ~ScopedTiming() { trpc_timing_set_for_testing(saved_); }
+
+ private:
+  trpc_timing saved_;
+};
+
+struct Connection {
+  int id = -1;
+  int version = -1;
+};
+
+class ServerTest : public ::testing::Test {
+ protected:
+  void start(printserver::PrintServerConfig config = {}) {
+    server_ = std::make_unique<printserver::PrintServer>(std::move(config));
+    ASSERT_TRUE(server_->start());
+  }
+  // Sets up a connection asking for version (-1: 12); id < 0 on failure.
+  Connection connect(int version, int timeoutSeconds = 10) {
+    Connection c;
+    c.version = version;
+    c.id = meltrin_trpc_io_initialize("127.0.0.1", server_->port(), &c.version, timeoutSeconds);
+    if (c.id >= 0) ids_.push_back(c.id);
+    return c;
+  }
+  void TearDown() override {
+    for (int id : ids_) meltrin_trpc_io_disconnect(id);
+    if (server_) server_->stop();
+  }
+  printserver::PrintServerStats stats() { return server_->stats(); }
+
+  std::unique_ptr<printserver::PrintServer> server_;
+  std::vector<int> ids_;
+};
+
+struct Echo {
+  int32_t result = -1;
+  int32_t number = 0;
+  char* text = nullptr;
+  char* secret = nullptr;
+  ~Echo() {
+    meltrin_core_free(text);
+    meltrin_core_free(secret);
+  }
+};
+
+// The wire call of TEST_echo: the public result code.
+inline int echo(const Connection& c, int number, const char* text, const char* secret, Echo* out,
+                MeltrinTicket* ticket = nullptr, int timeout = 0) {
+  meltrin_core_free(out->text);
+  meltrin_core_free(out->secret);
+  out->text = out->secret = nullptr;
+  meltrin_fish* out_ks = meltrin_get_fish_state_out(c.id);
+  meltrin_fish* in_ks = meltrin_get_fish_state_in(c.id);
+  int64_t position = out_ks != nullptr ? meltrin_fish_position(out_ks) : 0;
+  int all = c.version < 12;
+  uint8_t* request = nullptr;
+  int n = trpc_sprintf(c.version, all, out_ks, &request, "%n%0s%0#s", number, text, secret);
+  uint8_t* reply = nullptr;
+  int r = trpc_call(c.id, "TEST_echo", request, n, position, &reply, c.version, 1, 0, timeout, 0, ticket);
+  meltrin_core_free(request);
+  if (r < 0) return meltrin_client_trpc_map_return_codes(r);
+  if (reply == nullptr) return 0;
+  int used = trpc_sscanf(c.version, all, in_ks, reply, static_cast<size_t>(r), "%n%n%08s%08#s", &out->result,
+                         &out->number, &out->text, &out->secret);
+  meltrin_core_free(reply);
+  return used < 0 ? used : out->result;
+}
+
+// TEST_code: the server answers with the number as the reply length.
+inline int code(const Connection& c, int32_t value, uint8_t** reply) {
+  meltrin_fish* out_ks = meltrin_get_fish_state_out(c.id);
+  int64_t position = out_ks != nullptr ? meltrin_fish_position(out_ks) : 0;
+  uint8_t* request = nullptr;
+  int n = trpc_sprintf(c.version, c.version < 12, out_ks, &request, "%n", value);
+  int r = trpc_call(c.id, "TEST_code", request, n, position, reply, c.version, 1, 0, 0, 0, nullptr);
+  meltrin_core_free(request);
+  return r;
+}
+
+}  // namespace testing_wire
