@@ -3,32 +3,14 @@
 #include <cstdio>
 #include <string>
 
+#include "cfutil.h"
 #include "platform/corefoundation.h"
+#include "platform/hitoolbox.h"
 #include "platform/printing.h"
+#include "session.h"
 
 namespace pdehost {
 namespace {
-
-// Releases a CF reference at the end of a scope.
-template <class Ref>
-struct Owned {
-  Ref ref;
-  explicit Owned(Ref r = nullptr) : ref(r) {}
-  ~Owned() {
-    if (ref) CFRelease(ref);
-  }
-  Owned(const Owned&) = delete;
-  Owned& operator=(const Owned&) = delete;
-};
-
-std::string text(CFStringRef s) {
-  if (!s) return "(none)";
-  CFIndex size = CFStringGetMaximumSizeForEncoding(CFStringGetLength(s), kCFStringEncodingUTF8) + 1;
-  std::string buffer(size_t(size), '\0');
-  if (!CFStringGetCString(s, buffer.data(), size, kCFStringEncodingUTF8)) return "(unconvertible)";
-  buffer.resize(std::char_traits<char>::length(buffer.c_str()));
-  return buffer;
-}
 
 std::string fourCC(OSType code) {
   std::string out;
@@ -44,8 +26,58 @@ CFUUIDRef uuid(const char* text) {
   return CFUUIDCreateFromString(nullptr, s.ref);
 }
 
-// Runs the interface's operations; false when one failed.
-bool runInterface(PMPlugInHeaderInterface* intf, std::ostream& out) {
+// The summary lines a pane reports, "  title: value" each.
+void reportSummary(CFArrayRef titles, CFArrayRef values, std::ostream& out) {
+  CFIndex count = titles ? CFArrayGetCount(titles) : 0;
+  for (CFIndex i = 0; i < count; ++i) {
+    auto title = static_cast<CFStringRef>(CFArrayGetValueAtIndex(titles, i));
+    auto value = static_cast<CFStringRef>(values ? CFArrayGetValueAtIndex(values, i) : nullptr);
+    out << "  " << Text(title) << ": " << Text(value) << "\n";
+  }
+}
+
+// The dialog's use of a pane for one print session: Initialize in a user pane
+// of a window, then, when the pane applies, Open, Sync (settings accepted),
+// GetSummaryText and Close. The window is disposed of by the caller, after
+// Terminate. False when an operation failed.
+bool runPane(const PlugInIntfVTable* ops, PMPDEContext context, UInt32 width, UInt32 height,
+             PMPrintSession session, WindowRef& window, std::ostream& out) {
+  Rect bounds = {0, 0, SInt16(height), SInt16(width)};
+  ControlRef parent = nullptr;
+  if (CreateNewWindow(kDocumentWindowClass, kWindowNoAttributes, &bounds, &window) != noErr ||
+      CreateUserPaneControl(window, &bounds, kControlSupportsEmbedding, &parent) != noErr) {
+    out << "error: no window for the pane\n";
+    return false;
+  }
+  PMPDEFlags flags = 0;
+  OSStatus status = ops->Initialize(context, &flags, 0, parent, session);
+  out << "Initialize: " << status << " (flags " << flags << ")\n";
+  if (status != noErr) {
+    if (status == 1) out << "  the pane does not apply\n";
+    return status == 1;
+  }
+  bool ok = true;
+  status = ops->Open(context);
+  out << "Open: " << status << "\n";
+  ok &= status == noErr;
+  status = ops->Sync(context, session, false);
+  out << "Sync: " << status << "\n";
+  ok &= status == noErr;
+  CFArrayRef titles = nullptr, values = nullptr;
+  status = ops->GetSummaryText(context, &titles, &values);
+  out << "GetSummaryText: " << status << "\n";
+  if (status == noErr) reportSummary(titles, values, out);
+  if (titles) CFRelease(titles);
+  if (values) CFRelease(values);
+  ok &= status == noErr;
+  status = ops->Close(context);
+  out << "Close: " << status << "\n";
+  return ok && status == noErr;
+}
+
+// Runs the interface's operations, with the pane operations when a session is
+// given; false when one failed.
+bool runInterface(PMPlugInHeaderInterface* intf, PMPrintSession session, std::ostream& out) {
   auto* ops = reinterpret_cast<const PlugInIntfVTable*>(intf->vtable);
   bool ok = true;
   OSStatus status = ops->plugInHeader.Retain(intf);
@@ -66,17 +98,21 @@ bool runInterface(PMPlugInHeaderInterface* intf, std::ostream& out) {
   status = ops->Prologue(&context, &creator, &kind, &title, &width, &height);
   out << "Prologue: " << status << "\n";
   if (status == noErr) {
-    out << "  title: " << text(title) << "\n"
-        << "  kind: " << text(kind) << "\n"
+    out << "  title: " << Text(title) << "\n"
+        << "  kind: " << Text(kind) << "\n"
         << "  creator: " << fourCC(creator) << "\n"
         << "  size: " << width << " x " << height << "\n";
   }
   ok &= status == noErr;
   if (kind) CFRelease(kind);
 
+  WindowRef window = nullptr;
+  if (session && status == noErr) ok &= runPane(ops, context, width, height, session, window, out);
+
   status = ops->Terminate(context, noErr);
   out << "Terminate: " << status << "\n";
   ok &= status == noErr || !context;
+  if (window) DisposeWindow(window);
 
   PMPlugInHeaderInterface* self = intf;
   OSStatus first = ops->plugInHeader.Release(&self);  // Retain's reference
@@ -88,7 +124,7 @@ bool runInterface(PMPlugInHeaderInterface* intf, std::ostream& out) {
 
 }  // namespace
 
-int RunBundle(const std::string& bundlePath, std::ostream& out) {
+int RunBundle(const std::string& bundlePath, std::ostream& out, PMPrintSession session) {
   out << "bundle: " << bundlePath << "\n";
   Owned<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(
       nullptr, reinterpret_cast<const UInt8*>(bundlePath.c_str()), CFIndex(bundlePath.size()), true));
@@ -97,7 +133,7 @@ int RunBundle(const std::string& bundlePath, std::ostream& out) {
     out << "error: not a bundle (no readable Contents/Info.plist)\n";
     return 1;
   }
-  out << "identifier: " << text(CFBundleGetIdentifier(plugIn.ref)) << "\n";
+  out << "identifier: " << Text(CFBundleGetIdentifier(plugIn.ref)) << "\n";
 
   Owned<CFUUIDRef> type(uuid(kDialogExtensionTypeIDStr));
   Owned<CFArrayRef> factories(CFPlugInFindFactoriesForPlugInTypeInPlugIn(type.ref, plugIn.ref));
@@ -107,7 +143,7 @@ int RunBundle(const std::string& bundlePath, std::ostream& out) {
   }
   auto factory = static_cast<CFUUIDRef>(CFArrayGetValueAtIndex(factories.ref, 0));
   Owned<CFStringRef> factoryText(CFUUIDCreateString(nullptr, factory));
-  out << "factory: " << text(factoryText.ref) << "\n";
+  out << "factory: " << Text(factoryText.ref) << "\n";
 
   auto** unknown = static_cast<IUnknownVTbl**>(CFPlugInInstanceCreate(nullptr, factory, type.ref));
   if (!unknown) {
@@ -119,7 +155,7 @@ int RunBundle(const std::string& bundlePath, std::ostream& out) {
   HRESULT query = (*unknown)->QueryInterface(unknown, CFUUIDGetUUIDBytes(interfaceID.ref), &result);
   out << "QueryInterface: " << query << "\n";
   bool ok = query == S_OK && result;
-  if (ok) ok = runInterface(static_cast<PMPlugInHeaderInterface*>(result), out);
+  if (ok) ok = runInterface(static_cast<PMPlugInHeaderInterface*>(result), session, out);
   ULONG count = (*unknown)->Release(unknown);
   out << "IUnknown Release: " << count << "\n";
   ok = ok && count == 0;
@@ -132,7 +168,7 @@ int SelfCheck(std::ostream& out) {
   Owned<CFMutableDictionaryRef> dict(CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
                                                                &kCFTypeDictionaryValueCallBacks));
   CFDictionarySetValue(dict.ref, CFSTR("title"), title.ref);
-  out << "pdehost: text " << text(title.ref) << " (" << CFStringGetLength(title.ref) << " characters)\n";
+  out << "pdehost: text " << Text(title.ref) << " (" << CFStringGetLength(title.ref) << " characters)\n";
   bool ok = title.ref != nullptr;
 
   int performed = 0;

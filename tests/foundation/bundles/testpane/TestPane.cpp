@@ -3,6 +3,7 @@
 #include "plugin/Identity.h"
 #include "plugin/PDEBundle.h"
 #include "plugin/PDESkeleton.h"
+#include "ticket/VEKJobTicket.h"
 
 int TestPane::sLive = 0;
 bool TestPane::sFailNext = false;
@@ -45,7 +46,18 @@ OSStatus TestPane::Initialize(PMPDEFlags* flags, PMPDERef, ControlRef, PMPrintSe
   return text[0] ? noErr : 1;
 }
 
-OSStatus TestPane::Sync(PMPrintSession, Boolean) { return noErr; }
+// With the settings accepted, hands one comment line to the job through the
+// session's print-settings ticket.
+OSStatus TestPane::Sync(PMPrintSession session, Boolean reinitialize) {
+  if (!session || reinitialize) return noErr;
+  PrintSettingsTicket settings(session);
+  CFStringRef key = CreatePostscriptDataFileKey();
+  VEKJobTicket job(&settings, key);
+  if (key) CFRelease(key);
+  unsigned char line[] = "%%TestPane: ready\n";
+  bool saved = job.Add(kInjectSiteJobComment, line, sizeof line - 1) && job.Save(GetBundleID());
+  return saved ? noErr : 1;
+}
 
 OSStatus TestPane::GetSummaryText(CFArrayRef* titles, CFArrayRef* values) {
   const void* title[] = {mTitle};
