@@ -7,7 +7,9 @@
 #include <climits>
 #include <cstring>
 #include <mutex>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cf/plist_format.h"
@@ -23,6 +25,16 @@ namespace {
 bool named(const xmlNode* node, const char* name) {
   return std::strcmp(reinterpret_cast<const char*>(node->name), name) == 0;
 }
+
+// Joins message parts (appending, which also spares GCC 12 a false -Wrestrict
+// warning on chained operator+).
+std::string message(std::initializer_list<std::string_view> parts) {
+  std::string out;
+  for (std::string_view part : parts) out.append(part);
+  return out;
+}
+
+std::string_view nameOf(const xmlNode* node) { return reinterpret_cast<const char*>(node->name); }
 
 bool isBlank(const xmlChar* text) {
   for (; text && *text; ++text)
@@ -62,7 +74,7 @@ class Reader {
           if (isBlank(c->content)) break;
           [[fallthrough]];
         default:
-          fail("unexpected content in <" + std::string(reinterpret_cast<const char*>(parent->name)) + ">");
+          fail(message({"unexpected content in <", nameOf(parent), ">"}));
           out.push_back(nullptr);
           return out;
       }
@@ -76,7 +88,7 @@ class Reader {
       if (c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) {
         if (c->content) out += reinterpret_cast<const char*>(c->content);
       } else if (c->type != XML_COMMENT_NODE && c->type != XML_PI_NODE) {
-        fail("<" + std::string(reinterpret_cast<const char*>(node->name)) + "> holds more than text");
+        fail(message({"<", nameOf(node), "> holds more than text"}));
         return false;
       }
     }
@@ -104,12 +116,12 @@ class Reader {
     }
     if (named(node, "integer")) {
       auto v = parseInteger(content);
-      if (!v) return fail("bad <integer> \"" + content.substr(0, 40) + "\"");
+      if (!v) return fail(message({"bad <integer> \"", std::string_view(content).substr(0, 40), "\""}));
       return CFNumberCreate(nullptr, kCFNumberSInt64Type, &*v);
     }
     if (named(node, "real")) {
       auto v = parseReal(content);
-      if (!v) return fail("bad <real> \"" + content.substr(0, 40) + "\"");
+      if (!v) return fail(message({"bad <real> \"", std::string_view(content).substr(0, 40), "\""}));
       return CFNumberCreate(nullptr, kCFNumberFloat64Type, &*v);
     }
     if (named(node, "data")) {
@@ -121,10 +133,10 @@ class Reader {
     }
     if (named(node, "date")) {
       auto at = parseDate(content);
-      if (!at) return fail("bad <date> \"" + content.substr(0, 40) + "\"");
+      if (!at) return fail(message({"bad <date> \"", std::string_view(content).substr(0, 40), "\""}));
       return CFDateCreate(nullptr, *at);
     }
-    return fail("unknown element <" + std::string(reinterpret_cast<const char*>(node->name)) + ">");
+    return fail(message({"unknown element <", nameOf(node), ">"}));
   }
 
   CFPropertyListRef array(const xmlNode* node, int depth) {
