@@ -1,0 +1,177 @@
+#include <map>
+
+#include "ui_test_util.h"
+
+namespace {
+
+constexpr DataBrowserPropertyID kCheck = FOUR_CHAR_CODE("onex");
+constexpr DataBrowserPropertyID kTitle = FOUR_CHAR_CODE("twox");
+constexpr DataBrowserPropertyID kField = FOUR_CHAR_CODE("foux");
+
+// What the browser asked for and drew, in order.
+struct Walk {
+  std::vector<std::string> steps;
+  std::map<DataBrowserItemID, Rect> cells;
+  std::map<DataBrowserItemID, ThemeButtonValue> checks;
+  std::vector<std::string> notes;
+} gWalk;
+
+OSStatus itemData(ControlRef, DataBrowserItemID item, DataBrowserPropertyID property, DataBrowserItemDataRef data,
+                  Boolean set) {
+  if (property == kTitle && !set) {
+    gWalk.steps.push_back("text " + std::to_string(item));
+    Owned<CFStringRef> text(makeString(("Row " + std::to_string(item)).c_str()));
+    return SetDataBrowserItemDataText(data, text);
+  }
+  if (property == kCheck) {
+    if (set) return GetDataBrowserItemDataButtonValue(data, &gWalk.checks[item]);
+    return SetDataBrowserItemDataButtonValue(data, gWalk.checks[item]);
+  }
+  return errDataBrowserPropertyNotSupported;
+}
+
+void drawItem(ControlRef, DataBrowserItemID item, DataBrowserPropertyID property, DataBrowserItemState,
+              const Rect* cell, SInt16, Boolean) {
+  if (property != kField) return;
+  gWalk.steps.push_back("draw " + std::to_string(item));
+  gWalk.cells[item] = *cell;
+}
+
+void notified(ControlRef, DataBrowserItemID item, DataBrowserItemNotification message) {
+  if (message == kDataBrowserItemAdded || message == kDataBrowserItemRemoved) return;
+  gWalk.notes.push_back(std::to_string(message) + ":" + std::to_string(item));
+}
+
+void addColumn(ControlRef browser, DataBrowserPropertyID id, OSType type, UInt32 flags, UInt16 min, UInt16 max) {
+  DataBrowserListViewColumnDesc column{};
+  column.propertyDesc = {id, type, flags};
+  column.headerBtnDesc.minimumWidth = min;
+  column.headerBtnDesc.maximumWidth = max;
+  ASSERT_EQ(AddDataBrowserListViewColumn(browser, &column, kDataBrowserListViewAppendColumn), noErr);
+}
+
+class Browser : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gWalk = Walk{};
+    Rect bounds = rect(10, 10, 209, 210);
+    ASSERT_EQ(CreateDataBrowserControl(window, &bounds, kDataBrowserListView, &browser), noErr);
+    DataBrowserCallbacks callbacks;
+    InitDataBrowserCallbacks(&callbacks);
+    callbacks.u.v1.itemDataCallback = NewDataBrowserItemDataUPP(itemData);
+    callbacks.u.v1.itemNotificationCallback = NewDataBrowserItemNotificationUPP(notified);
+    SetDataBrowserCallbacks(browser, &callbacks);
+    DataBrowserCustomCallbacks custom;
+    InitDataBrowserCustomCallbacks(&custom);
+    custom.u.v1.drawItemCallback = NewDataBrowserDrawItemUPP(drawItem);
+    SetDataBrowserCustomCallbacks(browser, &custom);
+    SetDataBrowserHasScrollBars(browser, false, true);
+    SetDataBrowserListViewHeaderBtnHeight(browser, 0);
+    SetDataBrowserTableViewRowHeight(browser, 38);
+    for (DataBrowserItemID item = 1; item <= 10; ++item) items.push_back(item);
+    ASSERT_EQ(AddDataBrowserItems(browser, kDataBrowserNoItem, UInt32(items.size()), items.data(), 0), noErr);
+  }
+  TestWindow window{300, 240};
+  ControlRef browser = nullptr;
+  std::vector<DataBrowserItemID> items;
+};
+
+TEST_F(Browser, DrawingWalksTheVisibleRowsAndScrolls) {
+  addColumn(browser, kTitle, kDataBrowserTextType, kDataBrowserListViewDefaultColumnFlags, 80, 80);
+  addColumn(browser, kField, kDataBrowserCustomType, 0, 100, 200);
+  ASSERT_EQ(AutoSizeDataBrowserListViewColumns(browser), noErr);
+  UInt16 width = 0;
+  GetDataBrowserTableViewNamedColumnWidth(browser, kField, &width);
+  EXPECT_EQ(width, 103);  // content 200 - 2 (frame) - 15 (scroll bar) = 183 = 80 + 103
+
+  Draw1Control(browser);
+  // Rows 1 to 6 meet the content (11 to 208; row 6 starts at 201).
+  std::vector<std::string> expected;
+  for (int item = 1; item <= 6; ++item) {
+    expected.push_back("text " + std::to_string(item));
+    expected.push_back("draw " + std::to_string(item));
+  }
+  EXPECT_EQ(gWalk.steps, expected);
+  EXPECT_TRUE(EqualRect(&gWalk.cells[1], &(const Rect&)rect(11, 91, 49, 194)));
+  EXPECT_TRUE(EqualRect(&gWalk.cells[6], &(const Rect&)rect(201, 91, 239, 194)));
+
+  gWalk.steps.clear();
+  ASSERT_EQ(SetDataBrowserScrollPosition(browser, 50, 0), noErr);  // redraws
+  EXPECT_EQ(gWalk.steps.front(), "text 2");
+  EXPECT_EQ(gWalk.steps.back(), "draw 7");
+  EXPECT_EQ(gWalk.cells[2].top, 11 + 38 - 50);
+
+  // An item out of view still has its cell, outside the content.
+  Rect cell{};
+  ASSERT_EQ(GetDataBrowserItemPartBounds(browser, 10, kField, kDataBrowserPropertyEnclosingPart, &cell), noErr);
+  EXPECT_EQ(cell.top, 11 + 9 * 38 - 50);
+  EXPECT_EQ(GetDataBrowserItemPartBounds(browser, 11, kField, kDataBrowserPropertyEnclosingPart, &cell),
+            errDataBrowserItemNotFound);
+  EXPECT_EQ(GetDataBrowserItemPartBounds(browser, 10, kCheck, kDataBrowserPropertyEnclosingPart, &cell),
+            errDataBrowserPropertyNotFound);
+
+  // Scrolling is pinned to what the rows need; revealing scrolls the least.
+  SetDataBrowserScrollPosition(browser, 10000, 0);
+  UInt32 top = 0, left = 0;
+  GetDataBrowserScrollPosition(browser, &top, &left);
+  EXPECT_EQ(top, 10u * 38 - 197);
+  SetDataBrowserScrollPosition(browser, 0, 0);
+  RevealDataBrowserItem(browser, 8, kField, kDataBrowserRevealOnly);
+  GetDataBrowserScrollPosition(browser, &top, &left);
+  EXPECT_EQ(top, 8u * 38 - 197);
+  RevealDataBrowserItem(browser, 2, kField, kDataBrowserRevealOnly);
+  GetDataBrowserScrollPosition(browser, &top, &left);
+  EXPECT_EQ(top, 38u);
+
+  // Removing every item leaves nothing to walk.
+  ASSERT_EQ(RemoveDataBrowserItems(browser, kDataBrowserNoItem, 0, nullptr, 0), noErr);
+  gWalk.steps.clear();
+  Draw1Control(browser);
+  EXPECT_TRUE(gWalk.steps.empty());
+  GetDataBrowserScrollPosition(browser, &top, &left);
+  EXPECT_EQ(top, 0u);
+}
+
+TEST_F(Browser, ClickingACheckBoxCellSelectsAndToggles) {
+  addColumn(browser, kCheck, kDataBrowserCheckboxType,
+            kDataBrowserListViewDefaultColumnFlags | kDataBrowserPropertyIsMutable | kDataBrowserListViewSelectionColumn,
+            26, 26);
+  addColumn(browser, kTitle, kDataBrowserTextType, kDataBrowserListViewDefaultColumnFlags, 80, 80);
+  SetDataBrowserSelectionFlags(browser, kDataBrowserSelectOnlyOne);
+  gWalk.checks[3] = kThemeButtonOn;
+
+  EXPECT_EQ(headless::ClickDataBrowserCell(browser, 3, kCheck), 0);
+  EXPECT_EQ(gWalk.checks[3], kThemeButtonOff);
+  EXPECT_TRUE(IsDataBrowserItemSelected(browser, 3));
+  headless::ClickDataBrowserCell(browser, 4, kCheck);
+  EXPECT_EQ(gWalk.checks[4], kThemeButtonOn);
+  EXPECT_FALSE(IsDataBrowserItemSelected(browser, 3));
+  EXPECT_EQ(gWalk.notes, (std::vector<std::string>{"5:3", "14:0", "6:3", "5:4", "14:0"}));
+
+  // A text column is not toggled; a click on an unknown item does nothing.
+  gWalk.notes.clear();
+  headless::ClickDataBrowserCell(browser, 4, kTitle);
+  EXPECT_TRUE(gWalk.notes.empty());
+  EXPECT_EQ(headless::ClickDataBrowserCell(browser, 42, kTitle), -1);
+}
+
+TEST_F(Browser, ItemsAndColumnsAreChecked) {
+  const DataBrowserItemID again[] = {3};
+  EXPECT_EQ(AddDataBrowserItems(browser, kDataBrowserNoItem, 1, again, 0), paramErr);
+  const DataBrowserItemID zero[] = {0};
+  EXPECT_EQ(AddDataBrowserItems(browser, kDataBrowserNoItem, 1, zero, 0), paramErr);
+  const DataBrowserItemID unknown[] = {99};
+  EXPECT_EQ(RemoveDataBrowserItems(browser, kDataBrowserNoItem, 1, unknown, 0), errDataBrowserItemNotFound);
+  UInt32 count = 0;
+  GetDataBrowserItemCount(browser, kDataBrowserNoItem, false, 0, &count);
+  EXPECT_EQ(count, 10u);
+
+  addColumn(browser, kTitle, kDataBrowserTextType, 0, 80, 80);
+  DataBrowserListViewColumnDesc dup{};
+  dup.propertyDesc = {kTitle, kDataBrowserTextType, 0};
+  EXPECT_EQ(AddDataBrowserListViewColumn(browser, &dup, kDataBrowserListViewAppendColumn), paramErr);
+  EXPECT_EQ(RemoveDataBrowserTableViewColumn(browser, kTitle), noErr);
+  EXPECT_EQ(RemoveDataBrowserTableViewColumn(browser, kTitle), errDataBrowserPropertyNotFound);
+}
+
+}  // namespace
