@@ -65,6 +65,11 @@ inline std::string textOf(ControlRef c, UInt32 tag = kControlEditTextTextTag) {
   return bytes;
 }
 
+// The four-character code of a text of four characters.
+inline UInt32 code(const char* text) {
+  return UInt32(UInt8(text[0])) << 24 | UInt32(UInt8(text[1])) << 16 | UInt32(UInt8(text[2])) << 8 | UInt8(text[3]);
+}
+
 inline std::string fourCC(UInt32 code) {
   return std::string{char(code >> 24), char(code >> 16), char(code >> 8), char(code)};
 }

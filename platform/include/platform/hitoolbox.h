@@ -7,6 +7,7 @@
 #include "platform/hitoolbox/databrowser.h"
 #include "platform/hitoolbox/events.h"
 #include "platform/hitoolbox/menus.h"
+#include "platform/hitoolbox/nib.h"
 #include "platform/hitoolbox/windows.h"
 #include "platform/quickdraw.h"
 

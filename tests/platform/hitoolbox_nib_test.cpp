@@ -1,0 +1,153 @@
+#include "ui_test_util.h"
+
+namespace {
+
+const std::string kBundlePath = std::string(VEK_BINARY_DIR) + "/bundles/CFTestFactory.plugin";
+
+CFBundleRef testBundle() {
+  static CFBundleRef bundle = [] {
+    Owned<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(
+        nullptr, reinterpret_cast<const UInt8*>(kBundlePath.c_str()), CFIndex(kBundlePath.size()), true));
+    return CFBundleCreate(nullptr, url);
+  }();
+  return bundle;
+}
+
+class Nib : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    headless::ClearPostedEvents();
+    ASSERT_EQ(CreateNibReferenceWithCFBundle(testBundle(), CFSTR("HeadlessTest"), &nib), noErr);
+    ASSERT_EQ(CreateWindowFromNib(nib, CFSTR("Settings"), &window), noErr);
+  }
+  void TearDown() override {
+    DisposeWindow(window);
+    DisposeNibReference(nib);
+    headless::ClearPostedEvents();
+  }
+  ControlRef find(const char* signature, SInt32 id) {
+    return headless::FindControl(window, code(signature), id);
+  }
+  IBNibRef nib = nullptr;
+  WindowRef window = nullptr;
+};
+
+TEST_F(Nib, BuildsTheControlTree) {
+  EXPECT_EQ(headless::WindowName(window), "Settings");
+  EXPECT_EQ(headless::WindowTitle(window), "Print Settings");
+  WindowClass windowClass = 0;
+  GetWindowClass(window, &windowClass);
+  EXPECT_EQ(windowClass, UInt32(kMovableModalWindowClass));
+  EXPECT_FALSE(IsWindowVisible(window));
+  Rect port{};
+  GetPortBounds(GetWindowPort(window), &port);
+  EXPECT_TRUE(EqualRect(&port, &(const Rect&)rect(0, 0, 240, 320)));
+
+  const auto controls = headless::Controls(window);
+  ASSERT_EQ(controls.size(), 15u);  // the root and fourteen controls
+  EXPECT_EQ(controls[0].kind.kind, kControlKindRoot);
+  const auto& box = controls[1];
+  EXPECT_EQ(box.kind.kind, kControlKindGroupBox);
+  EXPECT_EQ(box.id.signature, FOUR_CHAR_CODE("Box "));
+  EXPECT_EQ(box.id.id, 101);
+  EXPECT_EQ(box.title, "Print Mode");
+  EXPECT_EQ(controls[2].parent, box.control);  // the radio group in the box
+  EXPECT_EQ(controls[2].maximum, 3);           // one per button
+  EXPECT_EQ(controls[3].value, 1);             // the group's value turned the first on
+  EXPECT_EQ(controls[4].value, 0);
+  EXPECT_EQ(controls[3].depth, 3);
+
+  ControlRef popup = find("pop ", 1);
+  ControlKind kind{};
+  GetControlKind(popup, &kind);
+  EXPECT_EQ(kind.signature, kControlKindSignatureApple);
+  EXPECT_EQ(kind.kind, kControlKindPopupButton);
+  const auto state = headless::StateOf(popup);
+  EXPECT_EQ(state.menuItems, (std::vector<std::string>{"Low", "Medium", "High"}));
+  EXPECT_EQ(state.minimum, 1);
+  EXPECT_EQ(state.maximum, 3);
+  EXPECT_EQ(state.value, 1);
+
+  ControlFontStyleRec style{};
+  GetControlFontStyle(find("stxt", 1), &style);
+  EXPECT_EQ(style.flags, kControlUseSizeMask | kControlUseJustMask);
+  EXPECT_EQ(style.size, 11);
+  EXPECT_EQ(style.just, teCenter);
+  EXPECT_EQ(textOf(find("stxt", 1), kControlStaticTextTextTag), "Hello");
+  EXPECT_EQ(textOf(find("pass", 0), kControlEditTextPasswordTag), "secret");
+  EXPECT_EQ(textOf(find("pass", 0), kControlEditTextTextTag), "••••••");
+
+  UInt32 command = 0;
+  GetControlCommandID(find("ok  ", 0), &command);
+  EXPECT_EQ(command, kHICommandOK);
+  ControlRef hidden = headless::FindControl(window, 0, 130);
+  EXPECT_FALSE(IsControlVisible(hidden));
+  ControlRef pane = find("User", 101);
+  ControlRef parent = nullptr;
+  GetSuperControl(hidden, &parent);
+  EXPECT_EQ(parent, pane);
+  // Every user pane of an interface file embeds.
+  EXPECT_EQ(EmbedControl(find("chk ", 1), pane), noErr);
+}
+
+TEST_F(Nib, RadioGroupsTrackTheButtonClicked) {
+  ControlRef group = find("mode", 1);
+  ControlRef grayscale = find("sRd1", 303);
+  EXPECT_EQ(headless::Click(grayscale), kControlRadioButtonPart);
+  EXPECT_EQ(GetControlValue(group), 3);
+  EXPECT_EQ(GetControlValue(find("sRd1", 301)), 0);
+  EXPECT_EQ(GetControlValue(grayscale), 1);
+  SetControlValue(group, 2);  // setting the group's value picks a button too
+  EXPECT_EQ(GetControlValue(find("sRd1", 302)), 1);
+  EXPECT_EQ(GetControlValue(grayscale), 0);
+}
+
+TEST_F(Nib, PopupChoiceSendsTheItemsCommand) {
+  struct Seen {
+    std::vector<HICommand> commands;
+  } seen;
+  const EventTypeSpec cmd = {kEventClassCommand, kEventCommandProcess};
+  InstallEventHandler(
+      GetWindowEventTarget(window),
+      [](EventHandlerCallRef, EventRef e, void* d) -> OSStatus {
+        HICommand c{};
+        GetEventParameter(e, kEventParamDirectObject, typeHICommand, nullptr, sizeof c, nullptr, &c);
+        static_cast<Seen*>(d)->commands.push_back(c);
+        return noErr;
+      },
+      1, &cmd, &seen, nullptr);
+  ControlRef popup = find("pop ", 1);
+  EXPECT_EQ(headless::ChooseMenuItem(popup, 3), kControlMenuPart);
+  EXPECT_EQ(GetControlValue(popup), 3);
+  EXPECT_EQ(headless::ChooseMenuItem(popup, 2), kControlMenuPart);
+  EXPECT_EQ(headless::ChooseMenuItem(popup, 4), -1);
+  ASSERT_EQ(seen.commands.size(), 2u);
+  EXPECT_EQ(seen.commands[0].commandID, FOUR_CHAR_CODE("high"));  // the item's own command
+  EXPECT_EQ(seen.commands[0].menu.menuItemIndex, 3);
+  EXPECT_EQ(seen.commands[0].menu.menuRef, GetControlPopupMenuHandle(popup));
+  EXPECT_EQ(seen.commands[1].commandID, FOUR_CHAR_CODE("popc"));  // else the control's
+  EXPECT_EQ(seen.commands[1].attributes, 0x1u);
+}
+
+TEST(NibErrors, MissingFilesWindowsAndMalformedDescriptions) {
+  IBNibRef nib = nullptr;
+  EXPECT_EQ(CreateNibReferenceWithCFBundle(testBundle(), CFSTR("NoSuchFile"), &nib), kIBCarbonRuntimeCantFindNibFile);
+  ASSERT_EQ(CreateNibReferenceWithCFBundle(testBundle(), CFSTR("HeadlessTest"), &nib), noErr);
+  const size_t before = headless::Windows().size();
+  WindowRef window = reinterpret_cast<WindowRef>(1);
+  EXPECT_EQ(CreateWindowFromNib(nib, CFSTR("Nowhere"), &window), kIBCarbonRuntimeCantFindObject);
+  EXPECT_EQ(window, nullptr);
+  EXPECT_EQ(CreateWindowFromNib(nib, CFSTR("Broken"), &window), kIBCarbonRuntimeObjectNotOfRequestedType);
+  EXPECT_EQ(CreateWindowFromNib(nib, CFSTR("NotAnEmbedder"), &window), kIBCarbonRuntimeObjectNotOfRequestedType);
+  EXPECT_EQ(headless::Windows().size(), before);  // nothing half-built is left
+  EXPECT_EQ(CreateWindowFromNib(nib, nullptr, &window), paramErr);
+
+  ASSERT_EQ(CreateWindowFromNib(nib, CFSTR("Sheet"), &window), noErr);
+  WindowClass windowClass = 0;
+  GetWindowClass(window, &windowClass);
+  EXPECT_EQ(windowClass, UInt32(kSheetWindowClass));
+  DisposeWindow(window);
+  DisposeNibReference(nib);
+}
+
+}  // namespace
