@@ -21,7 +21,8 @@ OSStatus GetWindowClass(WindowRef window, WindowClass* outClass) {
   return noErr;
 }
 
-EventTargetRef GetWindowEventTarget(WindowRef window) { return live(window) ? &window->target : nullptr; }
+// Workers name the post target with it, so it reads nothing of the window.
+EventTargetRef GetWindowEventTarget(WindowRef window) { return window ? &window->target : nullptr; }
 
 OSStatus SetWindowTitleWithCFString(WindowRef window, CFStringRef title) {
   if (!live(window)) return errInvalidWindowRef;

@@ -33,6 +33,8 @@ OSStatus CreateNewWindow(WindowClass windowClass, WindowAttributes attributes, c
 // queued for it are dropped.
 void DisposeWindow(WindowRef window);
 OSStatus GetWindowClass(WindowRef window, WindowClass* outClass);
+// May be called from any thread; it does not check the window (a target
+// whose window is gone is refused wherever it is used).
 EventTargetRef GetWindowEventTarget(WindowRef window);
 OSStatus SetWindowTitleWithCFString(WindowRef window, CFStringRef title);
 // A new string the caller releases.
