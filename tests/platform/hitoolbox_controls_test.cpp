@@ -114,6 +114,11 @@ TEST(EditText, PasswordFieldsShowBulletsAndKeepTheClearText) {
   EXPECT_EQ(utf8(clear), "s3cr");
   CFRelease(clear);
 
+  select(field, 4, 4);
+  headless::Paste(window, "et");
+  EXPECT_EQ(textOf(field, kControlEditTextPasswordTag), "s3cret");
+  EXPECT_EQ(textOf(field, kControlEditTextTextTag), "••••••");
+
   const char masked[] = "\xA5\xA5\xA5";  // not UTF-8: read as Mac OS Roman bullets
   SetControlData(field, 0, kControlEditTextPasswordTag, 3, masked);
   EXPECT_EQ(textOf(field, kControlEditTextPasswordTag), "•••");

@@ -58,7 +58,8 @@ bool PumpUntil(const std::function<bool()>& condition, double seconds = 5);
 
 // Every event posted to the main queue since the last clear, in posting
 // order, from any thread. The log keeps a reference to each; the returned
-// events are valid until the log is cleared.
+// events are valid until the log is cleared. Past 65536 events the older
+// half is dropped.
 std::vector<EventRef> PostedEvents();
 void ClearPostedEvents();
 

@@ -229,6 +229,12 @@ void SetControlReference(ControlRef control, SRefCon data) {
 
 SRefCon GetControlReference(ControlRef control) { return live(control) ? control->reference : nullptr; }
 
+void SetControlDataHandle(ControlRef control, Handle data) {
+  if (live(control)) control->dataHandle = data;
+}
+
+Handle GetControlDataHandle(ControlRef control) { return live(control) ? control->dataHandle : nullptr; }
+
 OSStatus EmbedControl(ControlRef control, ControlRef container) {
   if (!live(control) || !live(container)) return errUnknownControl;
   if (control->kind == kControlKindRoot) return errCantEmbedRoot;

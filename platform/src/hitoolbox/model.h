@@ -105,6 +105,7 @@ struct OpaqueControlRef {
   ControlPartCode hilite = 0;
   ControlFontStyleRec fontStyle{};
   SRefCon reference = nullptr;
+  Handle dataHandle = nullptr;
   bool embedder = false;
   bool autoToggle = true;  // check boxes
   ControlUserPaneDrawUPP drawProc = nullptr;

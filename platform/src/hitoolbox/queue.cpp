@@ -19,6 +19,8 @@ namespace {
 
 class MainQueue {
  public:
+  static constexpr size_t kLogLimit = 65536;
+
   MainQueue() {
     CFRunLoopSourceContext context{};
     context.perform = [](void*) {};
@@ -37,6 +39,11 @@ class MainQueue {
       for (auto& level : levels_)
         if (std::find(level.begin(), level.end(), event) != level.end()) return eventAlreadyPostedErr;
       levels_[std::clamp<int>(priority, 0, 2)].push_back(RetainEvent(event));
+      if (log_.size() >= kLogLimit) {
+        // A long run keeps the newer half.
+        for (size_t i = 0; i < kLogLimit / 2; ++i) ReleaseEvent(log_[i]);
+        log_.erase(log_.begin(), log_.begin() + long(kLogLimit / 2));
+      }
       log_.push_back(RetainEvent(event));
     }
     CFRunLoopSourceSignal(source_);

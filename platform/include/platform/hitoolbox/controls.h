@@ -176,6 +176,9 @@ OSStatus SetControlCommandID(ControlRef control, UInt32 command);
 WindowRef GetControlOwner(ControlRef control);
 void SetControlReference(ControlRef control, SRefCon data);
 SRefCon GetControlReference(ControlRef control);
+// A handle kept for the caller (not owned, not read).
+void SetControlDataHandle(ControlRef control, Handle data);
+Handle GetControlDataHandle(ControlRef control);
 
 // Embedding. A control moved into a container of another window moves to
 // that window with its embedded controls (its bounds are kept).
