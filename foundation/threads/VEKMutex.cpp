@@ -37,7 +37,11 @@ int VEKMutex::trylock() {
 }
 
 void VEKMutex::unlock() {
-  if (mInitialized && pthread_mutex_unlock(&mMutex) == 0) mLocked = false;
+  if (!mInitialized) return;
+  // The flag is cleared first: once the mutex is free, a waiting destructor
+  // may end the object.
+  const bool was = mLocked.exchange(false);
+  if (pthread_mutex_unlock(&mMutex) != 0) mLocked = was;
 }
 
 bool VEKMutex::islocked() { return mLocked; }
