@@ -1,0 +1,64 @@
+#include "ppd/PPDXGroup.h"
+
+#include <new>
+
+#include "ppd/FilteredWalk.h"
+#include "ppd/PPDXControls.h"
+
+PPDXGroup::PPDXGroup(const char* keyword, const char* userName, const bool& visible)
+    : PPDXElement(keyword, userName, visible) {}
+
+PPDXGroup::~PPDXGroup() = default;
+
+PPDXRollDown::PPDXRollDown(const char* keyword, const char* userName, const bool& visible)
+    : PPDXGroup(keyword, userName, visible), mControls(new (std::nothrow) PPDXControls) {}
+
+PPDXRollDown::~PPDXRollDown() = default;
+
+PPDXScrollPane::PPDXScrollPane(const char* keyword, const char* userName, const bool& visible)
+    : PPDXGroup(keyword, userName, visible), mRollDowns(new (std::nothrow) PPDXGroups) {}
+
+PPDXScrollPane::~PPDXScrollPane() = default;
+
+PPDXGroups::PPDXGroups() = default;
+
+PPDXGroups::~PPDXGroups() = default;
+
+void PPDXGroups::Add(PPDXGroup* group) {
+  if (!group) return;
+  if (!mGroups.PushBack(static_cast<PPDXElement*>(group)).Node()) return;
+  Count(group);
+}
+
+void PPDXGroups::Count(const PPDXGroup* group) {
+  ++mTotal;
+  if (group->IsOrphan()) ++mOrphans;
+  if (!group->IsVisible()) ++mHidden;
+}
+
+void PPDXGroups::Recount() {
+  mTotal = mOrphans = mHidden = 0;
+  for (ConstPointerListItr it = mGroups.Begin(); it != mGroups.End(); ++it) {
+    if (*it) Count(static_cast<const PPDXGroup*>(static_cast<const PPDXElement*>(*it)));
+  }
+}
+
+PPDXGroup* PPDXGroups::First() {
+  mCursor = mGroups.Begin();
+  return static_cast<PPDXGroup*>(ppdwalk::SkipHidden(mGroups, mCursor));
+}
+
+PPDXGroup* PPDXGroups::Next() {
+  ppdwalk::Step(mGroups, mCursor);
+  return static_cast<PPDXGroup*>(ppdwalk::SkipHidden(mGroups, mCursor));
+}
+
+PPDXGroup* PPDXGroups::Find(const char* text, const bool& exact) const {
+  for (ConstPointerListItr it = mGroups.Begin(); it != mGroups.End(); ++it) {
+    auto* group = static_cast<PPDXElement*>(const_cast<void*>(*it));
+    if (group && ppdwalk::KeywordMatches(group->Keyword(), text, exact)) {
+      return static_cast<PPDXGroup*>(group);
+    }
+  }
+  return nullptr;
+}

@@ -1,0 +1,84 @@
+// PPDXPopupControl: a menu of items, each with its own option keyword,
+// display text and PostScript; one item (or, with multiple selection,
+// several) selected. The current item is the one whose PostScript the
+// control produces. Its own PostScript data stays empty.
+#pragma once
+
+#include <memory>
+
+#include "ppd/PPDXControl.h"
+
+// One item of a pop-up. The pop-up owns its items.
+struct _PopupItem {
+  std::unique_ptr<CString> keyword;   // the option keyword
+  std::unique_ptr<CString> userName;  // the display text
+  PSBlock postScript;
+  bool selected = false;
+
+  const char* Keyword() const { return keyword ? (const char*)*keyword : nullptr; }
+  const char* UserName() const { return userName ? (const char*)*userName : nullptr; }
+};
+
+class PPDXPopupControl : public PPDXControl {
+ public:
+  // Takes the items (_PopupItem*) out of items, which it leaves empty, and
+  // takes over the default keyword (may be null), selecting its item.
+  PPDXPopupControl(const char* keyword, const char* userName, PointerList& flags,
+                   const bool& visible, const bool& multipleSelection, PointerList& items,
+                   CString* defaultKeyword);
+  PPDXPopupControl(Settings& settings, const int32_t& id);
+  ~PPDXPopupControl() override;
+
+  bool MultipleSelection() const { return mMultiple; }
+  const char* DefaultKeyword() const { return mDefault ? (const char*)*mDefault : nullptr; }
+  int32_t ItemCount() const { return mItems.Size(); }
+  // The items in order through the item cursor; null at the end.
+  _PopupItem* FirstItem();
+  _PopupItem* NextItem();
+  // The current item, or null.
+  _PopupItem* CurrentItem() const { return mCurrent; }
+
+  // 1-based position of the first selected item; 0 when none is.
+  int32_t GetValue() const;
+  // The item at the 1-based position becomes selected and current, every
+  // other item is deselected. 0 or a position past the end deselects every
+  // item and leaves the current item as it was.
+  void SetValue(int32_t position);
+  // 1-based position of the first item whose keyword is the default
+  // keyword; 0 when there is none.
+  int32_t DefaultValue() const;
+  void ResetToDefaultValue() override { SetValue(DefaultValue()); }
+  // Gives every item of that keyword the selected value and makes it
+  // current; in single selection every other item is deselected, with
+  // multiple selection the first match ends the visit. True when an item of
+  // that keyword exists.
+  bool SetKeywordSelect(const char* keyword, const bool& selected);
+  // The feature block of the first item of that keyword; 0 when there is
+  // none or the control has no keyword.
+  int32_t GetKeywordPSData(const char* keyword, unsigned char* buffer) const;
+  // The current item's feature block; 0 without a current item.
+  int32_t PostScript(unsigned char* buffer) override;
+
+  // Replaces the items with server-fed ones (taken out of items) and the
+  // default keyword (taken over, may be null); the user's choice stays
+  // selected when the new list still holds it, otherwise the default item
+  // is selected and current. False without a current item: then nothing
+  // changes and nothing is taken.
+  bool Rebuild(const char* userName, PointerList& items, CString* defaultKeyword);
+
+  OSStatus Save(Settings& settings, const int32_t& id) override;
+  // Reloads the items' selection ("PCIS" under id * 100 + j).
+  OSStatus Restore(Settings& settings, const int32_t& id) override;
+
+ private:
+  _PopupItem* ItemAt(int32_t position) const;  // 1-based; null outside
+  _PopupItem* FindItem(const char* keyword) const;
+  void TakeItems(PointerList& items);
+  void DeleteItems();
+
+  bool mMultiple = false;
+  std::unique_ptr<CString> mDefault;
+  PointerList mItems;  // owned _PopupItem*
+  PointerListItr mItemCursor;
+  _PopupItem* mCurrent = nullptr;
+};
