@@ -50,8 +50,8 @@ void PPDXControls::Add(PPDXControl* control) {
 void PPDXControls::Recount() {
   for (KindList* kind : {&mPopups, &mBooleans, &mRanges, &mJobNotes, &mSpecials}) {
     kind->counts = CountArray();
-    for (ConstPointerListItr it = kind->list.Begin(); it != kind->list.End(); ++it) {
-      if (*it) kind->counts.Increment(*AsControl(static_cast<PPDXElement*>(const_cast<void*>(*it))));
+    for (PointerListItr it = kind->list.Begin(); it != kind->list.End(); ++it) {
+      if (*it) kind->counts.Increment(*AsControl(static_cast<PPDXElement*>(*it)));
     }
   }
 }

@@ -38,8 +38,8 @@ void PPDXGroups::Count(const PPDXGroup* group) {
 
 void PPDXGroups::Recount() {
   mTotal = mOrphans = mHidden = 0;
-  for (ConstPointerListItr it = mGroups.Begin(); it != mGroups.End(); ++it) {
-    if (*it) Count(static_cast<const PPDXGroup*>(static_cast<const PPDXElement*>(*it)));
+  for (PointerListItr it = mGroups.Begin(); it != mGroups.End(); ++it) {
+    if (*it) Count(static_cast<PPDXGroup*>(static_cast<PPDXElement*>(*it)));
   }
 }
 

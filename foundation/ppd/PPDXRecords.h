@@ -24,6 +24,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "platform/types.h"
 
@@ -70,8 +71,15 @@ constexpr int32_t kMaxControls = 100000;
 constexpr int32_t kMaxShortcuts = kMaxControls;
 constexpr int32_t ItemId(int32_t controlId, int32_t item) { return controlId * 100 + item; }
 
-// Save status: the model exceeds a limit of the layout.
-enum : OSStatus { kLayoutLimitErr = 1010 };
+constexpr int32_t kMaxItemControlId = (INT32_MAX - (kMaxPopupItems - 1)) / 100;
+constexpr bool ItemIdsFit(int32_t controlId) {
+  return controlId >= 0 && controlId <= kMaxItemControlId;
+}
+
+// Statuses of the model's own: the model exceeds a limit of the layout
+// (Save); a number or flag record has the wrong size (reading).
+constexpr OSStatus kLayoutLimitErr = 1010;
+constexpr OSStatus kRecordSizeErr = 1011;
 
 // Shortcuts.
 constexpr uint32_t kTagShortcuts = FOUR_CHAR_CODE("StCt");
@@ -147,14 +155,18 @@ OSStatus PutInt32(Settings& s, uint32_t tag, int32_t id, int32_t value);
 OSStatus PutText(Settings& s, uint32_t tag, int32_t id, const char* text);
 OSStatus PutBytes(Settings& s, uint32_t tag, int32_t id, const void* data, int32_t size);
 
-// Reading. A number or flag is taken only from a record of exactly its size;
-// otherwise the function returns false and leaves value alone.
-bool GetFlag(Settings& s, uint32_t tag, int32_t id, bool& value);
-bool GetInt16(Settings& s, uint32_t tag, int32_t id, int16_t& value);
-bool GetInt32(Settings& s, uint32_t tag, int32_t id, int32_t& value);
-// A new string of a text record; null when it is missing, empty or
-// unreadable. The caller owns it.
-CString* GetText(Settings& s, uint32_t tag, int32_t id);
+// Reading. A number or flag is taken only from a record of exactly its size:
+// each returns 0 and sets value, or returns the Settings status of a missing
+// record (-5751) or kRecordSizeErr, leaving value alone.
+OSStatus GetFlag(Settings& s, uint32_t tag, int32_t id, bool& value);
+OSStatus GetInt16(Settings& s, uint32_t tag, int32_t id, int16_t& value);
+OSStatus GetInt32(Settings& s, uint32_t tag, int32_t id, int32_t& value);
+// A count record (4 bytes) that lies within 0..limit; false otherwise, so a
+// forged count never drives a loop past the layout.
+bool GetCount(Settings& s, uint32_t tag, int32_t id, int32_t limit, int32_t& count);
+// A new string of a text record; null when it is missing, empty (or holds
+// an empty text) or unreadable.
+std::unique_ptr<CString> GetText(Settings& s, uint32_t tag, int32_t id);
 // Replaces block with a copy of the record's bytes; false (block untouched)
 // when the record is missing, empty, unreadable or memory runs out.
 bool GetBytes(Settings& s, uint32_t tag, int32_t id, PSBlock& block);

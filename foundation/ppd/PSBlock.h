@@ -17,9 +17,6 @@ class PSBlock {
     mData.reset(data);
     mLength = data ? length : 0;
   }
-  // Replaces the block with a copy of length bytes; false (and empty) when
-  // memory runs out. A null source or a length below 1 leaves it empty.
-  bool CopyFrom(const void* data, int32_t length);
   void Reset() { Take(nullptr, 0); }
 
   unsigned char* Data() const { return mData.get(); }

@@ -10,6 +10,7 @@
 #include "platform/system/memory.h"
 #include "settings/CFDataStream.h"
 #include "settings/Settings.h"
+#include "settings_test_util.h"
 
 namespace {
 
@@ -29,13 +30,7 @@ Bytes BytesOf(CFDataRef data) {
   return Bytes(p, p + CFDataGetLength(data));
 }
 
-std::string Item(Settings& settings, uint32_t tag, int32_t id) {
-  int32_t size = 0;
-  if (settings.Get(tag, id, nullptr, size) != noErr) return "<missing>";
-  std::string bytes(size_t(size), '\0');
-  EXPECT_EQ(settings.Get(tag, id, bytes.data(), size), noErr);
-  return bytes;
-}
+using settingstest::Record;
 
 // A stream that refuses every byte, as a full or broken medium would.
 class RefusingStream : public DataStream {
@@ -68,10 +63,10 @@ TEST(Settings, SaveAndReadRoundTripThroughADataObject) {
   Settings restored;
   ASSERT_EQ(restored.Read(&in, 0), noErr);
 
-  EXPECT_EQ(Item(restored, 1000, 1001), std::string(reinterpret_cast<const char*>(binary), 4));
-  EXPECT_EQ(Item(restored, FOUR_CHAR_CODE("KyWd"), -7), "Resolution");
-  EXPECT_EQ(Item(restored, FOUR_CHAR_CODE("KyWd"), 5001), "Duplex");
-  EXPECT_EQ(Item(restored, FOUR_CHAR_CODE("isVs"), 5001), "");
+  EXPECT_EQ(Record(restored, 1000, 1001), std::string(reinterpret_cast<const char*>(binary), 4));
+  EXPECT_EQ(Record(restored, FOUR_CHAR_CODE("KyWd"), -7), "Resolution");
+  EXPECT_EQ(Record(restored, FOUR_CHAR_CODE("KyWd"), 5001), "Duplex");
+  EXPECT_EQ(Record(restored, FOUR_CHAR_CODE("isVs"), 5001), "");
   int32_t size = 0;
   EXPECT_EQ(restored.Get(FOUR_CHAR_CODE("KyWd"), 5002, nullptr, size), collectionItemNotFoundErr);
 
@@ -167,8 +162,8 @@ TEST(Settings, ForgedBlocksAreRefusedWhole) {
     Settings settings;
     ASSERT_EQ(settings.Add(9, 9, "kept", 4), noErr);
     EXPECT_EQ(settings.Read(&stream, 0), collectionVersionErr);
-    EXPECT_EQ(Item(settings, 9, 9), "kept");
-    EXPECT_EQ(Item(settings, 1, 2), "<missing>");
+    EXPECT_EQ(Record(settings, 9, 9), "kept");
+    EXPECT_EQ(Record(settings, 1, 2), "<missing>");
   }
 
   // A read shorter than the block is refused too.
@@ -176,7 +171,7 @@ TEST(Settings, ForgedBlocksAreRefusedWhole) {
   CFDataStream stream(data.get());
   Settings settings;
   EXPECT_EQ(settings.Read(&stream, uint32_t(kOneItem.size() - 2)), collectionVersionErr);
-  EXPECT_EQ(Item(settings, 1, 2), "<missing>");
+  EXPECT_EQ(Record(settings, 1, 2), "<missing>");
 }
 
 TEST(CFDataStream, InGivesWhatRemains) {

@@ -1,0 +1,123 @@
+#include "ppd/PPDXRecords.h"
+
+#include <cstring>
+
+#include "base/CString.h"
+#include "ppd/PSBlock.h"
+#include "settings/Settings.h"
+
+namespace ppdrec {
+
+namespace {
+
+// Big-endian encoding of an unsigned number of n bytes.
+template <size_t n>
+void Encode(uint32_t value, uint8_t (&out)[n]) {
+  for (size_t i = 0; i < n; ++i) out[i] = uint8_t(value >> (8 * (n - 1 - i)));
+}
+
+template <size_t n>
+uint32_t Decode(const uint8_t (&in)[n]) {
+  uint32_t value = 0;
+  for (size_t i = 0; i < n; ++i) value = (value << 8) | in[i];
+  return value;
+}
+
+// Reads a record of exactly n bytes.
+template <size_t n>
+OSStatus GetExact(Settings& s, uint32_t tag, int32_t id, uint8_t (&out)[n]) {
+  int32_t size = 0;
+  OSStatus status = s.Get(tag, id, nullptr, size);
+  if (status != noErr) return status;
+  if (size != int32_t(n)) return kRecordSizeErr;
+  status = s.Get(tag, id, out, size);
+  if (status != noErr) return status;
+  return size == int32_t(n) ? noErr : kRecordSizeErr;
+}
+
+}  // namespace
+
+OSStatus PutBytes(Settings& s, uint32_t tag, int32_t id, const void* data, int32_t size) {
+  static const uint8_t kNothing = 0;
+  return s.Add(tag, id, data ? data : &kNothing, data ? size : 0);
+}
+
+OSStatus PutFlag(Settings& s, uint32_t tag, int32_t id, bool value) {
+  uint8_t byte = value ? 1 : 0;
+  return PutBytes(s, tag, id, &byte, 1);
+}
+
+OSStatus PutMarker(Settings& s, uint32_t tag, int32_t id) {
+  return PutBytes(s, tag, id, &kMarkerValue, 1);
+}
+
+OSStatus PutInt16(Settings& s, uint32_t tag, int32_t id, int16_t value) {
+  uint8_t bytes[2];
+  Encode(uint16_t(value), bytes);
+  return PutBytes(s, tag, id, bytes, sizeof bytes);
+}
+
+OSStatus PutInt32(Settings& s, uint32_t tag, int32_t id, int32_t value) {
+  uint8_t bytes[4];
+  Encode(uint32_t(value), bytes);
+  return PutBytes(s, tag, id, bytes, sizeof bytes);
+}
+
+OSStatus PutText(Settings& s, uint32_t tag, int32_t id, const char* text) {
+  return PutBytes(s, tag, id, text ? text : "", text ? int32_t(std::strlen(text)) : 0);
+}
+
+OSStatus GetFlag(Settings& s, uint32_t tag, int32_t id, bool& value) {
+  uint8_t byte[1];
+  OSStatus status = GetExact(s, tag, id, byte);
+  if (status == noErr) value = byte[0] != 0;
+  return status;
+}
+
+OSStatus GetInt16(Settings& s, uint32_t tag, int32_t id, int16_t& value) {
+  uint8_t bytes[2];
+  OSStatus status = GetExact(s, tag, id, bytes);
+  if (status == noErr) value = int16_t(uint16_t(Decode(bytes)));
+  return status;
+}
+
+OSStatus GetInt32(Settings& s, uint32_t tag, int32_t id, int32_t& value) {
+  uint8_t bytes[4];
+  OSStatus status = GetExact(s, tag, id, bytes);
+  if (status == noErr) value = int32_t(Decode(bytes));
+  return status;
+}
+
+bool GetCount(Settings& s, uint32_t tag, int32_t id, int32_t limit, int32_t& count) {
+  int32_t value = 0;
+  if (GetInt32(s, tag, id, value) != noErr || value < 0 || value > limit) return false;
+  count = value;
+  return true;
+}
+
+std::unique_ptr<CString> GetText(Settings& s, uint32_t tag, int32_t id) {
+  std::unique_ptr<CString> text(GetSettingsString(s, tag, id));
+  if (text && text->Empty()) text.reset();
+  return text;
+}
+
+bool GetBytes(Settings& s, uint32_t tag, int32_t id, PSBlock& block) {
+  int32_t size = 0;
+  if (s.Get(tag, id, nullptr, size) != 0 || size < 1) return false;
+  auto* data = static_cast<unsigned char*>(std::malloc(size_t(size)));
+  if (!data) return false;
+  int32_t room = size;
+  if (s.Get(tag, id, data, room) != 0 || room != size) {
+    std::free(data);
+    return false;
+  }
+  block.Take(data, size);
+  return true;
+}
+
+OSStatus Probe(Settings& s, uint32_t tag, int32_t id) {
+  int32_t size = 0;
+  return s.Get(tag, id, nullptr, size);
+}
+
+}  // namespace ppdrec

@@ -1,0 +1,282 @@
+// Rebuilding the option model from a Settings store (the constructors from
+// a record) and restoring the user's choices into an existing model
+// (Restore). A missing record leaves a field at its default; a number or
+// flag of the wrong size is ignored; a count beyond the layout's limits is
+// not believed, so the collection stays empty.
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "ppd/PPDXBooleanControl.h"
+#include "ppd/PPDXControls.h"
+#include "ppd/PPDXGroup.h"
+#include "ppd/PPDXJobNote.h"
+#include "ppd/PPDXPopupControl.h"
+#include "ppd/PPDXProperty.h"
+#include "ppd/PPDXRangeControl.h"
+#include "ppd/PPDXRecords.h"
+#include "ppd/PPDXShortcuts.h"
+#include "ppd/PPDXSpecialOption.h"
+#include "settings/Settings.h"
+
+using namespace ppdrec;
+
+namespace {
+
+// The kind markers a group id is probed for, in order.
+enum class GroupKind { kNone, kGroup, kRollDown, kScrollPane };
+
+GroupKind ProbeGroupKind(Settings& settings, int32_t id) {
+  static const std::pair<uint32_t, GroupKind> kMarkers[] = {
+      {kGroupMarker, GroupKind::kGroup},
+      {kRollDownMarker, GroupKind::kRollDown},
+      {kScrollPaneMarker, GroupKind::kScrollPane},
+  };
+  for (const auto& [marker, kind] : kMarkers) {
+    OSStatus status = Probe(settings, marker, id);
+    if (status == noErr) return kind;
+    if (status != collectionItemNotFoundErr) return GroupKind::kNone;
+  }
+  return GroupKind::kNone;
+}
+
+CNTL_TYPE ProbeControlKind(Settings& settings, int32_t id) {
+  static const std::pair<uint32_t, CNTL_TYPE> kMarkers[] = {
+      {kBooleanMarker, kCntlBoolean},
+      {kJobNoteMarker, kCntlJobNote},
+      {kPopupMarker, kCntlPopup},
+      {kRangeMarker, kCntlRange},
+  };
+  for (const auto& [marker, kind] : kMarkers) {
+    OSStatus status = Probe(settings, marker, id);
+    if (status == noErr) return kind;
+    if (status != collectionItemNotFoundErr) return kCntlNone;
+  }
+  return kCntlNone;
+}
+
+const char* TextOf(const std::unique_ptr<CString>& text) { return text ? (const char*)*text : nullptr; }
+
+}  // namespace
+
+PPDXElement::PPDXElement(Settings& settings, const int32_t& id)
+    : mKeyword(GetText(settings, kKeyword, id)),
+      mUserName(GetText(settings, kUserName, id)),
+      mSavedParent(GetText(settings, kParentName, id)) {
+  GetFlag(settings, kVisible, id, mVisible);
+}
+
+PPDXGroup::PPDXGroup(Settings& settings, const int32_t& id) : PPDXElement(settings, id) {}
+
+PPDXRollDown::PPDXRollDown(Settings& settings, const int32_t& id)
+    : PPDXGroup(settings, id), mControls(new (std::nothrow) PPDXControls) {}
+
+PPDXScrollPane::PPDXScrollPane(Settings& settings, const int32_t& id)
+    : PPDXGroup(settings, id), mRollDowns(new (std::nothrow) PPDXGroups) {}
+
+PPDXProperty::PPDXProperty(Settings& settings, const int32_t& id) : PPDXElement(settings, id) {
+  // The application flag counts only beside a print-page flag.
+  if (Probe(settings, kShowInPrintPage, id) != noErr) return;
+  GetFlag(settings, kShowInPrintPage, id, mShowInPrintPage);
+  GetFlag(settings, kShowInApp, id, mShowInApp);
+}
+
+PPDXControl::PPDXControl(Settings& settings, const int32_t& id) : PPDXElement(settings, id) {
+  GetInt16(settings, kOrder, id, mOrder);
+  GetBytes(settings, kPSData, id, mPSData);
+  std::unique_ptr<CString> joined = GetText(settings, kControlFlags, id);
+  if (!joined) return;
+  // Split at every separator; empty pieces are dropped.
+  const size_t length = std::strlen(*joined);
+  std::unique_ptr<char[]> pieces(new (std::nothrow) char[length + 1]);
+  if (!pieces) return;
+  std::memcpy(pieces.get(), static_cast<const char*>(*joined), length + 1);
+  for (size_t i = 0; i < length; ++i) {
+    if (pieces[i] == kFlagSeparator) pieces[i] = '\0';
+  }
+  for (size_t i = 0; i < length; i += std::strlen(&pieces[i]) + 1) {
+    std::unique_ptr<CString> word = CopyText(&pieces[i]);
+    if (word && mFlags.PushBack(word.get()).Node()) word.release();
+  }
+}
+
+PPDXBooleanControl::PPDXBooleanControl(Settings& settings, const int32_t& id)
+    : PPDXControl(settings, id),
+      mTrueText(GetText(settings, kBoolTrueText, id)),
+      mFalseText(GetText(settings, kBoolFalseText, id)) {
+  SetType(kCntlBoolean);
+  GetFlag(settings, kBoolCurrent, id, mCurrent);
+  GetFlag(settings, kBoolDefault, id, mDefault);
+  GetBytes(settings, kBoolTruePS, id, mTruePS);
+  GetBytes(settings, kBoolFalsePS, id, mFalsePS);
+}
+
+OSStatus PPDXBooleanControl::Restore(Settings& settings, const int32_t& id) {
+  return GetFlag(settings, kBoolCurrent, id, mCurrent);
+}
+
+PPDXJobNote::PPDXJobNote(Settings& settings, const int32_t& id, const char* languageEncoding)
+    : PPDXControl(settings, id),
+      mText(GetText(settings, kNoteText, id)),
+      mDefault(GetText(settings, kNoteDefault, id)) {
+  SetType(kCntlJobNote);
+  GetInt32(settings, kNoteMaxLength, id, mMaxLength);
+  int32_t flags = 0;
+  if (GetInt32(settings, kNoteFlags, id, flags) == noErr) mFlags = JobNoteFlag(flags);
+  GetFlag(settings, kNoteOn, id, mOn);
+  ShareConverter(languageEncoding);
+}
+
+OSStatus PPDXJobNote::Restore(Settings& settings, const int32_t& id) {
+  std::unique_ptr<CString> text = GetText(settings, kNoteText, id);
+  SetNotes(TextOf(text));
+  return noErr;
+}
+
+PPDXPopupControl::PPDXPopupControl(Settings& settings, const int32_t& id)
+    : PPDXControl(settings, id), mDefault(GetText(settings, kPopupDefault, id)) {
+  SetType(kCntlPopup);
+  GetFlag(settings, kPopupMultiple, id, mMultiple);
+  int32_t count = 0;
+  if (!ItemIdsFit(id) || !GetCount(settings, kPopupItemCount, id, kMaxPopupItems, count)) return;
+  // Every item keeps its saved selection (with multiple selection several
+  // may be); the last one saved as selected becomes current, without one the
+  // default item is selected.
+  const char* select = DefaultKeyword();
+  for (int32_t j = 0; j < count; ++j) {
+    const int32_t itemId = ItemId(id, j);
+    std::unique_ptr<_PopupItem> item(new (std::nothrow) _PopupItem);
+    if (!item || !mItems.PushBack(item.get()).Node()) break;
+    _PopupItem* added = item.release();
+    added->keyword = GetText(settings, kItemKeyword, itemId);
+    added->userName = GetText(settings, kItemUserName, itemId);
+    GetBytes(settings, kItemPS, itemId, added->postScript);
+    GetFlag(settings, kItemSelected, itemId, added->selected);
+    if (added->selected && added->Keyword()) select = added->Keyword();
+  }
+  if (select) SetKeywordSelect(select, true);
+}
+
+OSStatus PPDXPopupControl::Restore(Settings& settings, const int32_t& id) {
+  if (!ItemIdsFit(id)) return kLayoutLimitErr;
+  // Read every item's flag first, so a short record changes nothing.
+  std::vector<bool> selected;
+  try {
+    selected.reserve(size_t(ItemCount()));
+  } catch (const std::bad_alloc&) {
+    return memFullErr;
+  }
+  for (int32_t j = 0; j < ItemCount(); ++j) {
+    bool flag = false;
+    OSStatus status = GetFlag(settings, kItemSelected, ItemId(id, j), flag);
+    if (status != noErr) return status;
+    selected.push_back(flag);
+  }
+  const char* last = nullptr;
+  size_t j = 0;
+  for (PointerListItr it = mItems.Begin(); it != mItems.End(); ++it, ++j) {
+    auto* item = static_cast<_PopupItem*>(*it);
+    item->selected = selected[j];
+    if (item->selected && item->Keyword()) last = item->Keyword();
+  }
+  if (last) SetKeywordSelect(last, true);
+  return noErr;
+}
+
+PPDXRangeControl::PPDXRangeControl(Settings& settings, const int32_t& id) : PPDXControl(settings, id) {
+  SetType(kCntlRange);
+  GetInt32(settings, kRangeValue, id, mValue);
+  GetInt32(settings, kRangeMin, id, mMinimum);
+  GetInt32(settings, kRangeMax, id, mMaximum);
+  GetInt32(settings, kRangeIncrement, id, mIncrement);
+  GetInt32(settings, kRangeDefault, id, mDefault);
+}
+
+OSStatus PPDXRangeControl::Restore(Settings& settings, const int32_t& id) {
+  OSStatus status = GetInt32(settings, kRangeValue, id, mValue);
+  mCache.Reset();
+  return status;
+}
+
+OSStatus PPDXSpecialOption::Restore(Settings& settings, const int32_t& id) {
+  mValue = GetText(settings, kSpecialValue, id);
+  return noErr;
+}
+
+PPDXProperties::PPDXProperties(Settings& settings) {
+  int32_t count = 0;
+  if (!GetCount(settings, kTagProperties, CountId(kTagProperties), kMaxProperties, count)) return;
+  for (int32_t i = 0; i < count; ++i) {
+    std::unique_ptr<PPDXProperty> page(new (std::nothrow)
+                                           PPDXProperty(settings, EntryId(kTagProperties, i)));
+    if (page && mPages.PushBack(static_cast<PPDXElement*>(page.get())).Node()) page.release();
+  }
+}
+
+PPDXGroups::PPDXGroups(Settings& settings) {
+  int32_t count = 0;
+  if (!GetCount(settings, kTagGroups, CountId(kTagGroups), kMaxGroups, count)) return;
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t id = EntryId(kTagGroups, i);
+    std::unique_ptr<PPDXGroup> group;
+    switch (ProbeGroupKind(settings, id)) {
+      case GroupKind::kGroup:
+        group.reset(new (std::nothrow) PPDXGroup(settings, id));
+        break;
+      case GroupKind::kRollDown:
+        group.reset(new (std::nothrow) PPDXRollDown(settings, id));
+        break;
+      case GroupKind::kScrollPane:
+        group.reset(new (std::nothrow) PPDXScrollPane(settings, id));
+        break;
+      case GroupKind::kNone:
+        break;
+    }
+    if (!group) continue;
+    const int32_t before = Size();
+    Add(group.get());
+    if (Size() > before) group.release();
+  }
+}
+
+PPDXControls::PPDXControls(Settings& settings) {
+  int32_t count = 0;
+  if (!GetCount(settings, kTagControls, CountId(kTagControls), kMaxControls, count)) return;
+  const std::unique_ptr<CString> language = GetText(settings, kTagPPD, kLanguageEncodingStr);
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t id = EntryId(kTagControls, i);
+    std::unique_ptr<PPDXControl> control;
+    switch (ProbeControlKind(settings, id)) {
+      case kCntlBoolean:
+        control.reset(new (std::nothrow) PPDXBooleanControl(settings, id));
+        break;
+      case kCntlJobNote:
+        control.reset(new (std::nothrow) PPDXJobNote(settings, id, TextOf(language)));
+        break;
+      case kCntlPopup:
+        control.reset(new (std::nothrow) PPDXPopupControl(settings, id));
+        break;
+      case kCntlRange:
+        control.reset(new (std::nothrow) PPDXRangeControl(settings, id));
+        break;
+      default:
+        break;
+    }
+    if (!control) continue;
+    const int32_t before = Size();
+    Add(control.get());
+    if (Size() > before) control.release();
+  }
+}
+
+PPDXShortcuts::PPDXShortcuts(Settings& settings, PPDXControls* controls) {
+  int32_t count = 0;
+  if (!controls || !GetCount(settings, kTagShortcuts, kShortcutCountId, kMaxShortcuts, count)) return;
+  for (int32_t k = 0; k < count; ++k) {
+    std::unique_ptr<CString> keyword = GetText(settings, kTagShortcuts, kShortcutFirstId + k);
+    if (!keyword) break;
+    CNTL_TYPE type;
+    if (PPDXControl* control = controls->Find(*keyword, type, true)) mControls.PushBack(control);
+  }
+  mCursor = mControls.Begin();
+}

@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ppd/DisplayOptions.h"
+#include "ppd/PPDXBooleanControl.h"
+#include "ppd/PPDXControls.h"
+#include "ppd/PPDXGroup.h"
+#include "ppd/PPDXJobNote.h"
+#include "ppd/PPDXProperty.h"
+#include "ppd/PPDXSpecialOption.h"
+#include "ppd_model_util.h"
+
+namespace {
+
+using ppdtest::Flags;
+
+std::vector<std::string> WalkGroups(PPDXGroups& groups) {
+  std::vector<std::string> keywords;
+  for (PPDXGroup* g = groups.First(); g; g = groups.Next()) keywords.push_back(g->Keyword());
+  return keywords;
+}
+
+std::vector<std::string> WalkControls(PPDXControls& controls) {
+  std::vector<std::string> keywords;
+  CNTL_TYPE type = kCntlNone;
+  for (PPDXControl* c = controls.First(type); c; c = controls.Next(type)) {
+    EXPECT_EQ(type, c->Type());
+    keywords.push_back(c->Keyword());
+  }
+  return keywords;
+}
+
+std::unique_ptr<PPDXBooleanControl> Boolean(const char* keyword, bool visible) {
+  PointerList flags;
+  return std::make_unique<PPDXBooleanControl>(keyword, "B", flags, visible, nullptr, nullptr, 0,
+                                              nullptr, nullptr, 0, false);
+}
+
+std::unique_ptr<PPDXJobNote> Note(const char* keyword, bool visible) {
+  PointerList flags;
+  return std::make_unique<PPDXJobNote>(keyword, "N", flags, nullptr, 0, nullptr, nullptr, visible,
+                                       10, 0);
+}
+
+TEST(PPDXElement, EmptyTextsAreAbsent) {
+  PPDXGroup group("", "", true);
+  EXPECT_EQ(group.Keyword(), nullptr);
+  EXPECT_EQ(group.UserName(), nullptr);
+  PPDXGroups groups;
+  groups.Add(&group);
+  EXPECT_EQ(groups.Find("", false), nullptr);
+  EXPECT_TRUE(group.IsOrphan());
+
+  PPDXGroup named("*QWColorMode", "Colour", false);
+  EXPECT_STREQ(named.Keyword(), "*QWColorMode");
+  EXPECT_FALSE(named.IsVisible());
+}
+
+TEST(PPDXElement, OkayToDisplayByFilter) {
+  PPDXRollDown parent("*Parent", nullptr, true);
+  struct Case {
+    bool hasParent, visible;
+    bool seen[4];      // ordinary element, filters 0..3
+    bool noteSeen[4];  // job note
+  } kCases[] = {
+      {true, true, {true, true, true, true}, {true, true, true, true}},
+      {true, false, {false, false, true, true}, {false, false, true, true}},
+      {false, true, {false, true, false, true}, {true, true, true, true}},
+      {false, false, {false, false, false, true}, {false, false, true, true}},
+  };
+  for (const Case& c : kCases) {
+    auto control = Boolean("*B", c.visible);
+    auto note = Note("*N", c.visible);
+    if (c.hasParent) {
+      control->SetParent(&parent);
+      note->SetParent(&parent);
+    }
+    for (int f = 0; f < 4; ++f) {
+      const auto filter = _DISPLAY_OPTIONS_(f);
+      EXPECT_EQ(control->OkayToDisplay(filter), c.seen[f])
+          << "parent " << c.hasParent << " visible " << c.visible << " filter " << f;
+      EXPECT_EQ(note->OkayToDisplay(filter), c.noteSeen[f])
+          << "job note: parent " << c.hasParent << " visible " << c.visible << " filter " << f;
+    }
+  }
+}
+
+TEST(PPDXGroups, FindAndFilteredWalk) {
+  PPDXScrollPane pane("*Pane", "Pane", true);
+  PPDXRollDown shown("*QWColorMode", "Colour", true);
+  PPDXRollDown hidden("*Hidden", "Hidden", false);
+  PPDXGroup orphan("*Orphan", "Orphan", true);
+  shown.SetParent(&pane);
+  hidden.SetParent(&pane);
+  PPDXGroups groups;
+  for (PPDXGroup* g : std::initializer_list<PPDXGroup*>{&shown, &hidden, &orphan}) groups.Add(g);
+
+  EXPECT_EQ(groups.Find("*QWColor", false), &shown);
+  EXPECT_EQ(groups.Find("*QWColor", true), nullptr);
+  EXPECT_EQ(groups.Find(nullptr, true), nullptr);
+  // Find ignores the filter and leaves the walk's cursor alone.
+  EXPECT_EQ(groups.Find("*Hidden", true), &hidden);
+  EXPECT_EQ(groups.First(), &shown);
+  EXPECT_EQ(groups.Find("*Orphan", true), &orphan);
+  EXPECT_EQ(groups.Next(), nullptr);
+
+  EXPECT_EQ(WalkGroups(groups), (std::vector<std::string>{"*QWColorMode"}));
+  {
+    ScopedDisplayOptions all(kDisplayAll);
+    EXPECT_EQ(WalkGroups(groups), (std::vector<std::string>{"*QWColorMode", "*Hidden", "*Orphan"}));
+    ScopedDisplayOptions visible(kDisplayVisible);
+    EXPECT_EQ(WalkGroups(groups), (std::vector<std::string>{"*QWColorMode", "*Orphan"}));
+  }
+  EXPECT_EQ(DisplayOptions::Get(), kDisplayVisibleNoOrphans);
+  // Past the end the walk stays at its end.
+  EXPECT_EQ(groups.Next(), nullptr);
+  EXPECT_EQ(groups.Next(), nullptr);
+}
+
+TEST(PPDXGroups, CountersAreTakenWhenAdded) {
+  PPDXScrollPane pane("*Pane", nullptr, true);
+  PPDXRollDown late("*Late", nullptr, false);
+  PPDXGroups groups;
+  groups.Add(&late);
+  late.SetParent(&pane);  // after Add: still counted as an orphan
+  EXPECT_EQ(groups.Total(), 1);
+  EXPECT_EQ(groups.Orphans(), 1);
+  EXPECT_EQ(groups.Hidden(), 1);
+  EXPECT_FALSE(groups.Empty()) << "a collection whose only group is hidden is not empty";
+  groups.Recount();
+  EXPECT_EQ(groups.Orphans(), 0);
+
+  PPDXGroups none;
+  EXPECT_TRUE(none.Empty());
+  EXPECT_EQ(none.First(), nullptr);
+  EXPECT_EQ(none.Next(), nullptr);
+}
+
+TEST(PPDXProperties, WalkAndFind) {
+  PPDXProperty layout("*QWPPLayout", "Layout", true, true, false);
+  PPDXProperty hidden("*QWPPHidden", "Hidden", false, false, true);
+  PPDXProperties pages;
+  EXPECT_TRUE(pages.Empty());
+  pages.Add(&layout);
+  pages.Add(&hidden);
+  EXPECT_FALSE(pages.Empty());
+  EXPECT_EQ(pages.Find(nullptr, true), nullptr);
+  EXPECT_EQ(pages.Find("Hidden", false), &hidden);
+  EXPECT_EQ(pages.Find("Hidden", true), nullptr);
+  // The display filter does not apply to pages.
+  EXPECT_EQ(pages.First(), &layout);
+  EXPECT_EQ(pages.Next(), &hidden);
+  EXPECT_EQ(pages.Next(), nullptr);
+  EXPECT_TRUE(layout.ShowInPrintPage());
+  EXPECT_FALSE(layout.ShowInApp());
+  EXPECT_EQ(layout.GetScrollDown(), nullptr);
+}
+
+TEST(PPDXControls, CountsUnderEachFilter) {
+  PPDXRollDown parent("*R", nullptr, true);
+  auto shown = Boolean("*Shown", true);
+  auto hiddenChild = Boolean("*HiddenChild", false);
+  auto orphan = Boolean("*Orphan", true);
+  auto hiddenOrphan = Boolean("*HiddenOrphan", false);
+  shown->SetParent(&parent);
+  hiddenChild->SetParent(&parent);
+  auto visibleNote = Note("*Visible", true);
+  auto hiddenNote = Note("*Hidden", false);
+  PointerList none;
+  PPDXSpecialOption special("*Special", "*Special", none, "v", nullptr, 0, false);
+
+  PPDXControls controls;
+  controls.Add(nullptr);
+  for (PPDXControl* c : std::initializer_list<PPDXControl*>{
+           shown.get(), hiddenChild.get(), orphan.get(), hiddenOrphan.get(), visibleNote.get(),
+           hiddenNote.get(), &special}) {
+    controls.Add(c);
+  }
+  EXPECT_EQ(controls.Size(), 7);
+  const int32_t kBooleans[4] = {1, 2, 2, 4};
+  for (int f = 0; f < 4; ++f) {
+    ScopedDisplayOptions filter{_DISPLAY_OPTIONS_(f)};
+    EXPECT_EQ(controls.BooleanCount(), kBooleans[f]) << "filter " << f;
+    EXPECT_EQ(controls.JobNoteCount(), 1) << "job notes count the visible ones whatever the filter";
+    EXPECT_EQ(DisplayOptions::Get(), _DISPLAY_OPTIONS_(f)) << "JobNoteCount put the filter back";
+  }
+  // A visible job note without a parent is walked under filter 0; an
+  // ordinary visible control without one is not.
+  EXPECT_EQ(WalkControls(controls), (std::vector<std::string>{"*Shown", "*Visible"}));
+  CNTL_TYPE type = kCntlNone;
+  EXPECT_EQ(controls.Find("*Orphan", type, true), nullptr);
+  EXPECT_EQ(controls.Find("*Vis", type, false), visibleNote.get());
+  EXPECT_EQ(type, kCntlJobNote);
+  EXPECT_EQ(controls.Find(nullptr, type, false), nullptr);
+
+  // The job-note walk sees every note; the special-option walk and search
+  // leave the filter alone.
+  EXPECT_EQ(controls.FirstJobNote(), visibleNote.get());
+  EXPECT_EQ(controls.NextJobNote(), hiddenNote.get());
+  EXPECT_EQ(controls.NextJobNote(), nullptr);
+  EXPECT_EQ(controls.FindSpecialOption("*Spec", false), &special);
+  EXPECT_EQ(controls.FindSpecialOption(nullptr, false), nullptr);
+  EXPECT_EQ(DisplayOptions::Get(), kDisplayVisibleNoOrphans);
+  EXPECT_FALSE(controls.Empty());
+}
+
+TEST(PPDXControls, OnlySpecialOptionsCountAsEmpty) {
+  PointerList none;
+  PPDXSpecialOption special("*S", "*S", none, "v", nullptr, 0, false);
+  PPDXControls controls;
+  EXPECT_TRUE(controls.Empty());
+  controls.Add(&special);
+  EXPECT_TRUE(controls.Empty());
+  EXPECT_EQ(controls.FirstPopupControl(), nullptr);
+  EXPECT_EQ(controls.FirstSpecialOption(), &special);
+  EXPECT_EQ(controls.NextSpecialOption(), nullptr);
+}
+
+TEST(PPDXControls, HiddenOrphanIsCountedInAllFourCounters) {
+  auto control = Boolean("*B", false);
+  PPDXControls controls;
+  controls.Add(control.get());
+  EXPECT_EQ(controls.BooleanCount(), 0);
+  ScopedDisplayOptions all(kDisplayAll);
+  EXPECT_EQ(controls.BooleanCount(), 1);
+  EXPECT_FALSE(controls.NoBooleanControls());
+}
+
+}  // namespace
