@@ -44,9 +44,11 @@ struct SharedConverter {
   int32_t refs;
 };
 
+// Never destroyed, so a job note that outlives static destruction (a model
+// kept in a process-wide registry) can still count itself out.
 std::vector<SharedConverter>& OutConverters() {
-  static std::vector<SharedConverter> table;
-  return table;
+  static auto* table = new std::vector<SharedConverter>;
+  return *table;
 }
 
 SharedConverter* FindShared(TextEncoding target) {
