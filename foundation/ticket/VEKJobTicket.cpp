@@ -2,9 +2,16 @@
 
 #include <unistd.h>
 
+#include <memory>
+#include <new>
+
+#include "ppd/PPDXControl.h"
 #include "settings/RandomFileName.h"
 
 namespace {
+
+// Fragments up to this size are rendered on the stack.
+constexpr int32_t kLocalFragmentBytes = 1024;
 
 // The injection files' name stem in the temporary folder.
 constexpr char kInjectFilePrefix[] = "/tmp/Torvo.temp";
@@ -57,6 +64,29 @@ bool VEKJobTicket::Add(PostScriptInjectionSite site, unsigned char* bytes, unsig
   ++mCount;
   mDirty = true;
   return true;
+}
+
+bool VEKJobTicket::Add(PostScriptInjectionSite site, PPDXControl* control) {
+  if (!control) return false;
+  int32_t size = control->PostScript(nullptr);
+  if (size <= 0) return true;
+  unsigned char local[kLocalFragmentBytes];
+  std::unique_ptr<unsigned char[]> allocated;
+  unsigned char* buffer = local;
+  if (size > kLocalFragmentBytes) {
+    allocated.reset(new (std::nothrow) unsigned char[size_t(size)]);
+    if (!allocated) {
+      mStatus = memFullErr;
+      return false;
+    }
+    buffer = allocated.get();
+  }
+  int32_t length = control->PostScript(buffer);
+  if (length < 0 || length > size) {
+    mStatus = paramErr;
+    return false;
+  }
+  return Add(site, buffer, (unsigned long)length);
 }
 
 bool VEKJobTicket::Save(CFStringRef clientID) {

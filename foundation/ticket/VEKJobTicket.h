@@ -8,6 +8,8 @@
 #include "ticket/InjectionFile.h"
 #include "ticket/JobTicket.h"
 
+class PPDXControl;
+
 class VEKJobTicket : public JobTicket {
  public:
   // Keeps the wrapper (not owned; it must outlive this object), copies the
@@ -26,6 +28,11 @@ class VEKJobTicket : public JobTicket {
   // and gives true. False, with the status set, when the objects cannot be
   // made (-108) or the fragment is beyond the file's caps (paramErr).
   bool Add(PostScriptInjectionSite site, unsigned char* bytes, unsigned long length);
+  // Appends the control's PostScript (its size protocol: asked for the size
+  // with no buffer, then rendered) under site. False for a null control, when
+  // no buffer can be had (-108), or when the rendering is longer than the
+  // size announced (paramErr; nothing is added).
+  bool Add(PostScriptInjectionSite site, PPDXControl* control);
 
   // Writes the injection file and stores its path in the print-settings
   // ticket under the data key for clientID. True when both were written, and

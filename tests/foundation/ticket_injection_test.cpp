@@ -7,6 +7,8 @@
 #include <sstream>
 #include <string>
 
+#include "ppd/PPDXSpecialOption.h"
+#include "ppd_model_util.h"
 #include "print_session.h"
 #include "temp_folder.h"
 #include "ticket/VEKJobTicket.h"
@@ -276,4 +278,37 @@ TEST_F(VEKJobTicketTest, CreateStartsAnEmptyListThatSavesLikeANewOne) {
   EXPECT_EQ(job.GetCount(), 0);
   EXPECT_TRUE(job.Save(client));
   EXPECT_EQ(StoredPath(), "");
+}
+
+TEST_F(VEKJobTicketTest, AddOfAControlAddsItsPostScriptWhole) {
+  // Sizes on both sides of the local rendering buffer.
+  for (size_t size : {size_t(10), size_t(1024), size_t(2000)}) {
+    SCOPED_TRACE(size);
+    std::string code(size, 'p');
+    code[0] = '{';
+    code[size - 1] = '}';
+    PointerList flags;
+    PPDXSpecialOption option("*QWSpecial", "Special", flags, "v", ppdtest::Block(code),
+                             int32_t(size), true);
+    VEKJobTicket job(&settings, dataKey);
+    ASSERT_TRUE(job.Add(kInjectSiteFeature, &option));
+    EXPECT_EQ(job.GetCount(), 1);
+    ASSERT_TRUE(job.Save(client));
+    std::vector<InjectionEntry> entries;
+    CFDataRef file = MakeData(ReadFile(StoredPath()));
+    ASSERT_TRUE(ReadInjectionFileData(file, entries));
+    CFRelease(file);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].site, kInjectSiteFeature);
+    EXPECT_EQ(std::string(entries[0].bytes.begin(), entries[0].bytes.end()), code);
+  }
+}
+
+TEST_F(VEKJobTicketTest, AddOfAControlWithoutPostScriptAddsNothing) {
+  PointerList flags;
+  PPDXSpecialOption empty("*QWSpecial", "Special", flags, "v", nullptr, 0, true);
+  VEKJobTicket job(&settings, dataKey);
+  EXPECT_TRUE(job.Add(kInjectSiteFeature, &empty));
+  EXPECT_EQ(job.GetCount(), 0);
+  EXPECT_FALSE(job.Add(kInjectSiteFeature, static_cast<PPDXControl*>(nullptr)));
 }
