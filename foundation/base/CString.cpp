@@ -50,12 +50,17 @@ CString& CString::operator=(const char* text) {
 
 void CString::SetBuffer(const char* text) {
   if (text && text == mText) return;
+  // Copy before releasing: text may point into the old buffer.
+  char* copy = nullptr;
+  size_t length = 0;
+  if (text) {
+    length = std::strlen(text);
+    copy = allocText(length + 1);
+    if (copy) std::memcpy(copy, text, length + 1);
+  }
   ClearBuffer();
-  if (!text) return;
-  size_t length = std::strlen(text);
-  mText = allocText(length + 1);
-  if (!mText) return;
-  std::memcpy(mText, text, length + 1);
+  if (!copy) return;
+  mText = copy;
   mLength = uint32_t(length);
 }
 

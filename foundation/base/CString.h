@@ -23,7 +23,8 @@ class CString {
   CString& operator=(const char* text);
 
   // Replaces the text by a copy of text (nothing when text is the string's
-  // own buffer); null leaves the string empty without buffer.
+  // own buffer; text may point inside it); null leaves the string empty
+  // without buffer.
   void SetBuffer(const char* text);
   // Releases the buffer: no buffer, length 0.
   void ClearBuffer();

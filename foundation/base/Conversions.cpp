@@ -5,8 +5,9 @@
 unsigned char* ctoPStr(const char* text, unsigned char* out) {
   size_t length = text ? std::strlen(text) : 0;
   if (length > 255) length = 255;
+  // Bytes first, length byte last: text and out may be one buffer.
+  if (length) std::memmove(out + 1, text, length);
   out[0] = static_cast<unsigned char>(length);
-  if (length) std::memcpy(out + 1, text, length);
   return out;
 }
 

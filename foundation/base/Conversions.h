@@ -4,7 +4,8 @@
 #include <cstdint>
 
 // Writes a length byte and the text's bytes into out (256 bytes); a text
-// longer than 255 bytes is cut to its first 255. Null counts as "". Returns out.
+// longer than 255 bytes is cut to its first 255. Null counts as "". text may
+// be out itself. Returns out.
 unsigned char* ctoPStr(const char* text, unsigned char* out);
 // Copies the length byte's count of bytes and a NUL into out. Returns out.
 char* ptoCStr(const unsigned char* in, char* out);

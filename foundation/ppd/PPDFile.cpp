@@ -13,7 +13,7 @@ FSSpec SpecOfURL(CFURLRef url) {
 PPDFile::PPDFile(int16_t volume, int32_t directory, const char* name)
     : FileMac(volume, directory, name) {}
 
-PPDFile::PPDFile(CFURLRef url) : FileMac(SpecOfURL(url)) { mValid = mSpec.name[0] > 0; }
+PPDFile::PPDFile(CFURLRef url) : FileMac(SpecOfURL(url)) {}
 
 PPDFile::~PPDFile() = default;
 

@@ -8,8 +8,8 @@ class PPDFile : public FileMac {
  public:
   PPDFile(int16_t volume, int32_t directory, const char* name);
   // The file the URL names. A URL that names no existing file gives a
-  // specification of volume 0, directory 0 and an empty name, which is not
-  // valid and whose data fork cannot be opened.
+  // specification of volume 0, directory 0 and an empty name, which names no
+  // file: its data fork cannot be opened.
   explicit PPDFile(CFURLRef url);
   ~PPDFile() override;
 };

@@ -72,16 +72,19 @@ void PPDFileStream::Setup() {
   char* buffer = *mBuffer;
   long kept = mStart ? long(mEnd - mPosition) : 0;
   if (kept > 0) std::memmove(buffer, mPosition, size_t(kept));
+  mStart = mPosition = buffer;
+  mEnd = buffer + kept;
   uint32_t count = uint32_t(GetHandleSize(mBuffer) - kept);
   OSErr err = mFile->dataForkRead(buffer + kept, &count);
-  if (err == eofErr) {
+  if (err != noErr && err != eofErr) {
+    // The bytes in hand stay readable; nothing more is read, so the lines
+    // end there rather than go on from an unknown place in the fork.
     mForkEnded = true;
-  } else if (err != noErr) {
     mState = kBad;
     return;
   }
-  mStart = mPosition = buffer;
-  mEnd = buffer + kept + count;
+  if (err == eofErr) mForkEnded = true;
+  mEnd += count;
 }
 
 void PPDFileStream::KeepLineInHand() {

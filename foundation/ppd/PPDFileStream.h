@@ -29,7 +29,9 @@ class PPDFileStream : public PPDStream {
   PPDFileStream& operator=(const PPDFileStream&) = delete;
   ~PPDFileStream() override;
 
-  // Reads the next part of the data fork behind the unread bytes.
+  // Reads the next part of the data fork behind the unread bytes. A read
+  // error makes the state bad and ends the reading; the unread bytes in hand
+  // still come back from GetLine, then the end of data.
   void Setup();
   bool GetLine(char* buffer) override;
 

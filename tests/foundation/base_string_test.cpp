@@ -43,6 +43,16 @@ TEST(CString, CopyAssignAndSelfAssign) {
   EXPECT_EQ(b.Size(), 0u);
 }
 
+TEST(CString, TakesATextFromInsideItsOwnBuffer) {
+  CString s("*OpenUI");
+  s = static_cast<const char*>(s) + 1;
+  EXPECT_STREQ(s, "OpenUI");
+  EXPECT_EQ(s.Size(), 6u);
+  s.SetBuffer(static_cast<const char*>(s) + 4);
+  EXPECT_STREQ(s, "UI");
+  EXPECT_EQ(s.Size(), 2u);
+}
+
 TEST(CString, AppendInPlace) {
   CString s;
   CString& same = s + "";
@@ -103,6 +113,15 @@ TEST(Conversions, PascalStrings) {
   ctoPStr("", p);
   EXPECT_EQ(p[0], 0);
   EXPECT_STREQ(ptoCStr(p, c), "");
+}
+
+TEST(Conversions, PascalStringInPlace) {
+  char buffer[256] = "Letter";
+  auto* p = reinterpret_cast<unsigned char*>(buffer);
+  EXPECT_EQ(ctoPStr(buffer, p), p);
+  EXPECT_EQ(p[0], 6);
+  EXPECT_EQ(std::string(buffer + 1, 6), "Letter");
+  EXPECT_STREQ(ptoCStr(p, buffer), "Letter");
 }
 
 TEST(Conversions, Numbers) {

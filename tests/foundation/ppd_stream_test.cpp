@@ -216,8 +216,18 @@ TEST_F(PPDFileStreamTest, StreamsThatCannotRead) {
   EXPECT_TRUE(unreadable.Bad());
   PPDFileStream unreadableWhole(&missing, false);
   EXPECT_TRUE(unreadableWhole.Bad());
+  // A URL that names no file gives the specification of volume 0,
+  // directory 0 and an empty name; the file is still a FileMac of that
+  // specification (valid), but its data fork cannot be opened.
   PPDFile unnamed(URL(dir_ + "/no such file").get());
-  EXPECT_FALSE(unnamed.valid());
+  EXPECT_TRUE(unnamed.valid());
+  FSSpec spec;
+  unnamed.getFileInfo(&spec);
+  const int16_t volume = spec.vRefNum;  // packed fields: copy before comparing
+  const int32_t directory = spec.parID;
+  EXPECT_EQ(volume, 0);
+  EXPECT_EQ(directory, 0);
+  EXPECT_NE(unnamed.openDataFork(fsRdPerm), noErr);
   char name[64];
   EXPECT_STREQ(unnamed.getFileName(name), "");
   PPDFileStream unnamedStream(&unnamed, true);
@@ -228,6 +238,50 @@ TEST_F(PPDFileStreamTest, StreamsThatCannotRead) {
   PPDFileStream noMemory(file.get(), true);
   PlatformFailNextHandleAllocations(0);
   EXPECT_TRUE(noMemory.Bad());
+}
+
+// A PPD file whose data fork fails the read with the given number (counted
+// from 1), as a failing disk would.
+class FailingPPDFile : public PPDFile {
+ public:
+  FailingPPDFile(CFURLRef url, int failingRead) : PPDFile(url), failingRead_(failingRead) {}
+  OSErr dataForkRead(char* buffer, uint32_t* count) override {
+    if (++reads_ == failingRead_) {
+      *count = 0;
+      return mStatus = ioErr;
+    }
+    return PPDFile::dataForkRead(buffer, count);
+  }
+
+ private:
+  int failingRead_;
+  int reads_ = 0;
+};
+
+TEST_F(PPDFileStreamTest, AReadErrorEndsTheLinesWithoutGarbage) {
+  std::string bytes;
+  for (int i = 0; bytes.size() < 3 * PPDFileStream::kChunkSize; ++i) {
+    bytes += "*Line" + std::to_string(i) + ": \"" + std::string(size_t(40 + i % 50), 'v') + "\"\n";
+  }
+  std::string path = dir_ + "/failing.ppd";
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+  const std::vector<Line> all = LinesOf(bytes);
+
+  FailingPPDFile file(URL(path).get(), 2);
+  PPDFileStream stream(&file, true);
+  ASSERT_FALSE(stream.Bad());
+  std::vector<Line> got;
+  char buffer[256];
+  for (size_t i = 0; i <= all.size() && !stream.EndOfFile(); ++i) {
+    bool ended = stream.GetLine(buffer);
+    got.push_back({buffer, ended});
+  }
+  ASSERT_TRUE(stream.EndOfFile()) << "the stream ends after the failed read";
+  ASSERT_LT(got.size(), all.size());
+  // What comes before the end are the file's own first lines, in order.
+  got.pop_back();
+  EXPECT_EQ(got, std::vector<Line>(all.begin(), all.begin() + long(got.size())));
+  EXPECT_GT(got.size(), 50u) << "the lines of the first chunk come back";
 }
 
 }  // namespace

@@ -76,6 +76,25 @@ TEST(Settings, SaveAndReadRoundTripThroughADataObject) {
   EXPECT_EQ(BytesOf(again.getData()), BytesOf(out.getData()));
 }
 
+// The saved block lists the items in the order they were added, so a saved
+// option model keeps the order of its record layout.
+TEST(Settings, SavesItemsInTheOrderTheyWereAdded) {
+  Settings settings;
+  const UInt8 version[4] = {0, 0, 4, 0};
+  const UInt8 pages[4] = {0, 0, 0, 1};
+  ASSERT_EQ(settings.Add(1000, 1001, version, 4), noErr);
+  ASSERT_EQ(settings.Add(FOUR_CHAR_CODE("KyWd"), 3001, "Page", 4), noErr);
+  ASSERT_EQ(settings.Add(3000, 3002, pages, 4), noErr);
+  CFDataStream out;
+  ASSERT_EQ(settings.Save(&out), noErr);
+  const Bytes expected = {
+      0, 0, 0, 3,
+      0, 0, 0x03, 0xE8, 0, 0, 0x03, 0xE9, 0, 0, 0, 4, 0, 0, 4, 0,
+      'K', 'y', 'W', 'd', 0, 0, 0x0B, 0xB9, 0, 0, 0, 4, 'P', 'a', 'g', 'e',
+      0, 0, 0x0B, 0xB8, 0, 0, 0x0B, 0xBA, 0, 0, 0, 4, 0, 0, 0, 1};
+  EXPECT_EQ(BytesOf(out.getData()), expected);
+}
+
 TEST(Settings, StatusesOfSaveAndRead) {
   Settings settings;
   ASSERT_EQ(settings.Add(1, 2, "x", 1), noErr);

@@ -78,8 +78,8 @@ const Bytes kTwoItems = {
 TEST(Collections, FlattensToTheDocumentedBytesAndBack) {
   CollectionPtr c(NewCollection());
   const UInt8 number[4] = {0, 0, 4, 0};
-  ASSERT_EQ(AddCollectionItem(c.get(), FOUR_CHAR_CODE("KyWd"), -2, 2, "hi"), noErr);
   ASSERT_EQ(AddCollectionItem(c.get(), 1000, 1001, 4, number), noErr);
+  ASSERT_EQ(AddCollectionItem(c.get(), FOUR_CHAR_CODE("KyWd"), -2, 2, "hi"), noErr);
   HandlePtr flat(NewHandle(0));
   ASSERT_EQ(FlattenCollectionToHdl(c.get(), flat.get()), noErr);
   EXPECT_EQ(BytesOf(flat.get()), kTwoItems);
@@ -89,6 +89,38 @@ TEST(Collections, FlattensToTheDocumentedBytesAndBack) {
   HandlePtr again(NewHandle(0));
   ASSERT_EQ(FlattenCollectionToHdl(back.get(), again.get()), noErr);
   EXPECT_EQ(BytesOf(again.get()), kTwoItems);
+}
+
+// Items keep the order they were first added in, whatever their keys;
+// replacing an item's bytes keeps its place.
+TEST(Collections, FlattensItemsInTheOrderTheyWereAdded) {
+  CollectionPtr c(NewCollection());
+  const UInt8 number[4] = {0, 0, 4, 0};
+  ASSERT_EQ(AddCollectionItem(c.get(), FOUR_CHAR_CODE("KyWd"), -2, 3, "old"), noErr);
+  ASSERT_EQ(AddCollectionItem(c.get(), 1000, 1001, 4, number), noErr);
+  ASSERT_EQ(AddCollectionItem(c.get(), FOUR_CHAR_CODE("KyWd"), -2, 2, "hi"), noErr);
+  HandlePtr flat(NewHandle(0));
+  ASSERT_EQ(FlattenCollectionToHdl(c.get(), flat.get()), noErr);
+  const Bytes expected = {
+      0, 0, 0, 2,
+      'K', 'y', 'W', 'd', 0xFF, 0xFF, 0xFF, 0xFE, 0, 0, 0, 2, 'h', 'i',
+      0, 0, 3, 0xE8, 0, 0, 3, 0xE9, 0, 0, 0, 4, 0, 0, 4, 0};
+  EXPECT_EQ(BytesOf(flat.get()), expected);
+
+  // Unflattening adds the block's items after the ones present, in the
+  // block's order, and replaces the bytes of a present item in its place.
+  CollectionPtr d(NewCollection());
+  ASSERT_EQ(AddCollectionItem(d.get(), 9, 9, 4, "keep"), noErr);
+  ASSERT_EQ(AddCollectionItem(d.get(), 1000, 1001, 3, "old"), noErr);
+  ASSERT_EQ(UnflattenCollectionFromHdl(d.get(), flat.get()), noErr);
+  HandlePtr again(NewHandle(0));
+  ASSERT_EQ(FlattenCollectionToHdl(d.get(), again.get()), noErr);
+  const Bytes merged = {
+      0, 0, 0, 3,
+      0, 0, 0, 9, 0, 0, 0, 9, 0, 0, 0, 4, 'k', 'e', 'e', 'p',
+      0, 0, 3, 0xE8, 0, 0, 3, 0xE9, 0, 0, 0, 4, 0, 0, 4, 0,
+      'K', 'y', 'W', 'd', 0xFF, 0xFF, 0xFF, 0xFE, 0, 0, 0, 2, 'h', 'i'};
+  EXPECT_EQ(BytesOf(again.get()), merged);
 }
 
 TEST(Collections, UnflattenAddsToExistingItems) {

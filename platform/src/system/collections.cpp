@@ -10,13 +10,46 @@
 
 #include "platform/system/memory.h"
 
+// Items in the order they were first added, as the Collection Manager keeps
+// them: flattening writes them in that order, and replacing an item's bytes
+// keeps its place.
+class Items {
+ public:
+  using Key = std::pair<CollectionTag, SInt32>;
+  struct Item {
+    Key key;
+    std::vector<UInt8> bytes;
+  };
+
+  // The bytes of the item of that key, a new empty item at the end when
+  // there is none.
+  std::vector<UInt8>& operator[](const Key& key) {
+    auto [found, added] = index_.try_emplace(key, list_.size());
+    if (added) list_.push_back(Item{key, {}});
+    return list_[found->second].bytes;
+  }
+  const std::vector<UInt8>* find(const Key& key) const {
+    auto found = index_.find(key);
+    return found == index_.end() ? nullptr : &list_[found->second].bytes;
+  }
+  size_t size() const { return list_.size(); }
+  std::vector<Item>::const_iterator begin() const { return list_.begin(); }
+  std::vector<Item>::const_iterator end() const { return list_.end(); }
+  void swap(Items& other) {
+    list_.swap(other.list_);
+    index_.swap(other.index_);
+  }
+
+ private:
+  std::vector<Item> list_;
+  std::map<Key, size_t> index_;  // position in list_
+};
+
 struct OpaqueCollection {
-  std::map<std::pair<CollectionTag, SInt32>, std::vector<UInt8>> items;
+  Items items;
 };
 
 namespace {
-
-using Items = decltype(OpaqueCollection::items);
 
 constexpr size_t kCountBytes = 4;
 constexpr size_t kItemHeaderBytes = 12;  // tag, id, size
@@ -79,11 +112,11 @@ OSErr AddCollectionItem(Collection c, CollectionTag tag, SInt32 id, SInt32 itemS
 OSErr GetCollectionItem(Collection c, CollectionTag tag, SInt32 id, SInt32* itemSize,
                         void* itemData) {
   if (!c) return paramErr;
-  auto it = c->items.find({tag, id});
-  if (it == c->items.end()) return collectionItemNotFoundErr;
-  auto size = SInt32(it->second.size());
+  const std::vector<UInt8>* bytes = c->items.find({tag, id});
+  if (!bytes) return collectionItemNotFoundErr;
+  auto size = SInt32(bytes->size());
   if (itemData && itemSize && *itemSize > 0 && size > 0) {
-    std::memcpy(itemData, it->second.data(), size_t(std::min(*itemSize, size)));
+    std::memcpy(itemData, bytes->data(), size_t(std::min(*itemSize, size)));
   }
   if (itemSize) *itemSize = size;
   return noErr;

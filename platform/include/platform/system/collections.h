@@ -4,7 +4,10 @@
 // Flattened form (all numbers big-endian):
 //   u32 count
 //   count times: u32 tag, s32 id, u32 size, then size bytes
-// The block holds exactly these bytes; anything else is malformed.
+// The items come in the order they were first added to the collection (an
+// item whose bytes were replaced keeps its place); unflattening adds them in
+// the block's order. The block holds exactly these bytes; anything else is
+// malformed.
 #pragma once
 
 #include "platform/types.h"
@@ -24,7 +27,8 @@ enum {
 Collection NewCollection(void);
 void DisposeCollection(Collection c);
 
-// Stores itemSize bytes under (tag, id), replacing an item of the same key.
+// Stores itemSize bytes under (tag, id), replacing the bytes of an item of the
+// same key in its place; a new item goes after the others.
 OSErr AddCollectionItem(Collection c, CollectionTag tag, SInt32 id, SInt32 itemSize,
                         const void* itemData);
 // With itemData null, *itemSize receives the item's size. Otherwise *itemSize
