@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 #include "platform/testing.h"
@@ -11,6 +12,7 @@
 #include "plugin/PDEBundle.h"
 #include "plugin/PropertyListFile.h"
 #include "plugin_test_util.h"
+#include "../support/temp_directory.h"
 
 namespace {
 
@@ -76,6 +78,42 @@ TEST(PrinterListFile, TakesOnlyStringNames) {
   CFRelease(resources);
   CFRelease(contents);
   MyFreeBundle(nullptr);
+}
+
+// The list is valid only when the file's root is a dictionary holding a
+// "PCFILENAME" array.
+TEST(PrinterListFile, ValidOnlyWithANameArray) {
+  auto plist = [](const std::string& body) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">" + body + "</plist>\n";
+  };
+  const struct {
+    const char* name;
+    std::string contents;
+    CFIndex names;  // -1: not valid
+  } kCases[] = {
+      {"names", plist("<dict><key>PCFILENAME</key><array><string>VEK.PPD</string></array></dict>"), 1},
+      {"empty array", plist("<dict><key>PCFILENAME</key><array/></dict>"), 0},
+      {"other keys only", plist("<dict><key>Names</key><array><string>VEK.PPD</string></array></dict>"), -1},
+      {"names not an array", plist("<dict><key>PCFILENAME</key><string>VEK.PPD</string></dict>"), -1},
+      {"root not a dictionary", plist("<array><string>VEK.PPD</string></array>"), -1},
+      {"not a property list", "PCFILENAME = VEK.PPD", -1},
+  };
+  for (const auto& test : kCases) {
+    SCOPED_TRACE(test.name);
+    TempDirectory contents("printer_list");
+    ASSERT_FALSE(contents.path().empty());
+    std::ofstream(contents.path() + "/PrinterList.plist") << test.contents;
+    CFURLRef folder = CFURLCreateFromFileSystemRepresentation(
+        nullptr, reinterpret_cast<const UInt8*>(contents.path().c_str()), CFIndex(contents.path().size()), true);
+    PrinterListFile list(folder, kCFPropertyListImmutable);
+    CFRelease(folder);
+    if (test.names < 0) {
+      EXPECT_FALSE(list.IsValid());
+    } else {
+      ASSERT_TRUE(list.IsValid());
+      EXPECT_EQ(CFArrayGetCount(list.GetNameArray()), test.names);
+    }
+  }
 }
 
 class HomeFolder : public ::testing::Test {
