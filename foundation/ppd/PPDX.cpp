@@ -1,0 +1,129 @@
+#include "ppd/PPDX.h"
+
+#include <cstring>
+#include <new>
+
+#include "ppd/PPDFile.h"
+#include "ppd/PPDStream.h"
+#include "ppd/TextConverter.h"
+
+PPDX::PPDX(CFURLRef url, CFArrayRef names) {
+  Initialize();
+  KeepNames(names);
+  Build(url);
+}
+
+PPDX::PPDX(Settings& settings, CFURLRef url, CFArrayRef names) {
+  Initialize();
+  KeepNames(names);
+  BuildFromSettings(settings, url);
+}
+
+PPDX::~PPDX() {
+  if (mNames) CFRelease(mNames);
+}
+
+void PPDX::Initialize() {
+  mFile.reset();
+  mErrors.reset();
+  mFormatVersion.reset();
+  mFileVersion.reset();
+  mPCFileName.reset();
+  mLanguageVersion.reset();
+  mLanguageEncoding.reset();
+  mModelName.reset();
+  mConverter.reset();
+  mStream = nullptr;
+  mHeader = false;
+  mValidName = true;
+  mRefCount = 0;
+}
+
+void PPDX::KeepNames(CFArrayRef names) {
+  if (names) CFRetain(names);
+  if (mNames) CFRelease(mNames);
+  mNames = names;
+}
+
+void PPDX::Build(CFURLRef url) {
+  FSSpec spec{};
+  convertURLtoFSSpec(url, &spec);
+  Build(spec);
+}
+
+void PPDX::Build(const FSSpec& spec) {
+  mErrors.reset(new (std::nothrow) PPDXErrors);
+  char name[sizeof spec.name];
+  size_t length = spec.name[0] < sizeof name ? spec.name[0] : sizeof name - 1;
+  std::memcpy(name, spec.name + 1, length);
+  name[length] = '\0';
+  mFile.reset(new (std::nothrow) PPDFile(spec.vRefNum, spec.parID, name));
+  CheckName();
+}
+
+void PPDX::CheckName() {
+  if (!mNames) return;
+  mValidName = ValidateAgainstPCFilename(mNames, mFile.get());
+  KeepNames(nullptr);
+}
+
+void PPDX::Retain() { ++mRefCount; }
+
+bool PPDX::Release() {
+  if (--mRefCount > 0) return false;
+  delete this;
+  return true;
+}
+
+bool PPDX::IsValidPPD() const {
+  if (!mHeader) return false;
+  return !mErrors || !mErrors->AnyFatal();
+}
+
+void PPDX::AddError(PPDXErrorObj* error) {
+  if (mErrors) mErrors->Add(error);
+  else delete error;
+}
+
+void PPDX::ReplaceValue(std::unique_ptr<CString>& value, const char* text) {
+  value.reset(new (std::nothrow) CString(text));
+}
+
+void PPDX::RemakeConverter() {
+  if (!mLanguageVersion || !mLanguageEncoding) return;
+  mConverter.reset();
+  mConverter.reset(new (std::nothrow) TextConverter(*mLanguageVersion, *mLanguageEncoding));
+}
+
+PPDXErrorObj* PPDX::ParsePSKeywords(PPDStream& s, const char* keyword) {
+  // Quoted values first, then the two language keywords, whose values run
+  // to the end of the line and make the converter once both are known.
+  struct Quoted {
+    const char* keyword;
+    std::unique_ptr<CString> PPDX::*value;
+  };
+  static const Quoted kQuoted[] = {
+      {"*PCFileName", &PPDX::mPCFileName},
+      {"*FormatVersion", &PPDX::mFormatVersion},
+      {"*FileVersion", &PPDX::mFileVersion},
+      {"*ModelName", &PPDX::mModelName},
+  };
+  static const Quoted kLanguage[] = {
+      {"*LanguageVersion", &PPDX::mLanguageVersion},
+      {"*LanguageEncoding", &PPDX::mLanguageEncoding},
+  };
+  if (!keyword) return nullptr;
+  char buffer[kLineSizeLimit];
+  for (const Quoted& q : kQuoted) {
+    if (std::strcmp(keyword, q.keyword) != 0) continue;
+    if (GetQuotedString(s, buffer, kLineSizeLimit) > 0) ReplaceValue(this->*q.value, buffer);
+    return nullptr;
+  }
+  for (const Quoted& q : kLanguage) {
+    if (std::strcmp(keyword, q.keyword) != 0) continue;
+    if (NextToken(s, buffer, kEndofLineDelimiters, true)) ReplaceValue(this->*q.value, buffer);
+    RemakeConverter();
+    return nullptr;
+  }
+  return nullptr;
+}

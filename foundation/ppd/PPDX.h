@@ -1,0 +1,154 @@
+// PPDX: the abstract base of a parsed PPD document. It owns the PPD file, the
+// parse errors, the six standard header values and the text converter; it
+// checks the PPD's *PCFileName against the plug-in's list of supported PPDs
+// before anything is parsed; it offers the tokenizer every keyword handler
+// reads its line with; and it saves and restores its header values.
+//
+// A document is reference-counted: its creator holds the first reference
+// without calling Retain, and the Release that drops the count to 0 deletes
+// it. Used on the print dialog's thread.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "base/CString.h"
+#include "platform/corefoundation.h"
+#include "platform/system/files.h"
+#include "ppd/PPDXErrors.h"
+
+class PPDFile;
+class PPDStream;
+class Settings;
+class TextConverter;
+
+// Delimiter sets of the keyword handlers.
+inline constexpr const char* kMainKeywordDelimiters = " \t:";
+inline constexpr const char* kOptionKeywordDelimiters = "/:";
+inline constexpr const char* kTranslationStringDelimiters = ":";
+inline constexpr const char* kSpecialOptionKeywordDelimiter = ":";
+inline constexpr const char* kEndofLineDelimiters = "\n\r";
+inline constexpr const char* kFlagKeywordDelimiters = "|:\"";
+inline constexpr const char* kRangeStringDelimiters = ";()";
+inline constexpr const char* kConstraintDelimiters = " \t";
+
+// A token or a line holds at most 255 characters: token and line buffers
+// hold kTokenSize bytes.
+inline constexpr int kTokenSize = 256;
+// Buffer sizes for quoted header values and for PostScript values.
+inline constexpr unsigned long kLineSizeLimit = 256;
+inline constexpr unsigned long kQuotesStringSizeLimit = 4096;
+
+class PPDX {
+ public:
+  // Makes the file and, when names is given, checks the file's *PCFileName
+  // against it (IsValidPrinterName). names is retained for that check only.
+  PPDX(CFURLRef url, CFArrayRef names);
+  // Restores the header values saved by Save; the file is the one url names.
+  PPDX(Settings& settings, CFURLRef url, CFArrayRef names);
+  PPDX(const PPDX&) = delete;
+  PPDX& operator=(const PPDX&) = delete;
+  virtual ~PPDX();
+
+  virtual void Retain();
+  // Drops a reference; deletes the document and returns true when none is
+  // left.
+  virtual bool Release();
+  // Reads the file into the model; run once by the subclass's build.
+  virtual void Parse() = 0;
+  // The standard header keywords: *PCFileName, *FormatVersion,
+  // *FileVersion, *LanguageVersion, *ModelName, *LanguageEncoding. Never an
+  // error (null); other keywords are ignored.
+  virtual PPDXErrorObj* ParsePSKeywords(PPDStream& s, const char* keyword);
+
+  // Both constructors call it first.
+  void Initialize();
+  // Makes the error list and the file and runs the name check.
+  void Build(CFURLRef url);
+  void Build(const FSSpec& spec);
+
+  // The result of the name check; true when no list of names was given.
+  bool IsValidPrinterName() const { return mValidName; }
+  // False until the header proved the file a PPD (or a model was restored);
+  // then true exactly when no recorded error is fatal.
+  bool IsValidPPD() const;
+
+  const char* LanguageVersion() const { return Text(mLanguageVersion); }
+  const char* LanguageEncoding() const { return Text(mLanguageEncoding); }
+  const char* FormatVersion() const { return Text(mFormatVersion); }
+  const char* FileVersion() const { return Text(mFileVersion); }
+  const char* PCFileName() const { return Text(mPCFileName); }
+  const char* ModelName() const { return Text(mModelName); }
+  // The parse errors; null before the document was built.
+  PPDXErrors* Errors() const { return mErrors.get(); }
+  PPDFile* File() const { return mFile.get(); }
+  // The converter of the PPD's texts; null until both language keywords
+  // were read, and for a restored document.
+  TextConverter* Converter() const { return mConverter.get(); }
+  int32_t RetainCount() const { return mRefCount; }
+
+  // True when names is null; otherwise the name check of the file (made
+  // from url when none is given).
+  static bool ValidateFileName(CFURLRef url, CFArrayRef names, PPDFile* file);
+  // True when the quoted *PCFileName value within the first 4096 bytes of
+  // the file equals one of names exactly (case-sensitive). False when the
+  // file cannot be read, has no such value, or names holds none of it.
+  static bool ValidateAgainstPCFilename(CFArrayRef names, PPDFile* file);
+
+  // The tokenizer. NextToken reads up to a delimiter, an LF, a CR that no
+  // LF follows, or the end of s's data, at most 255 characters, into buffer
+  // (kTokenSize bytes); the ending character is consumed. False for an empty
+  // token. With strip, blanks and tabs go from both ends.
+  static bool NextToken(PPDStream& s, char* buffer, const char* delimiters, bool strip);
+  // The quoted value that follows in s, NUL-terminated in buffer (limit
+  // bytes). A value that does not close on s's line continues on the lines
+  // of the stream being parsed, up to a line beginning with '*'; a line break
+  // is stored as NUL. Returns the bytes stored with the terminator, or 0 for
+  // no value or an empty one.
+  unsigned long GetQuotedString(PPDStream& s, char* buffer, const unsigned long& limit);
+  // The quoted PostScript value that follows in s, continued like a quoted
+  // value (a continuation line beginning "*%" loses those two characters and
+  // counts as value; one beginning '*' otherwise ends it). The bytes always
+  // end with LF and are not terminated; returns their count, at most limit,
+  // or 0 for no value or an empty one.
+  unsigned long GetPostscriptString(PPDStream& s, char* buffer, const unsigned long& limit);
+  static void StripLeadingWhiteSpace(char* text);
+  static void StripTrailingWhiteSpace(char* text);
+
+  // Writes the header records; false when a record could not be added.
+  bool Save(Settings& settings);
+
+ protected:
+  void BuildFromSettings(Settings& settings, CFURLRef url);
+  // Adds an error to the list (taken; deleted when there is no list).
+  void AddError(PPDXErrorObj* error);
+  // The stream being parsed (not owned): multi-line values continue from it.
+  void SetParseStream(PPDStream* stream) { mStream = stream; }
+  PPDStream* ParseStream() const { return mStream; }
+  void SetHeaderSeen() { mHeader = true; }
+  bool HeaderSeen() const { return mHeader; }
+
+ private:
+  static const char* Text(const std::unique_ptr<CString>& s) {
+    return s ? (const char*)*s : nullptr;
+  }
+  void KeepNames(CFArrayRef names);
+  void CheckName();
+  void ReplaceValue(std::unique_ptr<CString>& value, const char* text);
+  void RemakeConverter();
+
+  bool mHeader = false;
+  bool mValidName = true;
+  std::unique_ptr<PPDFile> mFile;
+  std::unique_ptr<PPDXErrors> mErrors;
+  std::unique_ptr<CString> mFormatVersion;
+  std::unique_ptr<CString> mFileVersion;
+  std::unique_ptr<CString> mPCFileName;
+  std::unique_ptr<CString> mLanguageVersion;
+  std::unique_ptr<CString> mLanguageEncoding;
+  std::unique_ptr<CString> mModelName;
+  std::unique_ptr<TextConverter> mConverter;
+  PPDStream* mStream = nullptr;
+  CFArrayRef mNames = nullptr;  // retained until the first build checked it
+  int32_t mRefCount = 0;
+};

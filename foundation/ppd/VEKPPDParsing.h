@@ -1,0 +1,64 @@
+// Helpers shared by the control handlers of VEKPPD.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "base/CString.h"
+#include "base/PointerList.h"
+#include "ppd/PPDX.h"
+
+namespace vekppd {
+
+inline bool Equal(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
+
+inline bool StartsWith(const char* text, const char* prefix) {
+  return text && prefix && std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+}
+
+// The four keywords that open a UI block and the four that close one.
+bool IsOpenUIKeyword(const char* keyword);
+bool IsCloseUIKeyword(const char* keyword);
+
+// The signed decimal number at the start of text, saturated to 32 bits; 0
+// when text does not begin with one.
+int32_t LeadingNumber(const char* text);
+
+// Calls visit for every non-empty token of the line with the delimiters, up
+// to the end of the line.
+template <typename Visit>
+void ForEachToken(PPDStream& line, const char* delimiters, Visit visit);
+
+// A malloc copy of count bytes; null for count 0 or when memory runs out.
+inline unsigned char* CopyBytes(const char* bytes, unsigned long count) {
+  if (count == 0) return nullptr;
+  auto* copy = static_cast<unsigned char*>(std::malloc(count));
+  if (copy) std::memcpy(copy, bytes, count);
+  return copy;
+}
+
+// Owns the CString objects of a list that a control has not taken.
+struct OwnedStrings {
+  PointerList list;
+  OwnedStrings() = default;
+  OwnedStrings(const OwnedStrings&) = delete;
+  OwnedStrings& operator=(const OwnedStrings&) = delete;
+  ~OwnedStrings() { Clear(list); }
+  static void Clear(PointerList& strings) {
+    for (PointerListItr i = strings.Begin(); i != strings.End(); ++i) delete static_cast<CString*>(*i);
+    strings.MakeEmpty();
+  }
+};
+
+}  // namespace vekppd
+
+#include "ppd/PPDStream.h"
+
+template <typename Visit>
+void vekppd::ForEachToken(PPDStream& line, const char* delimiters, Visit visit) {
+  char token[kTokenSize];
+  while (line.PeekChar() != -1) {
+    if (PPDX::NextToken(line, token, delimiters, true) && token[0]) visit(token);
+  }
+}

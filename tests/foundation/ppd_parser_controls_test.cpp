@@ -1,0 +1,319 @@
+// The PPD parser's control keywords: OpenUI blocks, job notes, ranges,
+// special options, shortcuts, constraint lines, long lines and the pop-ups
+// fed by the print server.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ppd/Constraints.h"
+#include "ppd/PPDXBooleanControl.h"
+#include "ppd/PPDXControls.h"
+#include "ppd/PPDXGroup.h"
+#include "ppd/PPDXJobNote.h"
+#include "ppd/PPDXPopupControl.h"
+#include "ppd/PPDXProperty.h"
+#include "ppd/PPDXShortcuts.h"
+#include "ppd_model_util.h"
+#include "ppd_parser_util.h"
+
+namespace {
+
+using namespace ppdparse;
+using Lines = std::vector<std::string>;
+
+// A page with a scroll pane and the roll-down R in it.
+const std::string kRollDown =
+    "*%VEKPropPage P/Page: True\n*%VEKGroupName S/Pane: True\n*%VEKGroupName R/Roll: True\n"
+    "*%VEKParent S/P: True|Scrollpane\n*%VEKParent R/S: True|Rolldown\n";
+
+// The controls of the description.
+Lines Controls(VEKPPD& doc) {
+  Lines out;
+  for (const std::string& line : Describe(doc)) {
+    if (line.rfind("page ", 0) && line.rfind("group ", 0) && line.rfind("rolldown ", 0) &&
+        line.rfind("scrollpane ", 0))
+      out.push_back(line);
+  }
+  return out;
+}
+
+const std::string kColourMode =
+    "*%VEKFlags *QWColorMode Hidden\n"
+    "*OpenUI *ColorModel/Color Mode: PickOne\n"
+    "*OrderDependency: 10 AnySetup *ColorModel\n"
+    "*DefaultColorModel: CMYK\n"
+    "*QWColorMode CMYK/Colour: \"cmyk\"\n"
+    "*QWColorMode Gray/Grey: \"gray\"\n"
+    "*CloseUI: *ColorModel\n";
+const std::string kColourModeControl =
+    "popup *QWColorMode \"Color Mode\" visible parent=- flags=Hidden| one default=CMYK items="
+    "[CMYK \"Colour\" \"cmyk\\n\" selected][Gray \"Grey\" \"gray\\n\"]";
+
+struct Case {
+  const char* name;
+  std::string body;
+  _PARSE_OPTIONS_ options;
+  Lines controls;
+  Lines errors;
+  bool valid = true;
+};
+
+void RunCases(const std::vector<Case>& cases) {
+  Texts texts;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Document doc = texts.Parse(PPD(c.body), c.options);
+    EXPECT_EQ(Controls(*doc), c.controls);
+    EXPECT_EQ(Errors(*doc), c.errors);
+    EXPECT_EQ(doc->IsValidPPD(), c.valid);
+  }
+}
+
+TEST(PPDParserControls, OpenUIBlocks) {
+  std::string popupWithoutDefault = kColourMode;
+  popupWithoutDefault.erase(popupWithoutDefault.find("*DefaultColorModel"),
+                            sizeof "*DefaultColorModel: CMYK\n" - 1);
+  std::string twoDefaults = kColourMode;
+  twoDefaults.insert(twoDefaults.find("*QWColorMode CMYK"), "*DefaultColorModel: Gray\n");
+  std::string unclosed = kColourMode.substr(0, kColourMode.find("*CloseUI"));
+  const std::string boolean =
+      "*%VEKFlags *QWDuplex\n*OpenUI *Duplex: Boolean\n*DefaultQWDuplex: True\n"
+      "*QWDuplex True/On: \"on\"\n*QWDuplex False/Off: \"off\"\n*CloseUI: *Duplex\n";
+  RunCases({
+      {"a pop-up without group is kept only with orphans", kColourMode, kKeepNone, {},
+       {"21 *QWColorMode", "25", "26", "27"}},
+      {"and then recorded as without roll-down", kColourMode, kKeepAll, {kColourModeControl},
+       {"29 *QWColorMode", "25", "26", "27"}},
+      {"a pop-up in its roll-down", kRollDown + "*%VEKFlags *QWColorMode Hidden\n*%VEKGroup *QWColorMode R\n" +
+                                        kColourMode.substr(kColourMode.find("*OpenUI")),
+       kKeepNone,
+       {"popup *QWColorMode \"Color Mode\" visible parent=R flags=Hidden| one default=CMYK items="
+        "[CMYK \"Colour\" \"cmyk\\n\" selected][Gray \"Grey\" \"gray\\n\"]"},
+       {}},
+      {"a pop-up without default", popupWithoutDefault, kKeepAll,
+       {"popup *QWColorMode \"Color Mode\" visible parent=- flags=Hidden| one default=- items="
+        "[CMYK \"Colour\" \"cmyk\\n\"][Gray \"Grey\" \"gray\\n\"]"},
+       {"33 *QWColorMode", "29 *QWColorMode", "25", "26", "27"}},
+      {"a second default stops the parse", twoDefaults + "*%VEKPropPage Late/Late: True\n", kKeepAll, {},
+       {"11 *QWColorMode fatal", "25", "26", "27"}, false},
+      {"a pop-up that never closes stops the parse", unclosed, kKeepAll, {},
+       {"11 *QWColorMode fatal", "25", "26", "27"}, false},
+      {"a boolean without translation", boolean, kKeepAll,
+       {"boolean *QWDuplex - visible parent=- flags=- default=True true=\"On\" false=\"Off\""},
+       {"29 *QWDuplex", "25", "26", "27"}},
+      {"a boolean that never closes gives nothing", boolean.substr(0, boolean.find("*CloseUI")), kKeepAll,
+       {}, {"25", "26", "27"}},
+      {"a wrong boolean option is read to its closing line",
+       "*%VEKFlags *QWDuplex\n*OpenUI *Duplex/Duplex: Boolean\n*DefaultQWDuplex: True\n"
+       "*QWDuplex Yes/On: \"x\"\n*%VEKPropPage Inside/Inside: True\n*CloseUI: *Duplex\n"
+       "*%VEKPropPage After/After: True\n",
+       kKeepAll, {}, {"9 *QWDuplex", "26", "27"}},
+      {"an OpenUI type that is none of the three", "*%VEKFlags *QWX\n*OpenUI *X/X: PickSome\n", kKeepAll,
+       {}, {"31 *QWX", "25", "26", "27"}},
+      {"an OpenUI line without option keyword", "*%VEKFlags *QWX\n*OpenUI\n", kKeepAll, {},
+       {"8 *QWX", "25", "26", "27"}},
+  });
+}
+
+TEST(PPDParserControls, ControlAndGroupLines) {
+  const std::string note = "*%VEKJobNote *QWA/A: 5\n";
+  RunCases({
+      {"a control line without keyword", "*%VEKFlags\n", kKeepNone, {}, {"16", "25", "26", "27"}},
+      {"a control line followed by another line, which is consumed",
+       "*%VEKFlags *QWA\n*%VEKPropPage P/Page: True\n", kKeepNone, {}, {"16 *QWA", "25", "26", "27"}},
+      {"a control declared twice: the second block is left to the parse, which skips it",
+       "*%VEKFlags *QWB\n*OpenUI *B/B: Boolean\n*DefaultQWB: True\n*CloseUI: *B\n"
+       "*%VEKFlags *QWB\n*OpenUI *B/Again: Boolean\n*DefaultQWB: False\n*CloseUI: *B\n",
+       kKeepAll, {"boolean *QWB \"B\" visible parent=- flags=- default=True true=- false=-"},
+       {"29 *QWB", "23", "25", "26", "27"}},
+      {"a group line of another control drops the declaration",
+       "*%VEKFlags *QWA\n*%VEKGroup *QWB G\n" + note, kKeepNone,
+       {"jobnote *QWA \"A\" visible parent=- flags=- max=5 bits=0x0 default=-"}, {"25", "26"}},
+      {"a group line followed by another line", "*%VEKFlags *QWA\n*%VEKGroup *QWA G\n*Other: x\n",
+       kKeepNone, {}, {"5 *QWA", "25", "26", "27"}},
+      {"a job note in its roll-down, with the flags of its control line",
+       kRollDown + "*%VEKFlags *QWA X|Y\n*%VEKGroup *QWA R/Roll\n" + note, kKeepNone,
+       {"jobnote *QWA \"A\" visible parent=R flags=X|Y| max=5 bits=0x0 default=-"}, {}},
+      {"a job-note line of another keyword", "*%VEKFlags *QWA\n*%VEKGroup *QWA R\n*%VEKJobNote *QWB/B: 5\n",
+       kKeepNone, {}, {"6 *QWA", "25", "26", "27"}},
+  });
+}
+
+TEST(PPDParserControls, JobNotes) {
+  const std::string note = "*%VEKJobNote *QWNotes1/Notes 1: 40|Alpha|Required|Bogus\n";
+  const std::string made = "jobnote *QWNotes1 \"Notes 1\" visible parent=- flags=- max=40 bits=0x9 default=";
+  RunCases({
+      {"length and flags", note, kKeepNone, {made + "-"}, {"25", "26"}},
+      {"a default line", note + "*%DefaultQWNotes1: abc\n", kKeepNone, {made + "\"abc\""}, {"25", "26"}},
+      {"a quoted default gives none", note + "*%DefaultQWNotes1: \"abc\"\n", kKeepNone, {made + "-"},
+       {"25", "26"}},
+      {"another line is left for the parse", note + "*%VEKPropPage P/Page: True\n", kKeepNone, {made + "-"},
+       {"26"}},
+      {"the last line without a line break", "*%VEKJobNote *QWNotes1/Notes 1: 40|Alpha|Required|Bogus",
+       kKeepNone, {made + "-"}, {"25", "26"}},
+      {"in the group TVQWNotes", "*%VEKGroupName TVQWNotes/Notes: True\n*%VEKFlags *QWT\n"
+                                 "*%VEKGroup *QWT TVQWNotes\n*%VEKJobNote *QWT/T: 1\n" + note,
+       kKeepNone,
+       {"jobnote *QWT \"T\" visible parent=- flags=- max=1 bits=0x0 default=-", made + "-"}, {"25"}},
+      {"a job note without keyword", "*%VEKJobNote\n", kKeepNone, {}, {"6", "25", "26", "27"}},
+      {"without length no note", "*%VEKJobNote *QWN/N\n", kKeepNone, {}, {"25", "26", "27"}},
+      {"every flag word", "*%VEKJobNote *QWN/N: x7|Alpha|Numeric|Decimal|Required|Remembered|Password|"
+                          "AlwaysDisplay|Resume|Member|OnOfSwitch|LengthReq|SecPrint|Command|Space|Negative|"
+                          "Encrypt|MultiSpace|MultiComma|LCD|Hyphen|TwoCharField|NoComma\n",
+       kKeepNone, {"jobnote *QWN \"N\" visible parent=- flags=- max=0 bits=0x3FFFFF default=-"},
+       {"25", "26"}},
+  });
+}
+
+TEST(PPDParserControls, AJobNoteTakesItsPostScriptLine) {
+  Texts texts;
+  Document doc = texts.Parse(PPD("*%VEKJobNote *QWNotes1/Notes 1: 40\n*%QWNotes1: \"(<n>)\n"
+                                 "*%show\"\n*%VEKPropPage P/Page: True\n"));
+  EXPECT_EQ(Errors(*doc), (Lines{"26"}));
+  PPDXJobNote* note = doc->GetControls()->FirstJobNote();
+  ASSERT_NE(note, nullptr);
+  note->SetNotes("abc");
+  EXPECT_EQ(ppdtest::PS(*note), "%%BeginFeature: *QWNotes1 abc\n(abc)\nshow\n%%EndFeature\n");
+}
+
+// Where a chunk of the file ends must not change what a job note reads.
+TEST(PPDParserControls, AJobNoteReadsTheSameAtEveryChunkBoundary) {
+  Texts texts;
+  const std::string tail = "*%VEKJobNote *QWN/Note: 12|Numeric\n*%QWN: \"(<x>) note\"\n"
+                           "*%VEKJobNote *QWM/Other: 3\n*%DefaultQWM: def\n";
+  Lines expected;
+  for (int shift = 0; shift < 120; ++shift) {
+    std::string padding;
+    // Comment lines of 99 characters and their breaks up to near the first
+    // chunk's end, then one of varying length.
+    while (padding.size() < 9850) padding += "*%" + std::string(97, 'p') + "\n";
+    padding += "*%" + std::string(size_t(shift), 'q') + "\n";
+    Document doc = texts.Parse(PPD(padding + tail));
+    Lines got = Controls(*doc);
+    PPDXJobNote* note = doc->GetControls()->FirstJobNote();
+    ASSERT_NE(note, nullptr);
+    note->SetNotes("7");
+    got.push_back(ppdtest::PS(*note));
+    if (expected.empty()) {
+      expected = got;
+      EXPECT_EQ(expected.size(), 3u);
+      EXPECT_EQ(expected.back(), "%%BeginFeature: *QWN 7\n(7) note\n%%EndFeature\n");
+      EXPECT_EQ(expected[1], "jobnote *QWM \"Other\" visible parent=- flags=- max=3 bits=0x0 default=\"def\"");
+    }
+    EXPECT_EQ(got, expected) << "shift " << shift;
+  }
+}
+
+TEST(PPDParserControls, Ranges) {
+  const std::string head = kRollDown + "*%VEKFlags *QWGamma\n*%VEKGroup *QWGamma R\n";
+  const std::string made = "range *QWGamma \"Gamma\" visible parent=R flags=- 10..30 step 1 default 18";
+  RunCases({
+      {"a range", head + "*%VEKRange *QWGamma/Gamma: (10;30;1;18) \"<</G <g>>>\"\n", kKeepNone, {made}, {}},
+      {"a unit range", head + "*%VEKUnitRange *QWGamma/Gamma: ( -5 ; 5;1;0)\"x\"\n", kKeepNone,
+       {"range *QWGamma \"Gamma\" visible parent=R flags=- -5..5 step 1 default 0"}, {}},
+      {"three numbers", head + "*%VEKRange *QWGamma/Gamma: (10;30;1)\n", kKeepNone, {}, {"7 *QWGamma", "27"}},
+      {"no parenthesis", head + "*%VEKRange *QWGamma/Gamma: 10;30;1;18 \"x\"\n", kKeepNone, {},
+       {"7 *QWGamma", "27"}},
+      {"another keyword", head + "*%VEKRange *QWOther/Gamma: (10;30;1;18) \"x\"\n", kKeepNone, {},
+       {"7 *QWGamma", "27"}},
+      {"no PostScript", head + "*%VEKRange *QWGamma/Gamma: (10;30;1;18)\n", kKeepNone, {made},
+       {"35 *QWGamma"}},
+      {"no group", "*%VEKFlags *QWGamma\n*%VEKGroup *QWGamma Nowhere\n"
+                   "*%VEKRange *QWGamma/Gamma: (10;30;1;18) \"x\"\n",
+       kKeepNone, {}, {"21 *QWGamma", "25", "26", "27"}},
+  });
+}
+
+TEST(PPDParserControls, SpecialOptionsShortcutsAndConstraints) {
+  RunCases({
+      {"a special option", "*%VEKSpecialOption *QWConsumableHideToner: yes please\n*%VEKSpecialOption *QWX:\n",
+       kKeepNone,
+       {"special *QWConsumableHideToner \"*QWConsumableHideToner\" hidden parent=- flags=- value=\"yes please\""},
+       {"25", "26", "27"}},
+      {"shortcuts", kRollDown + "*%VEKFlags *QWA\n*%VEKGroup *QWA R\n*%VEKJobNote *QWA/A: 1\n"
+                                "*%QWShortcut *QW_PROP_WATERMARK\n*%QWShortcut *QWNone\n*%QWShortcut *QWA\n",
+       kKeepNone, {"jobnote *QWA \"A\" visible parent=R flags=- max=1 bits=0x0 default=-"},
+       {"19 *QW_PROP_WATERMARK", "19 *QWNone"}},
+      {"a shortcut to a control the display filter hides",
+       "*%VEKFlags *QWB\n*OpenUI *B/B: Boolean\n*DefaultQWB: True\n*CloseUI: *B\n*%QWShortcut *QWB\n",
+       kKeepAll, {"boolean *QWB \"B\" visible parent=- flags=- default=True true=- false=-"},
+       {"29 *QWB", "19 *QWB", "25", "26", "27"}},
+      {"a constraint without second keyword", "*UIConstraints: *Duplex True\n*UIConstraints: *Duplex\n",
+       kKeepNone, {}, {"36", "25", "26", "27"}},
+  });
+}
+
+TEST(PPDParserControls, ConstraintLinesInternTheirTexts) {
+  Texts texts;
+  Document doc = texts.Parse(PPD("*UIConstraints: *Duplex *InputSlot Manual\n"
+                                 "*%VEKUIConstraints: *Duplex *InputSlot  Tray2\n"
+                                 "*UIConstraints:  *Duplex True\t*PageSize A3\n"
+                                 "*%VEKUIRequires: *A x *B\n"));
+  ASSERT_NE(gConstraintStrings, nullptr);
+  const char* expected[] = {"Manual", "*InputSlot", "", "*Duplex", "Tray2", "A3", "*PageSize", "True",
+                            "*B", "x", "*A"};
+  ASSERT_EQ(gConstraintStrings->size(), sizeof expected / sizeof expected[0]);
+  for (size_t i = 0; i < gConstraintStrings->size(); ++i)
+    EXPECT_STREQ(gConstraintStrings->Find(int32_t(i)), expected[i]) << i;
+  // *Duplex with no option holds two pairs; *Duplex True one.
+  const KeyConstraintTree* duplex = doc->Constraints()->Find(3);
+  ASSERT_NE(duplex, nullptr);
+  ASSERT_NE(duplex->Find(2), nullptr);
+  EXPECT_EQ(duplex->Find(2)->Pairs(), (std::vector<std::pair<int32_t, int32_t>>{{1, 0}, {1, 4}}));
+  EXPECT_EQ(duplex->Find(7)->Pairs(), (std::vector<std::pair<int32_t, int32_t>>{{6, 5}}));
+  EXPECT_EQ(doc->Requirements()->size(), 1u);
+  EXPECT_EQ(doc->Constraints()->size(), 1u);
+}
+
+TEST(PPDParserControls, LongLinesAreRecordedAndSkipped) {
+  const std::string longKeyword = "*%VEKPropPage Long/" + std::string(300, 'x') + ": True\n";
+  const std::string exactly255 = "*%VEKPropPage E/" + std::string(255 - 22, 'e') + ": True\n";
+  ASSERT_EQ(exactly255.size(), 256u);
+  Texts texts;
+  Document doc = texts.Parse(PPD("*%VEKPropPage A/A: True\n" + longKeyword + "*" + std::string(400, 'y') +
+                                 "\n" + exactly255 + "*%VEKPropPage B/B: True"));
+  EXPECT_EQ(Errors(*doc), (Lines{"37 *%VEKPropPage", "37 *" + std::string(254, 'y'), "26", "27"}));
+  EXPECT_TRUE(doc->IsValidPPD());
+  ASSERT_EQ(doc->GetProperties()->Size(), 3);
+  EXPECT_STREQ(doc->GetProperties()->First()->Keyword(), "A");
+  EXPECT_STREQ(doc->GetProperties()->Next()->Keyword(), "E");
+  EXPECT_STREQ(doc->GetProperties()->Next()->Keyword(), "B");
+}
+
+TEST(PPDParserControls, PopupsFedByTheServer) {
+  Texts texts;
+  Document doc = texts.Parse(PPD(kRollDown + "*%VEKGroupName TVPigmora/Colour: True\n"
+                                             "*%VEKParent TVPigmora/S: True|Rolldown\n"
+                                             "*%VEKFlags *QWB\n*%VEKGroup *QWB R\n*OpenUI *B/B: Boolean\n"
+                                             "*DefaultQWB: True\n*CloseUI: *B\n"));
+  PointerList items;
+  items.PushBack(ppdtest::Item("A", "Alpha", "a"));
+  items.PushBack(ppdtest::Item("B", "Beta", "b"));
+  PPDXControl* made =
+      doc->PPDCreatePopupMenu("TVPigmora", "*QWRGBOverrideBidi", "RGB", items, new CString("B"));
+  ASSERT_NE(made, nullptr);
+  EXPECT_TRUE(items.Empty());
+  ASSERT_NE(made->GetParent(), nullptr);
+  EXPECT_STREQ(made->GetParent()->Keyword(), "TVPigmora");
+  auto* popup = dynamic_cast<PPDXPopupControl*>(made);
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(popup->GetValue(), 2);
+
+  PointerList fresh;
+  fresh.PushBack(ppdtest::Item("B", "Beta 2", "b2"));
+  fresh.PushBack(ppdtest::Item("C", "Gamma", "c"));
+  EXPECT_TRUE(doc->PPDReconcilePopupMenu("*QWRGBOverrideBidi", "RGB source", fresh, nullptr));
+  EXPECT_EQ(popup->ItemCount(), 2);
+  EXPECT_EQ(popup->GetValue(), 1) << "the user's choice stays chosen";
+  EXPECT_STREQ(popup->UserName(), "RGB source");
+
+  PointerList unused;
+  unused.PushBack(ppdtest::Item("X", "X", "x"));
+  EXPECT_FALSE(doc->PPDReconcilePopupMenu("*QWB", "B", unused, nullptr)) << "a boolean";
+  EXPECT_FALSE(doc->PPDReconcilePopupMenu("*QWNone", "B", unused, nullptr));
+  EXPECT_EQ(unused.Size(), 1);
+  delete static_cast<_PopupItem*>(unused.Back());
+}
+
+}  // namespace

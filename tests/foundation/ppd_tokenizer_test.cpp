@@ -1,0 +1,199 @@
+// The PPD tokenizer: tokens, quoted values and PostScript values, with the
+// lines they continue on.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ppd/PPDStream.h"
+#include "ppd/PPDX.h"
+
+namespace {
+
+// A document without file whose parse stream the test sets.
+class TokenDocument : public PPDX {
+ public:
+  TokenDocument() : PPDX(nullptr, nullptr) {}
+  void Parse() override {}
+  void Continue(PPDStream* stream) { SetParseStream(stream); }
+};
+
+struct Token {
+  bool found;
+  std::string text;
+  bool operator==(const Token&) const = default;
+};
+
+void PrintTo(const Token& t, std::ostream* os) { *os << t.found << " \"" << t.text << '"'; }
+
+Token Next(PPDStream& s, const char* delimiters, bool strip = true) {
+  char buffer[kTokenSize];
+  bool found = PPDX::NextToken(s, buffer, delimiters, strip);
+  return {found, buffer};
+}
+
+TEST(PPDTokenizer, NextTokenSplitsAtTheDelimiters) {
+  std::string line = "*ColorModel/Color Model: PickOne";
+  PPDStream s(line.data(), long(line.size()));
+  EXPECT_EQ(Next(s, kOptionKeywordDelimiters), (Token{true, "*ColorModel"}));
+  EXPECT_EQ(Next(s, kTranslationStringDelimiters), (Token{true, "Color Model"}));
+  EXPECT_EQ(Next(s, kRangeStringDelimiters), (Token{true, "PickOne"}));
+  EXPECT_EQ(Next(s, kRangeStringDelimiters), (Token{false, ""}));
+}
+
+TEST(PPDTokenizer, NextTokenCases) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* delimiters;
+    bool strip;
+    Token first;
+    Token second;
+  } kCases[] = {
+      {"blanks stripped at both ends", "  a b \t:c", ":", true, {true, "a b"}, {true, "c"}},
+      {"without strip kept", " a :c", ":", false, {true, " a "}, {true, "c"}},
+      {"only blanks strip to empty but count", "   :x", ":", true, {true, ""}, {true, "x"}},
+      {"empty token", ":x", ":", true, {false, ""}, {true, "x"}},
+      {"LF ends a token", "ab\ncd", ":", true, {true, "ab"}, {true, "cd"}},
+      {"CR alone ends a token", "ab\rcd", ":", true, {true, "ab"}, {true, "cd"}},
+      {"CR LF: the CR is dropped", "ab\r\ncd", ":", true, {true, "ab"}, {true, "cd"}},
+      {"end of data", "ab", ":", true, {true, "ab"}, {false, ""}},
+      {"flag words", "Alpha|Required:\"x", kFlagKeywordDelimiters, true, {true, "Alpha"},
+       {true, "Required"}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    PPDStream s(c.bytes.data(), long(c.bytes.size()));
+    EXPECT_EQ(Next(s, c.delimiters, c.strip), c.first);
+    EXPECT_EQ(Next(s, c.delimiters, c.strip), c.second);
+  }
+}
+
+TEST(PPDTokenizer, ALongTokenIsCutAfter255Characters) {
+  std::string bytes = std::string(300, 'x') + ":y";
+  PPDStream s(bytes.data(), long(bytes.size()));
+  EXPECT_EQ(Next(s, ":"), (Token{true, std::string(255, 'x')}));
+  EXPECT_EQ(Next(s, ":"), (Token{true, std::string(45, 'x')}));
+  EXPECT_EQ(Next(s, ":"), (Token{true, "y"}));
+}
+
+TEST(PPDTokenizer, StripTrailingKeepsTheFirstCharacter) {
+  char text[] = " ";
+  PPDX::StripTrailingWhiteSpace(text);
+  EXPECT_STREQ(text, " ");
+  char text2[] = "ab \t ";
+  PPDX::StripTrailingWhiteSpace(text2);
+  EXPECT_STREQ(text2, "ab");
+  char text3[] = " \t ab ";
+  PPDX::StripLeadingWhiteSpace(text3);
+  EXPECT_STREQ(text3, "ab ");
+}
+
+struct Value {
+  unsigned long count;
+  std::string bytes;
+  bool operator==(const Value&) const = default;
+};
+
+void PrintTo(const Value& v, std::ostream* os) { *os << v.count << " \"" << v.bytes << '"'; }
+
+// Reads a value from the first line of text; the lines after it are the
+// document's parse stream.
+Value Read(const std::string& text, bool postScript, unsigned long limit, std::string* rest = nullptr) {
+  std::string data = text;
+  size_t lineEnd = data.find('\n');
+  std::string first = data.substr(0, lineEnd);
+  std::string after = lineEnd == std::string::npos ? "" : data.substr(lineEnd + 1);
+  PPDStream line(first.data(), long(first.size()));
+  PPDStream parse(after.data(), long(after.size()));
+  TokenDocument doc;
+  doc.Continue(&parse);
+  std::string buffer(limit + 16, '#');
+  unsigned long count = postScript ? doc.GetPostscriptString(line, buffer.data(), limit)
+                                   : doc.GetQuotedString(line, buffer.data(), limit);
+  if (rest) {
+    char next[kTokenSize];
+    parse.GetLine(next);
+    *rest = next;
+  }
+  if (postScript) return {count, buffer.substr(0, count)};
+  return {count, count ? std::string(buffer.data()) : std::string()};
+}
+
+TEST(PPDTokenizer, QuotedValues) {
+  const struct {
+    const char* name;
+    std::string text;
+    Value value;
+    const char* rest;  // the next line left in the parse stream
+  } kCases[] = {
+      {"one line", "*ModelName: \"Torvo 9000\" trailing\nnext", {11, "Torvo 9000"}, "next"},
+      {"empty", "*ModelName: \"\"\nnext", {0, ""}, "next"},
+      {"no quote", "*ModelName: Torvo\nnext", {0, ""}, "next"},
+      {"continued: only the first line's text reads",
+       "*ModelName: \"Torvo\n9000\"\nnext",
+       {11, "Torvo"},
+       "next"},
+      {"continued over an empty line", "*ModelName: \"a\n\nb\"\nnext", {4, "a"}, "next"},
+      {"ended by a keyword line, which is consumed", "*ModelName: \"a\n*Other: x\nnext",
+       {2, "a"}, "next"},
+      {"never closed", "*ModelName: \"a\nb", {0, ""}, ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::string rest;
+    EXPECT_EQ(Read(c.text, false, kLineSizeLimit, &rest), c.value);
+    EXPECT_EQ(rest, c.rest);
+  }
+}
+
+TEST(PPDTokenizer, AQuotedValueIsCutAtItsLimit) {
+  std::string text = "*X: \"" + std::string(300, 'v') + "\"";
+  EXPECT_EQ(Read(text, false, kLineSizeLimit), (Value{255, std::string(255, 'v')}));
+  EXPECT_EQ(Read("*X: \"abcdef\"", false, 4), (Value{3, "abc"}));
+}
+
+TEST(PPDTokenizer, PostScriptValues) {
+  const struct {
+    const char* name;
+    std::string text;
+    Value value;
+    const char* rest;
+  } kCases[] = {
+      {"one line", "*A B: \"1 dict\" x\nnext", {7, "1 dict\n"}, "next"},
+      {"empty", "*A B: \"\"\nnext", {0, ""}, "next"},
+      {"no quote", "*A B: x\nnext", {0, ""}, "next"},
+      {"continued", "*A B: \"a\nb\nc\"\nnext", {6, "a\nb\nc\n"}, "next"},
+      {"empty lines skipped", "*A B: \"a\n\nb\"\nnext", {4, "a\nb\n"}, "next"},
+      {"a *% line is value text", "*A B: \"a\n*%abc\"\nnext", {6, "a\nabc\n"}, "next"},
+      {"a keyword line ends it and is lost", "*A B: \"a\n*Foo: x\nnext", {3, "a\n\n"}, "next"},
+      {"the data ends", "*A B: \"a\nb", {4, "a\nb\n"}, ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::string rest;
+    EXPECT_EQ(Read(c.text, true, kQuotesStringSizeLimit, &rest), c.value);
+    EXPECT_EQ(rest, c.rest);
+  }
+}
+
+TEST(PPDTokenizer, APostScriptValueIsCutAtItsLimit) {
+  std::string text = "*A B: \"" + std::string(200, 'p');
+  for (int i = 0; i < 30; ++i) text += "\n" + std::string(200, 'p');
+  text += "\"";
+  Value v = Read(text, true, kQuotesStringSizeLimit);
+  EXPECT_EQ(v.count, kQuotesStringSizeLimit);
+  EXPECT_EQ(v.bytes.size(), kQuotesStringSizeLimit);
+  EXPECT_EQ(v.bytes.back(), '\n');
+}
+
+TEST(PPDTokenizer, AContinuationLineLongerThanALineIsJoinedWhole) {
+  // The stream hands out a long line in pieces of 255; the value keeps every
+  // byte and puts no line break between the pieces.
+  std::string longLine = std::string(300, 'q');
+  std::string text = "*A B: \"a\n" + longLine + "\"\nnext";
+  std::string rest;
+  EXPECT_EQ(Read(text, true, kQuotesStringSizeLimit, &rest), (Value{303, "a\n" + longLine + "\n"}));
+  EXPECT_EQ(rest, "next");
+}
+
+}  // namespace
