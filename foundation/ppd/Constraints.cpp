@@ -15,12 +15,15 @@ int32_t CStringSoup::Insert(const char* text) {
   if (id >= 0) return id;
   std::unique_ptr<CString> entry(new (std::nothrow) CString(text));
   if (!entry || static_cast<const char*>(*entry) == nullptr) return -1;
+  int32_t newId = int32_t(mEntries.size());
   try {
+    mIndex.emplace(std::string_view(*entry), newId);
     mEntries.push_back(std::move(entry));
   } catch (const std::bad_alloc&) {
+    mIndex.erase(std::string_view(text));
     return -1;
   }
-  return int32_t(mEntries.size()) - 1;
+  return newId;
 }
 
 const char* CStringSoup::Find(int32_t id) const {
@@ -30,13 +33,12 @@ const char* CStringSoup::Find(int32_t id) const {
 
 int32_t CStringSoup::Find(const char* text) const {
   if (!text) return -1;
-  for (size_t i = 0; i < mEntries.size(); ++i) {
-    if (std::strcmp(*mEntries[i], text) == 0) return int32_t(i);
-  }
-  return -1;
+  auto found = mIndex.find(std::string_view(text));
+  return found == mIndex.end() ? -1 : found->second;
 }
 
 void CStringSoup::Clear() {
+  mIndex.clear();
   for (auto& entry : mEntries) entry.reset();
   mEntries.clear();
   mEntries.shrink_to_fit();

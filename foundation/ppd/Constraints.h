@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -37,6 +39,9 @@ class CStringSoup {
 
  private:
   std::vector<std::unique_ptr<CString>> mEntries;
+  // The id of every text, over the entries' own characters: a PPD may hold
+  // thousands of constraint lines, and each interns four texts.
+  std::unordered_map<std::string_view, int32_t> mIndex;
 };
 
 // The table the constraint ids of the latest build refer to; null when

@@ -23,6 +23,7 @@ const std::string& InputPath() {
     int fd = mkstemp(pattern.data());
     if (fd < 0) std::abort();
     close(fd);
+    std::atexit([] { unlink(InputPath().c_str()); });
     return pattern;
   }();
   return path;
