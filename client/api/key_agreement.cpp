@@ -10,15 +10,19 @@
 
 namespace {
 
-enum { kMaxDigits = 16 };
+enum { kMaxDigits = 16, kMaxText = 32 };
 
-// Reads one number text ending with "/": 1 to 16 hexadecimal digits.
+// Reads one number text ending with "/": leading characters below "0" are
+// skipped, as the number reader does, then 1 to 16 hexadecimal digits; the
+// whole text at most 32 characters.
 bool readNumber(trpc_connection_state* state, int byteTimeoutMs, char* out) {
   int n = 0;
-  for (;;) {
+  for (int read = 0;; ++read) {
     char c;
+    if (read == kMaxText) return false;
     if (meltrin_sure_read(state, &c, 1, byteTimeoutMs, trpc_read_protection(state, -1), nullptr) != 1) return false;
     if (c == '/') break;
+    if (n == 0 && static_cast<unsigned char>(c) < '0') continue;
     if (n == kMaxDigits || !std::isxdigit(static_cast<unsigned char>(c))) return false;
     out[n++] = c;
   }
