@@ -15,5 +15,7 @@ struct trpc_timing {
 };
 
 trpc_timing trpc_timing_get();
+// A caller's time-out of seconds (> 0) in milliseconds, at most INT_MAX.
+int trpc_seconds_to_ms(int seconds);
 // Test-only: replaces the constants for the whole process.
 void trpc_timing_set_for_testing(const trpc_timing& timing);

@@ -125,7 +125,7 @@ int trpc_call_ms(int id, const char* operation, const uint8_t* payload, int payl
 
 int trpc_call(int id, const char* operation, const uint8_t* payload, int payload_length, int64_t position,
               uint8_t** reply, int version, int major, int minor, int timeout, int flag, MeltrinTicket* ticket) {
-  int timeoutMs = timeout > 0 ? timeout * trpc_timing_get().second_ms : -1;
+  int timeoutMs = timeout > 0 ? trpc_seconds_to_ms(timeout) : -1;
   return trpc_call_ms(id, operation, payload, payload_length, position, reply, version, major, minor, timeoutMs, flag,
                       ticket);
 }

@@ -169,7 +169,7 @@ int meltrin_trpc_io_initialize(const char* host, int port, int* version, int con
   const trpc_timing timing = trpc_timing_get();
   const int requested = *version < 0 ? 12 : *version;
   const Clock::time_point start = Clock::now();
-  const int connectMs = connect_timeout > 0 ? connect_timeout * timing.second_ms : timing.connect_default_ms;
+  const int connectMs = connect_timeout > 0 ? trpc_seconds_to_ms(connect_timeout) : timing.connect_default_ms;
 
   int fd = socket(AF_INET, SOCK_STREAM, 0);
   if (fd < 0) return TRPC_SETUP_NO_SOCKET;

@@ -265,6 +265,20 @@ TEST_F(Transport, NoReplyInTimeWritesTheCancelMarkerAndEndsTheConnection) {
   EXPECT_EQ(echo(conn, 1, "a", "b", &e, nullptr, 1), -10);
 }
 
+// Time-outs are seconds; the longest one an int holds is a long wait, not
+// an overflow.
+TEST_F(Transport, LongestTimeoutsInSeconds) {
+  start();
+  Connection conn;
+  conn.version = 12;
+  conn.id = meltrin_trpc_io_initialize("127.0.0.1", server_->port(), &conn.version, INT32_MAX);
+  ASSERT_GE(conn.id, 0);
+  ids_.push_back(conn.id);
+  Echo e;
+  EXPECT_EQ(echo(conn, 4, "a", "b", &e, nullptr, INT32_MAX), 0);
+  EXPECT_EQ(e.number, 4);
+}
+
 TEST_F(Transport, KeystreamPositionLetsTheServerSkipAnUnsentRequest) {
   start();
   for (int version : {11, 12}) {
