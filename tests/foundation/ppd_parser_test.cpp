@@ -293,6 +293,21 @@ TEST(PPDParser, StructureKeywords) {
   }
 }
 
+// The demo's PPD, as the panes open it.
+TEST(PPDParser, TheExamplePPDParsesWithoutFindings) {
+  const std::string path = std::string(VEK_FIXTURES) + "/../../examples/ppd/TRV9000.PPD";
+  Array names = Names({"TRV9000.PPD"});
+  Document doc = Open(path, kKeepAll, names.get());
+  EXPECT_TRUE(doc->IsValidPrinterName());
+  EXPECT_TRUE(doc->IsValidPPD());
+  EXPECT_EQ(Errors(*doc), Lines{});
+  ASSERT_NE(doc->GetGroups(), nullptr);
+  auto* colour = dynamic_cast<PPDXRollDown*>(doc->GetGroups()->Find("TVPigmora", true));
+  ASSERT_NE(colour, nullptr);
+  EXPECT_EQ(colour->Controls()->PopupCount(), 8);
+  EXPECT_EQ(doc->GetControls()->JobNoteCount(), 6);
+}
+
 TEST(PPDParser, ErrorsCarryTheirTextsFromTheStringList) {
   CFBundleRef bundle = nullptr;
   {
