@@ -5,8 +5,13 @@
 #include <memory>
 #include <new>
 
+#include "plugin/PDEBundle.h"
+#include "plugin/PropertyListFile.h"
 #include "ppd/PPDXControl.h"
+#include "ppd/VEKPPD.h"
+#include "settings/CFDataStream.h"
 #include "settings/RandomFileName.h"
+#include "settings/Settings.h"
 
 namespace {
 
@@ -129,6 +134,74 @@ bool VEKJobTicket::Save(CFStringRef clientID) {
     return false;
   }
   return true;
+}
+
+bool VEKJobTicket::SavePPD(VEKPPD* model, CFStringRef key) {
+  mStatus = noErr;
+  if (!key || !model || !mSettings) return false;
+  Settings settings;
+  if (!settings.valid() || !model->Save(settings)) return false;
+  CFDataStream stream;
+  mStatus = settings.Save(&stream);
+  if (mStatus != noErr) return false;
+  Owned plist{CFPropertyListCreateData(kCFAllocatorDefault, stream.getData(),
+                                       kCFPropertyListXMLFormat_v1_0, 0, nullptr)};
+  if (!plist.ref) {
+    mStatus = memFullErr;
+    return false;
+  }
+  mStatus = mSettings->Set(key, key, CFDataRef(plist.ref), 0);
+  return mStatus == noErr;
+}
+
+namespace {
+
+// The saved model's bytes inside the ticket item: a property list whose root
+// is a data element. Null when the item is not one, or too large.
+CFDataRef CreateSavedModelData(CFDataRef item) {
+  if (CFDataGetLength(item) > kMaxSavedModelBytes) return nullptr;
+  CFPropertyListRef root = CFPropertyListCreateWithData(kCFAllocatorDefault, item,
+                                                        kCFPropertyListImmutable, nullptr, nullptr);
+  if (root && CFGetTypeID(root) == CFDataGetTypeID()) return CFDataRef(root);
+  if (root) CFRelease(root);
+  return nullptr;
+}
+
+// True when the PPD at url carries the *PCFileName the model was saved from.
+bool SavedFromThisPPD(VEKPPD& model, CFURLRef url) {
+  const char* saved = model.PCFileName();
+  Owned name{saved ? CFStringCreateWithCString(kCFAllocatorDefault, saved,
+                                               kCFStringEncodingMacRoman)
+                   : nullptr};
+  if (!name.ref) return false;
+  const void* names[] = {name.ref};
+  Owned list{CFArrayCreate(kCFAllocatorDefault, names, 1, &kCFTypeArrayCallBacks)};
+  return list.ref && PPDX::ValidateFileName(url, CFArrayRef(list.ref), nullptr);
+}
+
+}  // namespace
+
+VEKPPD* VEKJobTicket::RestorePPD(CFStringRef key, CFURLRef ppdURL) {
+  if (!key || !mSettings) return nullptr;
+  CFDataRef item = nullptr;
+  mStatus = mSettings->Get(key, item);
+  if (mStatus != noErr || !item) return nullptr;
+  Owned saved{CreateSavedModelData(item)};
+  if (!saved.ref) return nullptr;
+  CFDataStream stream(CFDataRef(saved.ref));
+  Settings settings;
+  Owned contents{CreatePDEContentsURL(key)};
+  if (!contents.ref) return nullptr;
+  PrinterListFile printers(CFURLRef(contents.ref), kCFPropertyListImmutable);
+  if (!printers.IsValid()) return nullptr;
+  mStatus = settings.Read(&stream, 0);
+  if (mStatus != noErr) return nullptr;
+  VEKPPD* model = new (std::nothrow) VEKPPD(settings, ppdURL, printers.GetNameArray());
+  if (!model) return nullptr;
+  if (model->IsValidPrinterName() && model->IsValidPPD() && SavedFromThisPPD(*model, ppdURL))
+    return model;
+  model->Release();
+  return nullptr;
 }
 
 bool VEKJobTicket::Invalidate(CFStringRef) {

@@ -9,6 +9,10 @@
 #include "ticket/JobTicket.h"
 
 class PPDXControl;
+class VEKPPD;
+
+// A saved option model larger than this is not believed.
+constexpr CFIndex kMaxSavedModelBytes = 32 * 1024 * 1024;
 
 class VEKJobTicket : public JobTicket {
  public:
@@ -41,6 +45,20 @@ class VEKJobTicket : public JobTicket {
   // from the ticket, so the pipeline never injects an earlier job's file;
   // the failure stays in the status.
   bool Save(CFStringRef clientID);
+
+  // Stores the flattened model in the print-settings ticket under key (the
+  // bundle identifier, also the item's client) as an XML property list whose
+  // root is a data element. True only when the item was stored; the failing
+  // status stays in the status.
+  bool SavePPD(VEKPPD* model, CFStringRef key);
+
+  // A new model rebuilt from the item under key, for the PPD at ppdURL, with
+  // the printer list of the bundle whose identifier is key; the caller owns
+  // it (Release). The item comes from the ticket and is outside input: null
+  // when it is missing, larger than kMaxSavedModelBytes, not such a property
+  // list, not a whole saved model, not for a PPD the bundle serves, or saved
+  // from a PPD whose *PCFileName differs from the one at ppdURL.
+  VEKPPD* RestorePPD(CFStringRef key, CFURLRef ppdURL);
 
   // Removes the item under the data key given at construction, whatever
   // clientID is; the status is the removal's. Always true.
