@@ -2,6 +2,9 @@
 // rebuilding it, the header test, the structure keywords and their errors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -290,6 +293,33 @@ TEST(PPDParser, StructureKeywords) {
     EXPECT_EQ(Describe(*doc), c.model);
     EXPECT_EQ(Errors(*doc), c.errors);
     EXPECT_TRUE(doc->IsValidPPD());
+  }
+}
+
+// Every file of fixtures/ppd/cases states, in its comment lines, the parse
+// options ("all" or "none") and the errors it must give, in order.
+TEST(PPDParser, EveryCaseFixtureGivesItsErrors) {
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(Fixture("cases")))
+    files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  ASSERT_GE(files.size(), 30u);
+  for (const std::string& path : files) {
+    SCOPED_TRACE(path);
+    std::ifstream in(path, std::ios::binary);
+    std::string line, options, errors;
+    while (std::getline(in, line)) {
+      if (line.rfind("*% options: ", 0) == 0) options = line.substr(12);
+      if (line.rfind("*% errors: ", 0) == 0) errors = line.substr(11);
+    }
+    Lines expected;
+    for (size_t start = 0; errors != "-" && start < errors.size();) {
+      size_t bar = errors.find(" | ", start);
+      expected.push_back(errors.substr(start, bar - start));
+      start = bar == std::string::npos ? bar : bar + 3;
+    }
+    Document doc = Open(path, options == "all" ? kKeepAll : kKeepNone);
+    EXPECT_EQ(Errors(*doc), expected);
   }
 }
 
