@@ -68,8 +68,9 @@ TEST(PrinterListFile, TakesOnlyStringNames) {
   PrinterListFile list(contents, kCFPropertyListImmutable);
   ASSERT_TRUE(list.IsValid());
   CFArrayRef names = list.GetNameArray();
-  ASSERT_EQ(CFArrayGetCount(names), 2);
+  ASSERT_EQ(CFArrayGetCount(names), 3);
   EXPECT_TRUE(CFEqual(CFArrayGetValueAtIndex(names, 1), CFSTR("OTHER.PPD")));
+  EXPECT_TRUE(CFEqual(CFArrayGetValueAtIndex(names, 2), CFSTR("TRV9000.PPD")));
 
   CFURLRef resources = CFURLCreateCopyAppendingPathComponent(nullptr, contents, CFSTR("Resources"), true);
   PrinterListFile missing(resources, kCFPropertyListImmutable);

@@ -11,7 +11,8 @@
 #include "ppd/PPDXPopupControl.h"
 #include "ppd/VEKPPD.h"
 #include "print_session.h"
-#include "saved_model_util.h"
+#include "settings/CFDataStream.h"
+#include "settings/Settings.h"
 #include "ticket/VEKJobTicket.h"
 
 namespace {
@@ -23,6 +24,16 @@ const std::string kPrinting = std::string(VEK_FIXTURES) + "/printing/";
 CFURLRef NewURL(const std::string& path) {
   return CFURLCreateFromFileSystemRepresentation(
       nullptr, reinterpret_cast<const UInt8*>(path.c_str()), CFIndex(path.size()), false);
+}
+
+// The bytes a model saves, to compare two models.
+std::string SavedBytes(VEKPPD& model) {
+  Settings settings;
+  CFDataStream stream;
+  if (!model.Save(settings) || settings.Save(&stream) != 0) return "";
+  CFDataRef data = stream.getData();
+  return std::string(reinterpret_cast<const char*>(CFDataGetBytePtr(data)),
+                     size_t(CFDataGetLength(data)));
 }
 
 class TicketSavedModel : public ::testing::Test {
