@@ -67,7 +67,10 @@ class PPDXPopupControl : public PPDXControl {
   bool Rebuild(const char* userName, PointerList& items, CString* defaultKeyword);
 
   OSStatus Save(Settings& settings, const int32_t& id) override;
-  // Reloads the items' selection ("PCIS" under id * 100 + j).
+  // Reloads the items' selection ("PCIS" under id * 100 + j), item by item
+  // until a read fails (that status is the result; the items read so far keep
+  // their new flags); after a complete read the last item read as selected
+  // is selected again and becomes current.
   OSStatus Restore(Settings& settings, const int32_t& id) override;
 
  private:

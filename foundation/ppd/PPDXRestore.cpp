@@ -5,7 +5,6 @@
 // not believed, so the collection stays empty.
 #include <cstring>
 #include <new>
-#include <vector>
 
 #include "ppd/PPDXBooleanControl.h"
 #include "ppd/PPDXControls.h"
@@ -140,8 +139,9 @@ PPDXPopupControl::PPDXPopupControl(Settings& settings, const int32_t& id)
   int32_t count = 0;
   if (!ItemIdsFit(id) || !GetCount(settings, kPopupItemCount, id, kMaxPopupItems, count)) return;
   // Every item keeps its saved selection (with multiple selection several
-  // may be); the last one saved as selected becomes current, without one the
-  // default item is selected.
+  // may be). The keyword to select starts as the default; each item saved as
+  // selected replaces it with its own, even when it has none, so the last
+  // selected item wins and a chosen item without keyword stays the choice.
   const char* select = DefaultKeyword();
   for (int32_t j = 0; j < count; ++j) {
     const int32_t itemId = ItemId(id, j);
@@ -152,34 +152,28 @@ PPDXPopupControl::PPDXPopupControl(Settings& settings, const int32_t& id)
     added->userName = GetText(settings, kItemUserName, itemId);
     GetBytes(settings, kItemPS, itemId, added->postScript);
     GetFlag(settings, kItemSelected, itemId, added->selected);
-    if (added->selected && added->Keyword()) select = added->Keyword();
+    if (added->selected) select = added->Keyword();
   }
   if (select) SetKeywordSelect(select, true);
 }
 
 OSStatus PPDXPopupControl::Restore(Settings& settings, const int32_t& id) {
   if (!ItemIdsFit(id)) return kLayoutLimitErr;
-  // Read every item's flag first, so a short record changes nothing.
-  std::vector<bool> selected;
-  try {
-    selected.reserve(size_t(ItemCount()));
-  } catch (const std::bad_alloc&) {
-    return memFullErr;
-  }
-  for (int32_t j = 0; j < ItemCount(); ++j) {
-    bool flag = false;
-    OSStatus status = GetFlag(settings, kItemSelected, ItemId(id, j), flag);
-    if (status != noErr) return status;
-    selected.push_back(flag);
-  }
+  // Each item's flag is read in turn until a read fails; only a complete read
+  // makes the last item read as selected the chosen one.
+  bool anySelected = false;
   const char* last = nullptr;
-  size_t j = 0;
+  int32_t j = 0;
   for (PointerListItr it = mItems.Begin(); it != mItems.End(); ++it, ++j) {
     auto* item = static_cast<_PopupItem*>(*it);
-    item->selected = selected[j];
-    if (item->selected && item->Keyword()) last = item->Keyword();
+    OSStatus status = GetFlag(settings, kItemSelected, ItemId(id, j), item->selected);
+    if (status != noErr) return status;
+    if (item->selected) {
+      anySelected = true;
+      last = item->Keyword();
+    }
   }
-  if (last) SetKeywordSelect(last, true);
+  if (anySelected) SetKeywordSelect(last, true);
   return noErr;
 }
 

@@ -157,11 +157,7 @@ class PopupTest : public ::testing::Test {
     EXPECT_TRUE(items.Empty());
     return popup;
   }
-  static std::string Selected(PPDXPopupControl& popup) {
-    std::string s;
-    for (_PopupItem* item = popup.FirstItem(); item; item = popup.NextItem()) s += item->selected ? '1' : '0';
-    return s;
-  }
+  static std::string Selected(PPDXPopupControl& popup) { return ppdtest::SelectedFlags(popup); }
 };
 
 TEST_F(PopupTest, DefaultIsSelectedAtConstruction) {

@@ -30,6 +30,7 @@ using ppdtest::Block;
 using ppdtest::Flags;
 using ppdtest::Item;
 using ppdtest::PS;
+using ppdtest::SelectedFlags;
 
 using settingstest::Record;
 
@@ -315,10 +316,35 @@ TEST(SavedModel, MultipleSelectionSurvives) {
   Settings s;
   ASSERT_EQ(popup.Save(s, 5001), noErr);
   PPDXPopupControl back(s, 5001);
-  std::string selected;
-  for (_PopupItem* i = back.FirstItem(); i; i = back.NextItem()) selected += i->selected ? '1' : '0';
-  EXPECT_EQ(selected, "110");
+  EXPECT_EQ(SelectedFlags(back), "110");
   EXPECT_STREQ(back.CurrentItem()->Keyword(), "b");
+}
+
+// The chosen item may have no keyword: it stays the choice, and the default
+// does not take its place.
+TEST(SavedModel, AChosenItemWithoutKeywordStaysChosen) {
+  PointerList none, items;
+  items.PushBack(Item("A", nullptr, "a\n"));
+  items.PushBack(Item("B", nullptr, "b\n"));
+  items.PushBack(Item(nullptr, "Other", "x\n"));
+  PPDXPopupControl popup("*P", nullptr, none, true, false, items, new CString("A"));
+  popup.SetValue(3);
+  ASSERT_EQ(popup.PostScript(nullptr), 0);
+  Settings s;
+  ASSERT_EQ(popup.Save(s, 5001), noErr);
+
+  PPDXPopupControl back(s, 5001);
+  EXPECT_EQ(SelectedFlags(back), "001");
+  EXPECT_EQ(back.GetValue(), 3);
+  EXPECT_EQ(back.CurrentItem(), nullptr);
+  EXPECT_EQ(back.PostScript(nullptr), 0) << "the saved choice gives no PostScript, as before";
+
+  // Restore follows the same rule: the last item read as selected has no
+  // keyword, so no item is selected by keyword and the current one stays.
+  popup.SetValue(2);
+  EXPECT_EQ(popup.Restore(s, 5001), noErr);
+  EXPECT_EQ(SelectedFlags(popup), "001");
+  EXPECT_STREQ(popup.CurrentItem()->Keyword(), "B");
 }
 
 TEST(SavedModel, LimitsOfTheLayoutAreRefusedOnSave) {
@@ -364,11 +390,15 @@ TEST(SavedModel, RestoreReloadsOnlyTheChoices) {
   EXPECT_NE(PS(*gamma), gammaBefore) << "the cached PostScript was dropped";
   EXPECT_STREQ(note->GetNotes(), "1234");
 
-  // A record that does not match the pop-up's items changes nothing.
+  // A record that does not match the pop-up's items: the flags are read
+  // item by item until a read fails, and the current item stays.
   Settings other;
   EXPECT_EQ(PutFlag(other, kItemSelected, ItemId(5002, 0), true), noErr);
   EXPECT_EQ(paper->Restore(other, 5002), collectionItemNotFoundErr);
-  EXPECT_EQ(paper->GetValue(), 2);
+  EXPECT_EQ(paper->GetValue(), 1) << "the first item's flag was read";
+  EXPECT_TRUE(paper->FirstItem()->selected);
+  EXPECT_TRUE(paper->NextItem()->selected) << "the second item was not read";
+  EXPECT_STREQ(paper->CurrentItem()->Keyword(), "Letter");
   EXPECT_EQ(duplex->Restore(other, 5001), collectionItemNotFoundErr);
   EXPECT_EQ(gamma->Restore(other, 5004), collectionItemNotFoundErr);
   EXPECT_EQ(gamma->GetValue(), 24);

@@ -42,6 +42,13 @@ inline _PopupItem* Item(const char* keyword, const char* name, const std::string
   return item;
 }
 
+// The items' selected flags, "1" or "0" each, in item order.
+inline std::string SelectedFlags(PPDXPopupControl& popup) {
+  std::string flags;
+  for (_PopupItem* item = popup.FirstItem(); item; item = popup.NextItem()) flags += item->selected ? '1' : '0';
+  return flags;
+}
+
 // The control's PostScript through the size protocol: the sizing call and
 // the writing call must agree, and nothing may be written past the count.
 inline std::string PS(PPDXControl& control) {
