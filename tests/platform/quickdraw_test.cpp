@@ -2,6 +2,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 #include "ui_test_util.h"
 
@@ -210,7 +213,8 @@ TEST(Drawing, SnapshotOfADrawnWindow) {
   SetControlData(pane, 0, kControlUserPaneDrawProcTag, sizeof draw, &draw);
   ShowWindow(window);
 
-  const std::string path = std::string(VEK_BINARY_DIR) + "/snapshot_test.png";
+  // One file per process: the test may run in several processes at once.
+  const std::string path = std::string(VEK_BINARY_DIR) + "/snapshot_test." + std::to_string(getpid()) + ".png";
   ASSERT_TRUE(headless::SaveWindowPNG(window, path));
   // The PNG header gives the image size.
   std::ifstream png(path, std::ios::binary);
