@@ -95,10 +95,37 @@ TEST(EditText, ADeactivatedFieldTakesNoInput) {
   GetKeyboardFocus(window, &focus);
   EXPECT_EQ(focus, nullptr);
   EXPECT_EQ(SetKeyboardFocus(window, field, kControlEditTextPart), errCouldntSetFocus);
-  EXPECT_EQ(Click(field), -1);
+  EXPECT_EQ(Click(field), kControlNoPart);  // heard of, not tracked: no focus
+  GetKeyboardFocus(window, &focus);
+  EXPECT_EQ(focus, nullptr);
   TypeText(window, "z");
   EXPECT_EQ(textOf(field), "keep");
   EXPECT_EQ(atWindow.count, 1);  // the key went to the window instead
+}
+
+TEST(EditText, AHandlerMayActivateTheDeactivatedFieldItIsClickedOn) {
+  // An editable list keeps its fields inactive until one is clicked: its
+  // click handler activates that field, and the click then gives it the
+  // focus.
+  TestWindow window;
+  ControlRef field = editField(window, rect(10, 10, 30, 150), "note");
+  DeactivateControl(field);
+  const EventTypeSpec click = {kEventClassControl, kEventControlClick};
+  InstallEventHandler(
+      GetWindowEventTarget(window),
+      [](EventHandlerCallRef, EventRef e, void*) -> OSStatus {
+        ControlRef clicked = nullptr;
+        GetEventParameter(e, kEventParamDirectObject, typeControlRef, nullptr, sizeof clicked, nullptr, &clicked);
+        ActivateControl(clicked);
+        return eventNotHandledErr;
+      },
+      1, &click, nullptr, nullptr);
+  EXPECT_EQ(Click(field), kControlEditTextPart);
+  ControlRef focus = nullptr;
+  GetKeyboardFocus(window, &focus);
+  EXPECT_EQ(focus, field);
+  TypeText(window, "s");
+  EXPECT_EQ(textOf(field), "notes");
 }
 
 TEST(EditText, PasswordFieldsShowBulletsAndKeepTheClearText) {

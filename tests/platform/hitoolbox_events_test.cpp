@@ -113,14 +113,24 @@ TEST_F(ClickOrder, CommandRecordComesFromTheControl) {
   RemoveEventHandler(ref);
 }
 
-TEST_F(ClickOrder, UnusableControlsTakeNoClick) {
+TEST_F(ClickOrder, DisabledAndInactiveControlsGetTheClickButDoNotTrack) {
+  // The control under the mouse hears of the click whatever its state, so
+  // that a pane can act on a click on a field it deactivated; only a usable
+  // control tracks, is hit and sends its command.
+  const std::vector<std::string> clickOnly = {"box:cntl/13", "pane:cntl/13", "window:cntl/13", "app:cntl/13"};
   DisableControl(box);
-  EXPECT_EQ(headless::Click(box), -1);
+  EXPECT_EQ(headless::Click(box), kControlNoPart);
+  EXPECT_EQ(log, clickOnly);
+  EXPECT_EQ(GetControlValue(box), 0);
   EnableControl(box);
+  log.clear();
   DeactivateControl(pane);  // an inactive embedder makes its controls inactive
-  EXPECT_EQ(headless::Click(box), -1);
+  EXPECT_EQ(headless::Click(box), kControlNoPart);
+  EXPECT_EQ(log, clickOnly);
+  EXPECT_EQ(GetControlValue(box), 0);
   ActivateControl(pane);
-  HideControl(pane);
+  log.clear();
+  HideControl(pane);  // a hidden control is not under the mouse
   EXPECT_EQ(headless::Click(box), -1);
   EXPECT_TRUE(log.empty());
 }

@@ -102,6 +102,49 @@ TEST_F(Nib, RadioGroupsTrackTheButtonClicked) {
   EXPECT_EQ(GetControlValue(grayscale), 0);
 }
 
+TEST_F(Nib, AButtonOfARadioGroupIsClickedThroughItsGroup) {
+  // The group takes the clicks on its buttons: the events name the group,
+  // which a dialog binds to its setting, and the command is the group's.
+  struct Seen {
+    std::vector<std::string> events;
+  } seen;
+  const EventTypeSpec types[] = {
+      {kEventClassControl, kEventControlClick}, {kEventClassControl, kEventControlHit}, {kEventClassCommand, 1}};
+  InstallEventHandler(
+      GetWindowEventTarget(window),
+      [](EventHandlerCallRef, EventRef e, void* d) -> OSStatus {
+        std::string entry = fourCC(GetEventClass(e)) + "/" + std::to_string(GetEventKind(e)) + ":";
+        ControlRef c = nullptr;
+        if (GetEventParameter(e, kEventParamDirectObject, typeControlRef, nullptr, sizeof c, nullptr, &c) == noErr) {
+          ControlID id{};
+          GetControlID(c, &id);
+          entry += fourCC(id.signature) + std::to_string(id.id);
+        } else {
+          entry += fourCC(commandOf(e));
+        }
+        static_cast<Seen*>(d)->events.push_back(entry);
+        return eventNotHandledErr;
+      },
+      3, types, &seen, nullptr);
+  ControlRef group = find("mode", 1);
+  ControlRef grayscale = find("sRd1", 303);
+  EXPECT_EQ(headless::Click(grayscale), kControlRadioButtonPart);
+  EXPECT_EQ(seen.events, (std::vector<std::string>{"cntl/13:mode1", "cntl/1:mode1", "cmds/1:mode"}));
+  EXPECT_EQ(GetControlValue(group), 3);
+  ControlRef selected = nullptr;
+  GetIndexedSubControl(group, UInt16(GetControlValue(group)), &selected);
+  EXPECT_EQ(selected, grayscale);
+
+  // Alone in a group box, a radio button is clicked itself.
+  ControlRef box = find("Box ", 101);
+  ASSERT_EQ(EmbedControl(grayscale, box), noErr);
+  seen.events.clear();
+  SetControlValue(grayscale, 0);
+  headless::Click(grayscale);
+  EXPECT_EQ(seen.events, (std::vector<std::string>{"cntl/13:sRd1303", "cntl/1:sRd1303", "cmds/1:GryR"}));
+  EXPECT_EQ(GetControlValue(grayscale), 1);
+}
+
 TEST_F(Nib, PopupChoiceSendsTheItemsCommand) {
   struct Seen {
     std::vector<HICommand> commands;

@@ -16,16 +16,18 @@ namespace headless {
 
 // Clicks the control through the full event order of
 // platform/hitoolbox/events.h. Returns the part code tracked (0 when the
-// click was handled by a handler or hit no part), or -1 when the control
-// cannot be clicked: unknown, not visible, disabled or inactive (then no
-// event is sent).
+// click was handled by a handler, hit no part, or the control is disabled
+// or inactive: such a control gets the control-click event only), or -1
+// when the control cannot be clicked: unknown or not visible (then no event
+// is sent).
 int Click(ControlRef control, UInt32 modifiers = 0);
 // Chooses item `item` (from 1) of a pop-up button: a click whose tracking
 // makes `item` the value, and whose command record names the menu and item.
 // -1 as for Click, or when the item does not exist.
 int ChooseMenuItem(ControlRef popup, MenuItemIndex item, UInt32 modifiers = 0);
 // Clicks the cell of a data browser (see platform/hitoolbox/databrowser.h);
-// -1 when the browser cannot be clicked or does not hold the item or column.
+// a disabled or inactive browser gets the control-click event only. -1 when
+// the browser cannot be clicked or does not hold the item or column.
 int ClickDataBrowserCell(ControlRef browser, DataBrowserItemID item, DataBrowserPropertyID property,
                          UInt32 modifiers = 0);
 

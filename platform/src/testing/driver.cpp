@@ -45,29 +45,44 @@ OSStatus sendClick(ControlRef c, Point at, UInt32 modifiers) {
       .send(&c->target);
 }
 
-// The whole click order of platform/hitoolbox/events.h.
+// The control a click on `c` is reported to: a radio group takes the clicks
+// on its buttons.
+ControlRef clickedControl(ControlRef c) {
+  const bool grouped = c->kind == kControlKindRadioButton && c->parent && c->parent->kind == kControlKindRadioGroup;
+  return grouped ? c->parent : c;
+}
+
+// The whole click order of platform/hitoolbox/events.h, for a visible
+// control; one that is disabled or inactive hears of the click but does not
+// track it.
 int click(ControlRef c, UInt32 modifiers, MenuItemIndex item) {
   hitb::Busy busy;
-  if (sendClick(c, centre(c->bounds), modifiers) != eventNotHandledErr || !live(c)) return 0;
+  ControlRef target = clickedControl(c);
+  if (sendClick(target, centre(c->bounds), modifiers) != eventNotHandledErr || !live(c) || !live(target)) return 0;
   const ControlPartCode part = hitb::track(c, item);
-  if (part == kControlNoPart || !live(c)) return part;
+  if (part == kControlNoPart || !live(c) || !live(target)) return part;
   const OSStatus hit = Event(kEventClassControl, kEventControlHit)
-                           .set(kEventParamDirectObject, typeControlRef, c)
+                           .set(kEventParamDirectObject, typeControlRef, target)
                            .set(kEventParamControlPart, typeControlPartCode, part)
                            .set(kEventParamKeyModifiers, typeUInt32, modifiers)
-                           .send(&c->target);
-  if (hit != eventNotHandledErr || !live(c)) return part;
-  UInt32 command = c->command;
-  if (item && c->menu) {
+                           .send(&target->target);
+  if (hit != eventNotHandledErr || !live(target)) return part;
+  UInt32 command = target->command;
+  if (item && target->menu) {
     MenuCommand itemCommand = 0;
-    GetMenuItemCommandID(c->menu, item, &itemCommand);
+    GetMenuItemCommandID(target->menu, item, &itemCommand);
     if (itemCommand) command = itemCommand;
   }
   if (!command) return part;
-  HICommand record{kHICommandFromControl, command, {item ? c->menu : nullptr, item}};
-  Event(kEventClassCommand, kEventCommandProcess).set(kEventParamDirectObject, typeHICommand, record).send(&c->target);
+  HICommand record{kHICommandFromControl, command, {item ? target->menu : nullptr, item}};
+  Event(kEventClassCommand, kEventCommandProcess)
+      .set(kEventParamDirectObject, typeHICommand, record)
+      .send(&target->target);
   return part;
 }
+
+// A control the mouse can reach: live and shown.
+bool underTheMouse(ControlRef c) { return live(c) && hitb::effectivelyVisible(c); }
 
 EventTargetRef keyTarget(WindowRef window) {
   return window->focus ? &window->focus->target : &window->target;
@@ -100,12 +115,12 @@ void key(WindowRef window, const std::u16string& text, UInt32 modifiers) {
 namespace headless {
 
 int Click(ControlRef control, UInt32 modifiers) {
-  if (!hitb::usable(control)) return -1;
+  if (!underTheMouse(control)) return -1;
   return click(control, modifiers, 0);
 }
 
 int ChooseMenuItem(ControlRef popup, MenuItemIndex item, UInt32 modifiers) {
-  if (!hitb::usable(popup) || popup->kind != kControlKindPopupButton || !popup->menu || item < 1 ||
+  if (!underTheMouse(popup) || popup->kind != kControlKindPopupButton || !popup->menu || item < 1 ||
       item > popup->menu->items.size())
     return -1;
   return click(popup, modifiers, item);
@@ -114,9 +129,9 @@ int ChooseMenuItem(ControlRef popup, MenuItemIndex item, UInt32 modifiers) {
 int ClickDataBrowserCell(ControlRef browser, DataBrowserItemID item, DataBrowserPropertyID property,
                          UInt32 modifiers) {
   Point at;
-  if (!hitb::usable(browser) || !hitb::cellCentre(browser, item, property, at)) return -1;
+  if (!underTheMouse(browser) || !hitb::cellCentre(browser, item, property, at)) return -1;
   hitb::Busy busy;
-  if (sendClick(browser, at, modifiers) != eventNotHandledErr || !live(browser)) return 0;
+  if (sendClick(browser, at, modifiers) != eventNotHandledErr || !hitb::usable(browser)) return 0;
   hitb::clickCell(browser, item, property);
   return 0;
 }

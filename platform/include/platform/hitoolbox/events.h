@@ -8,19 +8,23 @@
 // (handled: dispatch stops) or eventNotHandledErr (-9874: dispatch goes on);
 // any other status also stops dispatch and is the result.
 //
-// A click on a control (platform/testing.h) runs:
+// A click on a visible control (platform/testing.h) runs:
 //   1. {'cntl', 13} control click (direct object: the control) is sent to the
-//      control's target;
-//   2. when not handled: the control tracks the click with its default
-//      behaviour (a check box toggles; a radio button turns on, its siblings
-//      off, and its radio group's value becomes its 1-based index; a pop-up
-//      takes the chosen item as value; an edit field takes the focus), and
-//      gives a part code (0 for kinds that cannot be hit: then it ends here);
+//      control's target, also when the control is disabled or inactive;
+//   2. when not handled: a control that is enabled and active tracks the
+//      click with its default behaviour (a check box toggles; a radio button
+//      turns on, its siblings off, and its radio group's value becomes its
+//      1-based index; a pop-up takes the chosen item as value; an edit field
+//      takes the focus), and gives a part code (0 for a disabled or inactive
+//      control and for kinds that cannot be hit: then it ends here);
 //   3. {'cntl', 1} control hit (direct object, part code) is sent;
 //   4. when not handled and the control has a command:
 //      {'cmds', 1} with an HICommand {attributes 0x1, the command, the
 //      pop-up's menu and the chosen item (0 for other kinds)} is sent to the
 //      control's target.
+// A radio group takes the clicks on its radio buttons: the events of a click
+// on a button of a group name the group and go to its target, and the
+// command is the group's; the tracking turns the clicked button on.
 //
 // Threads: events are created, filled and posted on any thread; the main
 // queue is thread-safe. Handlers run only on the thread that pumps the
