@@ -146,6 +146,16 @@ TEST(EditText, PasswordFieldsShowBulletsAndKeepTheClearText) {
   EXPECT_EQ(textOf(field, kControlEditTextPasswordTag), "s3cret");
   EXPECT_EQ(textOf(field, kControlEditTextTextTag), "••••••");
 
+  // A character outside the basic plane is one bullet, read or drawn.
+  SetControlData(field, 0, kControlEditTextPasswordTag, 5, "a\xF0\x9F\x98\x80");
+  EXPECT_EQ(textOf(field, kControlEditTextTextTag), "••");
+  headless::ClearDisplayList(window);
+  Draw1Control(field);
+  std::vector<std::string> drawn;
+  for (const auto& item : headless::DisplayList(window))
+    if (item.op == headless::DisplayOp::Text) drawn.push_back(item.text);
+  EXPECT_EQ(drawn, (std::vector<std::string>{"••"}));
+
   const char masked[] = "\xA5\xA5\xA5";  // not UTF-8: read as Mac OS Roman bullets
   SetControlData(field, 0, kControlEditTextPasswordTag, 3, masked);
   EXPECT_EQ(textOf(field, kControlEditTextPasswordTag), "•••");

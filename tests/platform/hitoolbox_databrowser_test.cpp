@@ -132,6 +132,27 @@ TEST_F(Browser, DrawingWalksTheVisibleRowsAndScrolls) {
   EXPECT_EQ(top, 0u);
 }
 
+TEST_F(Browser, FarRowsStayOutOfViewWhateverTheirDistance) {
+  // Thousands of rows lie beyond what 16-bit coordinates reach; none of
+  // them may wrap around into view.
+  addColumn(browser, kField, kDataBrowserCustomType, 0, 100, 200);
+  SetDataBrowserTableViewRowHeight(browser, 18);
+  std::vector<DataBrowserItemID> more;
+  for (DataBrowserItemID item = 11; item <= 4000; ++item) more.push_back(item);
+  ASSERT_EQ(AddDataBrowserItems(browser, kDataBrowserNoItem, UInt32(more.size()), more.data(), 0), noErr);
+  Draw1Control(browser);
+  EXPECT_EQ(gWalk.steps.size(), 11u);  // rows 1 to 11 meet the 197 pixels of content
+  EXPECT_EQ(gWalk.steps.back(), "draw 11");
+  Rect cell{};
+  ASSERT_EQ(GetDataBrowserItemPartBounds(browser, 3642, kField, kDataBrowserPropertyEnclosingPart, &cell), noErr);
+  EXPECT_GE(cell.top, 209);  // below the content
+
+  SetDataBrowserScrollPosition(browser, 3999 * 18, 0);  // pinned to the last rows
+  ASSERT_EQ(GetDataBrowserItemPartBounds(browser, 1, kField, kDataBrowserPropertyEnclosingPart, &cell), noErr);
+  EXPECT_LE(cell.bottom, 11);  // above the content
+  EXPECT_EQ(gWalk.steps.back(), "draw 4000");
+}
+
 TEST_F(Browser, ClickingACheckBoxCellSelectsAndToggles) {
   addColumn(browser, kCheck, kDataBrowserCheckboxType,
             kDataBrowserListViewDefaultColumnFlags | kDataBrowserPropertyIsMutable | kDataBrowserListViewSelectionColumn,

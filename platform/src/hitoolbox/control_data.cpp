@@ -16,15 +16,14 @@ void setEditText(ControlRef c, std::u16string text) {
   c->selStart = c->selEnd = int(c->text.size());
 }
 
-namespace {
-
-// What a password field shows: one bullet per character.
 std::u16string bullets(const std::u16string& text) {
   size_t count = 0;
   for (char16_t unit : text)
     if (unit < 0xDC00 || unit > 0xDFFF) ++count;
   return std::u16string(count, u'\u2022');
 }
+
+namespace {
 
 enum class Form { Bytes, String, Other };
 

@@ -21,5 +21,7 @@ void clearFocusWithin(ControlRef control);
 void setValue(ControlRef control, SInt32 value);
 // Sets an edit field's text with the caret at its end.
 void setEditText(ControlRef control, std::u16string text);
+// What a password field shows of its text: one bullet per character.
+std::u16string bullets(const std::u16string& text);
 
 }  // namespace hitb

@@ -49,12 +49,16 @@ long columnOf(const Browser& b, DataBrowserPropertyID property) {
   return -1;
 }
 
+// A coordinate pinned to what a Rect holds, so that a far cell stays far
+// instead of wrapping around into view.
+SInt16 pin(long v) { return SInt16(std::clamp<long>(v, -32768, 32767)); }
+
 Rect cellRect(ControlRef c, const Browser& b, long row, long column) {
   const Rect area = content(c, b);
   long left = area.left - long(b.scrollLeft);
   for (long i = 0; i < column; ++i) left += b.columns[size_t(i)].width;
   const long top = area.top + row * long(b.rowHeight) - long(b.scrollTop);
-  return Rect{SInt16(top), SInt16(left), SInt16(top + b.rowHeight), SInt16(left + b.columns[size_t(column)].width)};
+  return Rect{pin(top), pin(left), pin(top + b.rowHeight), pin(left + b.columns[size_t(column)].width)};
 }
 
 void pinScroll(ControlRef c, Browser& b) {

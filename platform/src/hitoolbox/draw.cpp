@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "hitoolbox/controls_internal.h"
 #include "hitoolbox/queue.h"
 #include "quickdraw/text.h"
 
@@ -73,7 +74,7 @@ void drawEditText(Painter& p, ControlRef c) {
   p.frame(c->bounds, focused ? kHighlight : kGray);
   Rect inner = c->bounds;
   InsetRect(&inner, 3, 1);
-  const std::u16string shown = c->password ? std::u16string(c->text.size(), u'\u2022') : c->text;
+  const std::u16string shown = c->password ? bullets(c->text) : c->text;
   p.label(shown, inner, controlTextStyle(c), controlJust(c), textColor(c));
 }
 

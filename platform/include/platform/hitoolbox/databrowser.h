@@ -5,7 +5,9 @@
 // vertical scroll bar (15 pixels, when it has one) at the right. Columns sit
 // side by side from the content's left, minus the horizontal scroll
 // position. The cell of row i (0-based, in item order) has
-//   top = content top + i * row height - scroll top, bottom = top + row height.
+//   top = content top + i * row height - scroll top, bottom = top + row height
+// (coordinates beyond the 16-bit range are pinned to it, so far cells stay
+// out of view).
 // GetDataBrowserItemPartBounds gives that cell for any item of the browser,
 // also one scrolled out of view (its rectangle then lies outside the
 // content); an item or column the browser does not hold gives
