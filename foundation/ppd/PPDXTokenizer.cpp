@@ -113,16 +113,18 @@ unsigned long PPDX::GetQuotedString(PPDStream& s, char* buffer, const unsigned l
   buffer[0] = '\0';
   if (!SkipToQuote(s)) return 0;
   ValueBuffer value(buffer, limit);
+  // Full: the byte at limit - 1 ends the value.
+  auto full = [&value]() {
+    value.Terminate('\0');
+    return value.Count();
+  };
   char c;
   while (s.GetChar(c)) {
     if (c == '"') {
       value.Terminate('\0');
       return value.Count() == 0 ? 0 : value.Count() + 1;
     }
-    if (value.Store(c)) {
-      value.Terminate('\0');
-      return value.Count();
-    }
+    if (value.Store(c)) return full();
   }
   // The value goes on on the following lines.
   ValueLines lines(mStream);
@@ -133,7 +135,7 @@ unsigned long PPDX::GetQuotedString(PPDStream& s, char* buffer, const unsigned l
     if (!lines.Next(line, lineStart)) return 0;
     if (lineStart && line[0] == '\0') continue;
     if (lineStart) {
-      if (value.Store('\0')) return value.Count();  // the line break
+      if (value.Store('\0')) return full();  // the line break
       if (line[0] == '*') return value.Count();
     }
     for (const char* p = line; *p; ++p) {
@@ -141,10 +143,7 @@ unsigned long PPDX::GetQuotedString(PPDStream& s, char* buffer, const unsigned l
         value.Terminate('\0');
         return value.Count() + 1;
       }
-      if (value.Store(*p)) {
-        value.Terminate('\0');
-        return value.Count();
-      }
+      if (value.Store(*p)) return full();
     }
   }
 }

@@ -70,8 +70,8 @@ bool VEKPPD::ReadBlock(Examine examine) {
   while (ReadLine(line)) {
     PPDStream lineStream(line, long(std::strlen(line)));
     char token[kTokenSize];
-    while (lineStream.PeekChar() != -1) {
-      if (!NextToken(lineStream, token, kTranslationStringDelimiters, true)) continue;
+    // The tokens of a line end at the first empty one.
+    while (NextToken(lineStream, token, kTranslationStringDelimiters, true)) {
       if (vekppd::IsCloseUIKeyword(token)) return true;
       examine(token, lineStream);
     }

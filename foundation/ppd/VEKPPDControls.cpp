@@ -269,7 +269,9 @@ PPDXErrorObj* VEKPPD::ParseSpecialOption(PPDStream& line) {
 
 PPDXErrorObj* VEKPPD::ParseShortcut(PPDStream& line) {
   char name[kTokenSize];
-  if (!NextToken(line, name, kEndofLineDelimiters, true) || !name[0]) return nullptr;
+  // Blanks alone make an empty name, which no control has: it is reported
+  // when the shortcuts are resolved.
+  if (!NextToken(line, name, kEndofLineDelimiters, true)) return nullptr;
   if (!PPDXControl::ValidKeyword(name)) return Error(PPDErr_BadShortcut, name);
   auto copy = std::unique_ptr<CString>(new (std::nothrow) CString(name));
   if (copy) mShortcutNames.push_back(std::move(copy));

@@ -25,8 +25,9 @@ bool IsCloseUIKeyword(const char* keyword);
 // when text does not begin with one.
 int32_t LeadingNumber(const char* text);
 
-// Calls visit for every non-empty token of the line with the delimiters, up
-// to the end of the line.
+// Calls visit for every token of the line with the delimiters that is not
+// empty once stripped, up to the first empty token: a delimiter right after
+// another ends the words, as does the end of the line.
 template <typename Visit>
 void ForEachToken(PPDStream& line, const char* delimiters, Visit visit);
 
@@ -58,7 +59,7 @@ struct OwnedStrings {
 template <typename Visit>
 void vekppd::ForEachToken(PPDStream& line, const char* delimiters, Visit visit) {
   char token[kTokenSize];
-  while (line.PeekChar() != -1) {
-    if (PPDX::NextToken(line, token, delimiters, true) && token[0]) visit(token);
+  while (PPDX::NextToken(line, token, delimiters, true)) {
+    if (token[0]) visit(token);
   }
 }

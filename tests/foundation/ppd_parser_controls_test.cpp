@@ -130,6 +130,13 @@ TEST(PPDParserControls, ControlAndGroupLines) {
       {"a group line of another control drops the declaration",
        "*%VEKFlags *QWA\n*%VEKGroup *QWB G\n" + note, kKeepNone,
        {"jobnote *QWA \"A\" visible parent=- flags=- max=5 bits=0x0 default=-"}, {"25", "26"}},
+      {"the flag words end at the first empty word",
+       "*%VEKFlags *QWA X||Y\n*OpenUI *A/A: Boolean\n*DefaultA: True\n*CloseUI: *A\n"
+       "*%VEKFlags *QWB : Z\n*OpenUI *B/B: Boolean\n*DefaultB: True\n*CloseUI: *B\n",
+       kKeepAll,
+       {"boolean *QWA \"A\" visible parent=- flags=X| default=True true=- false=-",
+        "boolean *QWB \"B\" visible parent=- flags=- default=True true=- false=-"},
+       {"29 *QWA", "29 *QWB", "25", "26", "27"}},
       {"a group line followed by another line", "*%VEKFlags *QWA\n*%VEKGroup *QWA G\n*Other: x\n",
        kKeepNone, {}, {"5 *QWA", "25", "26", "27"}},
       {"a job note in its roll-down, with the flags of its control line",
@@ -156,6 +163,8 @@ TEST(PPDParserControls, JobNotes) {
                                  "*%VEKGroup *QWT TVQWNotes\n*%VEKJobNote *QWT/T: 1\n" + note,
        kKeepNone,
        {"jobnote *QWT \"T\" visible parent=- flags=- max=1 bits=0x0 default=-", made + "-"}, {"25"}},
+      {"flag words end at the first empty word", "*%VEKJobNote *QWN/N: 5|Numeric||Alpha\n", kKeepNone,
+       {"jobnote *QWN \"N\" visible parent=- flags=- max=5 bits=0x2 default=-"}, {"25", "26"}},
       {"a job note without keyword", "*%VEKJobNote\n", kKeepNone, {}, {"6", "25", "26", "27"}},
       {"without length no note", "*%VEKJobNote *QWN/N\n", kKeepNone, {}, {"25", "26", "27"}},
       {"every flag word", "*%VEKJobNote *QWN/N: x7|Alpha|Numeric|Decimal|Required|Remembered|Password|"
@@ -239,6 +248,8 @@ TEST(PPDParserControls, SpecialOptionsShortcutsAndConstraints) {
        "*%VEKFlags *QWB\n*OpenUI *B/B: Boolean\n*DefaultQWB: True\n*CloseUI: *B\n*%QWShortcut *QWB\n",
        kKeepAll, {"boolean *QWB \"B\" visible parent=- flags=- default=True true=- false=-"},
        {"29 *QWB", "19 *QWB", "25", "26", "27"}},
+      // Blanks after the keyword name an empty shortcut, which no control has.
+      {"a shortcut of blanks", "*%QWShortcut   \n*%QWShortcut\n", kKeepNone, {}, {"19", "25", "26", "27"}},
       {"a constraint without second keyword", "*UIConstraints: *Duplex True\n*UIConstraints: *Duplex\n",
        kKeepNone, {}, {"36", "25", "26", "27"}},
   });

@@ -267,6 +267,15 @@ TEST(PPDParser, StructureKeywords) {
        {"14 Nowhere", "25", "26", "27"}},
       {"parent lines without names", "*%VEKParent\n*%VEKParent Child\n", kKeepNone, {},
        {"15", "15 Child", "25", "26", "27"}},
+      // The words end at the first empty one: "|True" after the colon holds
+      // none, and "Prop" after "||" is never read.
+      {"flag words end at an empty word",
+       "*%VEKPropPage P/Page:|True\n*%VEKPropPage Q/Q: True||Prop\n", kKeepAll,
+       {"page P \"Page\" hidden parent=- print app pane=-", "page Q \"Q\" visible parent=- print app pane=-"},
+       {"26", "27"}},
+      {"so does a parent's", "*%VEKPropPage P/Page: True\n*%VEKGroupName S/Pane: True\n"
+                             "*%VEKParent S/P: True||Scrollpane\n",
+       kKeepNone, {"page P \"Page\" visible parent=- print app pane=-"}, {"26", "27"}},
       {"a group name without keyword, and twice",
        "*%VEKGroupName /X: True\n*%VEKGroupName G/G1: True\n*%VEKGroupName G/G2: True\n", kKeepAll,
        {"group G \"G1\" visible parent=-"}, {"12", "25", "27"}},

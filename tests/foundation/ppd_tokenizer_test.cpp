@@ -152,6 +152,19 @@ TEST(PPDTokenizer, AQuotedValueIsCutAtItsLimit) {
   EXPECT_EQ(Read("*X: \"abcdef\"", false, 4), (Value{3, "abc"}));
 }
 
+TEST(PPDTokenizer, AQuotedValueFullAtALineBreakIsTerminatedAtItsLimit) {
+  // "ab", then the line break's NUL fills the 4-byte buffer's 3 bytes: the
+  // byte at limit - 1 is the terminator.
+  std::string first = "*X: \"ab", after = "cd\"\nnext";
+  PPDStream line(first.data(), long(first.size()));
+  PPDStream parse(after.data(), long(after.size()));
+  TokenDocument doc;
+  doc.Continue(&parse);
+  char buffer[5] = {'#', '#', '#', '#', '#'};
+  EXPECT_EQ(doc.GetQuotedString(line, buffer, 4), 3u);
+  EXPECT_EQ(std::string(buffer, 5), std::string("ab\0\0#", 5));
+}
+
 TEST(PPDTokenizer, PostScriptValues) {
   const struct {
     const char* name;
