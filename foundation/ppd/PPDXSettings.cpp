@@ -43,7 +43,7 @@ bool PPDX::Save(Settings& settings) {
   };
   for (const auto& t : kTexts) {
     if (status != noErr) break;
-    if (t.value && !t.value->Empty()) status = PutText(settings, kTagPPD, t.id, *t.value);
+    if (t.value) status = PutText(settings, kTagPPD, t.id, *t.value);
   }
   return status == noErr;
 }

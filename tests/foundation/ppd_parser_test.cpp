@@ -123,6 +123,23 @@ TEST(PPDParser, SavingAndRebuildingGivesTheSameModel) {
   EXPECT_EQ(refused->GetControls(), nullptr);
 }
 
+TEST(PPDParser, AHeaderValueOfBlanksIsSavedAsAnEmptyRecord) {
+  // The value is present (read, stripped to nothing), so its record is
+  // written; it reads back as absent.
+  Texts texts;
+  Document doc = texts.Parse(PPD("*LanguageVersion:   \n*%QWVersion:  \n"));
+  ASSERT_STREQ(doc->LanguageVersion(), "");
+  Settings settings;
+  ASSERT_TRUE(doc->Save(settings));
+  int32_t size = -1;
+  EXPECT_EQ(settings.Get(1000, 1006, nullptr, size), 0);
+  EXPECT_EQ(size, 0);
+  size = -1;
+  EXPECT_EQ(settings.Get(2000, 2002, nullptr, size), 0);
+  EXPECT_EQ(size, 0);
+  EXPECT_NE(settings.Get(1000, 1007, nullptr, size), 0) << "*LanguageEncoding was never read";
+}
+
 TEST(PPDParser, ASavedRecordWithoutItsHeaderIsNotAModel) {
   Document parsed = Open(Fixture("complete.ppd"), kKeepNone);
   Settings settings;
