@@ -199,18 +199,26 @@ void CFRunLoopRun(void) {
   }
 }
 
+// Stop and WakeUp hold a reference while they signal: once the loop's thread
+// sees the flag it may end and release its loop before notify_all returns.
 void CFRunLoopStop(CFRunLoopRef rl) {
   auto* loop = as<CFRunLoopObject>(rl);
   if (!loop) return;
+  loop->retain();
   {
     std::lock_guard<std::mutex> lock(loop->mutex);
     loop->stopped = true;
   }
   loop->wake.notify_all();
+  loop->release();
 }
 
 void CFRunLoopWakeUp(CFRunLoopRef rl) {
-  if (auto* loop = as<CFRunLoopObject>(rl)) loop->wakeUp();
+  auto* loop = as<CFRunLoopObject>(rl);
+  if (!loop) return;
+  loop->retain();
+  loop->wakeUp();
+  loop->release();
 }
 
 Boolean CFRunLoopIsWaiting(CFRunLoopRef rl) {
