@@ -47,9 +47,13 @@ const char kTwoFragmentsFile[] =
     "<plist version=\"1.0\">\n"
     "<array>\n"
     "\t<integer>30</integer>\n"
-    "\t<data>JSVOb3RlOiBoaQo=</data>\n"
+    "\t<data>\n"
+    "\tJSVOb3RlOiBoaQo=\n"
+    "\t</data>\n"
     "\t<integer>-9</integer>\n"
-    "\t<data>KlFXQ29sb3JNb2Rl</data>\n"
+    "\t<data>\n"
+    "\tKlFXQ29sb3JNb2Rl\n"
+    "\t</data>\n"
     "</array>\n"
     "</plist>\n";
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "cf_test_util.h"
 
@@ -48,15 +49,17 @@ const char kGolden[] =
     "\t\t<dict/>\n"
     "\t</array>\n"
     "\t<key>data</key>\n"
-    "\t<data>AAEC/w==</data>\n"
+    "\t<data>\n"
+    "\tAAEC/w==\n"
+    "\t</data>\n"
     "\t<key>date</key>\n"
     "\t<date>2009-02-13T23:31:30Z</date>\n"
     "\t<key>integer</key>\n"
     "\t<integer>-9007199254740993</integer>\n"
     "\t<key>real</key>\n"
-    "\t<real>0.1</real>\n"
+    "\t<real>0.10000000000000001</real>\n"
     "\t<key>string</key>\n"
-    "\t<string>&lt;caf\xC3\xA9 &amp; \xE6\x97\xA5&gt;</string>\n"
+    "\t<string>&lt;caf\xC3\xA9 &amp; \"\xE6\x97\xA5\"&gt;</string>\n"
     "</dict>\n"
     "</plist>\n";
 
@@ -66,7 +69,7 @@ TEST(PropertyList, RoundTripOfEveryType) {
   Owned<CFDictionaryRef> dict(static_cast<CFDictionaryRef>(plist));
   ASSERT_EQ(CFGetTypeID(dict), CFDictionaryGetTypeID());
   EXPECT_EQ(utf8(static_cast<CFStringRef>(CFDictionaryGetValue(dict, CFSTR("string")))),
-            "<caf\xC3\xA9 & \xE6\x97\xA5>");
+            "<caf\xC3\xA9 & \"\xE6\x97\xA5\">");
   int64_t integer = 0;
   CFNumberGetValue(static_cast<CFNumberRef>(CFDictionaryGetValue(dict, CFSTR("integer"))),
                    kCFNumberSInt64Type, &integer);
@@ -80,6 +83,93 @@ TEST(PropertyList, RoundTripOfEveryType) {
   ASSERT_NE(written.get(), nullptr);
   EXPECT_EQ(textOf(written), kGolden);
   EXPECT_TRUE(CFPropertyListIsValid(dict, kCFPropertyListXMLFormat_v1_0));
+}
+
+// What the writer puts between <plist version="1.0"> and </plist>.
+std::string writtenBody(CFPropertyListRef plist) {
+  Owned<CFDataRef> xml(CFPropertyListCreateData(nullptr, plist, kCFPropertyListXMLFormat_v1_0, 0, nullptr));
+  if (!xml.get()) return "<null>";
+  std::string text = textOf(xml);
+  const std::string head = "<plist version=\"1.0\">\n", tail = "</plist>\n";
+  size_t from = text.find(head);
+  if (from == std::string::npos || text.size() < from + head.size() + tail.size()) return "<bad>";
+  return text.substr(from + head.size(), text.size() - from - head.size() - tail.size());
+}
+
+TEST(PropertyList, DataIsWrappedOnLinesOfItsOwnAsThePlatformWritesIt) {
+  UInt8 bytes[100];
+  for (int i = 0; i < 100; ++i) bytes[i] = UInt8(i);
+  Owned<CFDataRef> data(CFDataCreate(nullptr, bytes, sizeof bytes));
+  Owned<CFDataRef> none(CFDataCreate(nullptr, nullptr, 0));
+
+  // At the root: lines of 76 characters.
+  EXPECT_EQ(writtenBody(data),
+            "<data>\n"
+            "AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8gISIjJCUmJygpKissLS4vMDEyMzQ1Njc4\n"
+            "OTo7PD0+P0BBQkNERUZHSElKS0xNTk9QUVJTVFVWV1hZWltcXV5fYGFiYw==\n"
+            "</data>\n");
+  EXPECT_EQ(writtenBody(none), "<data>\n</data>\n");
+
+  // One level in: each tab counts 8 columns against the line.
+  const void* items[] = {data.get(), none.get()};
+  Owned<CFArrayRef> array(CFArrayCreate(nullptr, items, 2, &kCFTypeArrayCallBacks));
+  EXPECT_EQ(writtenBody(array),
+            "<array>\n"
+            "\t<data>\n"
+            "\tAAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8gISIjJCUmJygpKissLS4vMDEy\n"
+            "\tMzQ1Njc4OTo7PD0+P0BBQkNERUZHSElKS0xNTk9QUVJTVFVWV1hZWltcXV5fYGFiYw==\n"
+            "\t</data>\n"
+            "\t<data>\n"
+            "\t</data>\n"
+            "</array>\n");
+
+  // Nine levels in: the text is indented by at most eight tabs, 12 columns wide.
+  CFTypeRef nested = CFDataCreate(nullptr, bytes, 20);
+  for (int level = 0; level < 9; ++level) {
+    CFArrayRef outer = CFArrayCreate(nullptr, &nested, 1, &kCFTypeArrayCallBacks);
+    CFRelease(nested);
+    nested = outer;
+  }
+  Owned<CFTypeRef> deep(nested);
+  std::string expected;
+  for (int level = 0; level < 9; ++level) expected += std::string(size_t(level), '\t') + "<array>\n";
+  expected += "\t\t\t\t\t\t\t\t\t<data>\n"
+              "\t\t\t\t\t\t\t\tAAECAwQFBgcI\n"
+              "\t\t\t\t\t\t\t\tCQoLDA0ODxAR\n"
+              "\t\t\t\t\t\t\t\tEhM=\n"
+              "\t\t\t\t\t\t\t\t\t</data>\n";
+  for (int level = 8; level >= 0; --level) expected += std::string(size_t(level), '\t') + "</array>\n";
+  EXPECT_EQ(writtenBody(deep), expected);
+
+  Owned<CFDataRef> back(static_cast<CFDataRef>(parse("<plist>" + writtenBody(data) + "</plist>")));
+  ASSERT_NE(back.get(), nullptr);
+  EXPECT_TRUE(CFEqual(back, data));
+}
+
+TEST(PropertyList, TextsAndNumbersAreWrittenAsThePlatformWritesThem) {
+  // Only &, < and > are escaped; a carriage return goes as a reference so
+  // that it reads back as itself.
+  Owned<CFStringRef> text(makeString("say \"it's\" & <go>\ttab\r"));
+  EXPECT_EQ(writtenBody(text), "<string>say \"it's\" &amp; &lt;go&gt;\ttab&#13;</string>\n");
+  Owned<CFStringRef> back(static_cast<CFStringRef>(parse("<plist>" + writtenBody(text) + "</plist>")));
+  EXPECT_TRUE(CFEqual(back, text)) << utf8(back);
+  Owned<CFStringRef> empty(makeString(""));
+  EXPECT_EQ(writtenBody(empty), "<string></string>\n");
+
+  // Reals with 17 significant digits, zero as 0.0.
+  const std::pair<double, const char*> reals[] = {
+      {0.1, "0.10000000000000001"}, {0.0, "0.0"},     {-0.0, "0.0"},
+      {1.0, "1"},                   {-2.5, "-2.5"},   {100000.0, "100000"},
+      {1e300, "1.0000000000000001e+300"}, {double(INFINITY), "+infinity"},
+      {-double(INFINITY), "-infinity"},   {double(NAN), "nan"},
+  };
+  for (const auto& [value, written] : reals) {
+    Owned<CFNumberRef> number(CFNumberCreate(nullptr, kCFNumberFloat64Type, &value));
+    EXPECT_EQ(writtenBody(number), std::string("<real>") + written + "</real>\n");
+  }
+  int64_t big = INT64_MIN;
+  Owned<CFNumberRef> integer(CFNumberCreate(nullptr, kCFNumberSInt64Type, &big));
+  EXPECT_EQ(writtenBody(integer), "<integer>-9223372036854775808</integer>\n");
 }
 
 TEST(PropertyList, RealsAndIntegersKeepTheirValue) {

@@ -169,9 +169,11 @@ std::optional<double> parseReal(std::string_view text) {
 std::string formatReal(double value) {
   if (std::isnan(value)) return "nan";
   if (std::isinf(value)) return value > 0 ? "+infinity" : "-infinity";
+  if (value == 0) return "0.0";
+  // printf's %.17g in the C locale, whatever the process's locale.
   char text[64];
-  auto [end, ec] = std::to_chars(text, text + sizeof text, value);
-  return ec == std::errc() ? std::string(text, end) : std::string("0");
+  auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 17);
+  return ec == std::errc() ? std::string(text, end) : std::string("0.0");
 }
 
 void setError(CFErrorRef* error, CFIndex code, const std::string& text) {

@@ -7,6 +7,10 @@
 //   <dict>
 //   	<key>name</key>
 //   	<string>text</string>
+//   	<key>bytes</key>
+//   	<data>
+//   	AAECAw==
+//   	</data>
 //   </dict>
 //   </plist>
 #pragma once
@@ -38,6 +42,7 @@ std::optional<CFAbsoluteTime> parseDate(std::string_view text);
 // with "nan" and "[+-]infinity"; locale-independent.
 std::optional<int64_t> parseInteger(std::string_view text);
 std::optional<double> parseReal(std::string_view text);
+// Writing: 17 significant digits as %.17g gives them, zero as "0.0".
 std::string formatReal(double value);
 
 // A new error for the caller (domain kCFErrorDomainCocoa) when error is given.

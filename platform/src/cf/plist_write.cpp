@@ -55,8 +55,10 @@ class Writer {
     return false;
   }
 
+  // An element whose content is written as it stands (already escaped).
   bool leaf(const char* name, const std::string& content) {
-    return xmlTextWriterWriteElement(w_, X(name), X(content.c_str())) >= 0;
+    return xmlTextWriterStartElement(w_, X(name)) >= 0 &&
+           xmlTextWriterWriteRaw(w_, X(content.c_str())) >= 0 && xmlTextWriterEndElement(w_) >= 0;
   }
   bool empty(const char* name) {
     return xmlTextWriterStartElement(w_, X(name)) >= 0 && xmlTextWriterEndElement(w_) >= 0;
@@ -64,7 +66,43 @@ class Writer {
   bool string(const char* name, CFStringRef s) {
     const std::u16string& units = str::chars(s);
     if (!xmlCanHold(units)) return fail("a string holds a character XML cannot carry");
-    return leaf(name, text::toUTF8(units));
+    return leaf(name, escaped(text::toUTF8(units)));
+  }
+
+  // The published layout escapes only &, < and >. A carriage return goes as
+  // a reference, which reads back as itself where a raw one would come back
+  // as a line feed.
+  static std::string escaped(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+      switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '\r': out += "&#13;"; break;
+        default: out += c;
+      }
+    }
+    return out;
+  }
+
+  // <data> as the published layout has it: the base64 text on lines of its
+  // own, indented like the element (at most 8 tabs), each line 76 columns
+  // less 8 per tab; the closing tag at the element's own indentation.
+  bool data(CFDataRef data, int depth) {
+    const int indent = std::min(depth, 8);
+    const size_t width = size_t(76 - 8 * indent);
+    const std::string text = encodeBase64(CFDataGetBytePtr(data), size_t(CFDataGetLength(data)));
+    std::string body = "\n";
+    body.reserve(text.size() + (text.size() / width + 2) * size_t(indent + 1) + size_t(depth));
+    for (size_t at = 0; at < text.size(); at += width) {
+      body.append(size_t(indent), '\t');
+      body.append(text, at, width);
+      body += '\n';
+    }
+    body.append(size_t(depth), '\t');
+    return leaf("data", body);
   }
 
   bool value(CFPropertyListRef plist, int depth) {
@@ -84,10 +122,7 @@ class Writer {
       CFNumberGetValue(number, kCFNumberSInt64Type, &v);
       return leaf("integer", std::to_string(v));
     }
-    if (type == CFDataGetTypeID()) {
-      auto data = static_cast<CFDataRef>(plist);
-      return leaf("data", encodeBase64(CFDataGetBytePtr(data), size_t(CFDataGetLength(data))));
-    }
+    if (type == CFDataGetTypeID()) return data(static_cast<CFDataRef>(plist), depth);
     if (type == CFDateGetTypeID())
       return leaf("date", formatDate(CFDateGetAbsoluteTime(static_cast<CFDateRef>(plist))));
     if (type == CFArrayGetTypeID()) return array(static_cast<CFArrayRef>(plist), depth);
