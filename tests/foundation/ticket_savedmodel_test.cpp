@@ -90,6 +90,27 @@ TEST_F(TicketSavedModel, RoundTripKeepsTheModelAndTheUsersChoices) {
       CFPropertyListCreateWithData(nullptr, item, kCFPropertyListImmutable, nullptr, nullptr);
   ASSERT_EQ(CFGetTypeID(root), CFDataGetTypeID());
   CFRelease(root);
+  // In the published layout: the base64 text at the root, on lines of 76.
+  const std::string text(reinterpret_cast<const char*>(CFDataGetBytePtr(item)),
+                         size_t(CFDataGetLength(item)));
+  const std::string head =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+      "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+      "<plist version=\"1.0\">\n<data>\n";
+  const std::string tail = "</data>\n</plist>\n";
+  ASSERT_GT(text.size(), head.size() + tail.size());
+  EXPECT_EQ(text.substr(0, head.size()), head);
+  EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+  std::string lines = text.substr(head.size(), text.size() - head.size() - tail.size());
+  for (size_t at = 0, end; at < lines.size(); at = end + 1) {
+    end = lines.find('\n', at);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_LE(end - at, 76u);
+    if (end + 1 < lines.size()) {
+      EXPECT_EQ(end - at, 76u);
+    }
+  }
 
   CFURLRef url = NewURL(kPrinting + "testpane.ppd");
   VEKPPD* restored = job.RestorePPD(kKey, url);
