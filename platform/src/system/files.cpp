@@ -46,7 +46,7 @@ class NodeTable {
 
   bool PathOf(UInt32 id, std::string& path) {
     if (id == kRootID) {
-      path = "/";
+      path.assign(1, '/');
       return true;
     }
     std::lock_guard<std::mutex> lock(mutex_);
