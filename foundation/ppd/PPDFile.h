@@ -14,6 +14,6 @@ class PPDFile : public FileMac {
   ~PPDFile() override;
 };
 
-// The specification of the file a URL names, from the URL's file reference and
+// The FSSpec of the file a URL names, from the URL's file reference and
 // its catalog information; false (spec untouched) when there is none.
 bool convertURLtoFSSpec(CFURLRef url, FSSpec* spec);

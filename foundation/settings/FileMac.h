@@ -12,7 +12,7 @@ class FileMac {
   // Names the file; the name is cut to 63 bytes. Valid only for a name that
   // is not null and not empty.
   FileMac(int16_t volume, int32_t directory, const char* name);
-  // Copies the specification; valid.
+  // Copies the FSSpec; valid.
   explicit FileMac(const FSSpec& spec);
   FileMac(const FileMac&) = delete;
   FileMac& operator=(const FileMac&) = delete;

@@ -216,7 +216,7 @@ TEST_F(PPDFileStreamTest, StreamsThatCannotRead) {
   EXPECT_TRUE(unreadable.Bad());
   PPDFileStream unreadableWhole(&missing, false);
   EXPECT_TRUE(unreadableWhole.Bad());
-  // A URL that names no file gives the specification of volume 0,
+  // A URL that names no file gives the FSSpec of volume 0,
   // directory 0 and an empty name; the file is still a FileMac of that
   // specification (valid), but its data fork cannot be opened.
   PPDFile unnamed(URL(dir_ + "/no such file").get());

@@ -20,7 +20,7 @@ class SettingsFileTest : public ::testing::Test {
   void SetUp() override { ASSERT_FALSE(temp_.path().empty()); }
 
 
-  // The specification of a file named name in the test directory.
+  // The FSSpec of a file named name in the test directory.
   FSSpec SpecIn(const char* name) {
     FSRef ref;
     FSSpec spec{};
