@@ -2,15 +2,11 @@
 
 #include <new>
 
+#include "platform/cfowned.h"
+
 namespace {
 
-// Owns one CF reference for a scope.
-struct Owned {
-  CFTypeRef ref;
-  ~Owned() {
-    if (ref) CFRelease(ref);
-  }
-};
+using Owned = CFOwned<>;
 
 bool Is(CFTypeRef ref, CFTypeID type) { return ref && CFGetTypeID(ref) == type; }
 

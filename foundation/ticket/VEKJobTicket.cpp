@@ -5,6 +5,8 @@
 #include <memory>
 #include <new>
 
+#include "platform/cfowned.h"
+
 #include "plugin/PDEBundle.h"
 #include "plugin/PropertyListFile.h"
 #include "ppd/PPDXControl.h"
@@ -21,13 +23,7 @@ constexpr int32_t kLocalFragmentBytes = 1024;
 // The injection files' name stem in the temporary folder.
 constexpr char kInjectFilePrefix[] = "/tmp/Torvo.temp";
 
-// Owns one CF reference for a scope.
-struct Owned {
-  CFTypeRef ref;
-  ~Owned() {
-    if (ref) CFRelease(ref);
-  }
-};
+using Owned = CFOwned<>;
 
 }  // namespace
 

@@ -3,21 +3,11 @@
 
 #include <string>
 
+#include "platform/cfowned.h"
 #include "platform/corefoundation.h"
 
-// Releases a CF reference at the end of a scope.
 template <class Ref>
-struct Owned {
-  Ref ref;
-  explicit Owned(Ref r) : ref(r) {}
-  ~Owned() {
-    if (ref) CFRelease(ref);
-  }
-  Owned(const Owned&) = delete;
-  Owned& operator=(const Owned&) = delete;
-  Ref get() const { return ref; }
-  operator Ref() const { return ref; }
-};
+using Owned = CFOwned<Ref>;
 
 inline std::string utf8(CFStringRef s) {
   if (!s) return "<null>";
