@@ -123,14 +123,14 @@ class HomeFolder : public ::testing::Test {
     const char* saved = std::getenv("HOME");
     saved_ = saved ? saved : "";
     hadHome_ = saved != nullptr;
-    dir_ = "/tmp/plfile.XXXXXX";
-    ASSERT_NE(mkdtemp(dir_.data()), nullptr);
+    dir_ = home_.path();
+    ASSERT_FALSE(dir_.empty());
   }
   void TearDown() override {
     if (hadHome_) setenv("HOME", saved_.c_str(), 1);
     else unsetenv("HOME");
-    std::system(("rm -rf '" + dir_ + "'").c_str());
   }
+  TempDirectory home_{"plfile"};
   std::string saved_, dir_;
   bool hadHome_ = false;
 };

@@ -10,7 +10,7 @@
 #include "ppd/PPDXSpecialOption.h"
 #include "ppd_model_util.h"
 #include "print_session.h"
-#include "temp_folder.h"
+#include "../support/temp_folder.h"
 #include "ticket/VEKJobTicket.h"
 
 namespace {

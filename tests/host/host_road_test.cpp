@@ -8,7 +8,7 @@
 #include <string>
 
 #include "../foundation/plugin_test_util.h"
-#include "../foundation/temp_folder.h"
+#include "../support/temp_folder.h"
 #include "pdehost.h"
 #include "ppd/LocatePPD.h"
 #include "ppd/PPDXControls.h"

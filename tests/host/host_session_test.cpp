@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "../foundation/temp_folder.h"
+#include "../support/temp_folder.h"
 #include "pdehost.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "../support/temp_directory.h"
 #include "cf_test_util.h"
 #include "platform/system/files.h"
 
@@ -49,11 +50,10 @@ TEST(CFUUID, BadStringsGiveNull) {
 class TempDir : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* base = std::getenv("TMPDIR");
-    dir_ = std::string(base && *base ? base : "/tmp") + "/cfurl.XXXXXX";
-    ASSERT_NE(mkdtemp(dir_.data()), nullptr);
+    dir_ = tmp_.path();
+    ASSERT_FALSE(dir_.empty());
   }
-  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+  TempDirectory tmp_{"cfurl"};
   std::string dir_;
 };
 
