@@ -85,15 +85,6 @@ void ReleaseConverter(TextEncoding target) {
   }
 }
 
-// The largest prefix of text of at most limit bytes that does not end
-// inside a UTF-8 character (the system's encoding).
-size_t CutOnCharacter(const char* text, size_t length, size_t limit) {
-  if (length <= limit) return length;
-  size_t n = limit;
-  while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-  return n;
-}
-
 constexpr size_t kWorkSize = 512;
 
 }  // namespace
@@ -141,7 +132,7 @@ int32_t PPDXJobNote::PostScript(unsigned char* buffer) {
   if (mCache.Empty()) {
     mCache.Reset();
     char work[kWorkSize];
-    size_t length = CutOnCharacter(text, std::strlen(text), kWorkSize - 1);
+    size_t length = WholeCharacters(kTextEncodingUTF8, text, std::strlen(text), kWorkSize - 1);
     std::memcpy(work, text, length);
     work[length] = '\0';
     if (!IsNumeric() && mConverter) mConverter->Convert(work, long(kWorkSize));

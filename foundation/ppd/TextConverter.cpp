@@ -60,8 +60,9 @@ bool IsValidUTF8(const char* text, size_t length) {
 
 bool IsShiftJISLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
-// The longest prefix of text, at most limit bytes, that ends at a character
-// boundary of the encoding.
+
+}  // namespace
+
 size_t WholeCharacters(TextEncoding encoding, const char* text, size_t length, size_t limit) {
   if (length <= limit) return length;
   auto* p = reinterpret_cast<const unsigned char*>(text);
@@ -81,8 +82,6 @@ size_t WholeCharacters(TextEncoding encoding, const char* text, size_t length, s
   }
   return limit;
 }
-
-}  // namespace
 
 const HexLanguageExceptions TextConverter::mExceptionsList;
 

@@ -86,3 +86,8 @@ class TextConverter {
   TextEncoding mDeclared = kNoEncoding;
   bool mPPDText = false;
 };
+
+// The longest prefix of text, at most limit bytes, that ends at a character
+// boundary of the encoding (UTF-8 and Shift-JIS; other encodings are one
+// byte per character).
+size_t WholeCharacters(TextEncoding encoding, const char* text, size_t length, size_t limit);
