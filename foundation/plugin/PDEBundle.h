@@ -10,6 +10,8 @@ class PDEBundle {
   // Records the plug-in bundle (not retained: it outlives every user). Each
   // pane object's constructor calls it before any string is looked up.
   static void InitBundle(CFBundleRef bundle);
+  // The recorded bundle (not retained); null before InitBundle.
+  static CFBundleRef GetBundle() { return mBundle; }
   // The localized string for key from the default strings table of bundle (the
   // recorded one when null); the key itself when the table lacks it; null when
   // there is no bundle at all. The caller releases the result.

@@ -1,6 +1,8 @@
 #include "plugin/PropertyListFile.h"
 
+#include <limits.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -21,9 +23,20 @@ std::string homeFolder() {
   return std::string();
 }
 
+// Whether the file at url is larger than maxBytes (0: no limit). A file
+// that cannot be examined is left to the read to report.
+bool tooLarge(CFURLRef url, CFIndex maxBytes) {
+  if (maxBytes <= 0) return false;
+  char path[PATH_MAX];
+  struct stat info;
+  return CFURLGetFileSystemRepresentation(url, true, reinterpret_cast<UInt8*>(path), sizeof path) &&
+         stat(path, &info) == 0 && info.st_size > off_t(maxBytes);
+}
+
 }  // namespace
 
-PropertyListFile::PropertyListFile(const char* path, CFPropertyListMutabilityOptions mutability) {
+PropertyListFile::PropertyListFile(const char* path, CFPropertyListMutabilityOptions mutability, CFIndex maxBytes)
+    : mMaxBytes(maxBytes) {
   std::string full = homeFolder() + (path ? path : "");
   CFStringRef text = CFStringCreateWithCString(nullptr, full.c_str(), GetApplicationTextEncoding());
   if (text) {
@@ -48,6 +61,10 @@ PropertyListFile::~PropertyListFile() {
 }
 
 bool PropertyListFile::CreatePropertyListFromFile(CFURLRef url, CFPropertyListMutabilityOptions mutability) {
+  if (tooLarge(url, mMaxBytes)) {
+    mError = kCFURLImproperArgumentsError;
+    return false;
+  }
   CFDataRef data = nullptr;
   bool read = CFURLCreateDataAndPropertiesFromResource(nullptr, url, &data, nullptr, nullptr, &mError);
   if (!read) return false;

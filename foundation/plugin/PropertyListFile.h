@@ -9,8 +9,9 @@ class PropertyListFile {
  public:
   // The file at the home folder followed by path (HOME, else the password
   // database's home folder, else the path alone). Read at once; constructed
-  // whether or not the file could be read.
-  PropertyListFile(const char* path, CFPropertyListMutabilityOptions mutability);
+  // whether or not the file could be read. A file larger than maxBytes (when
+  // not 0) is not read: kCFURLImproperArgumentsError, as if unreadable.
+  PropertyListFile(const char* path, CFPropertyListMutabilityOptions mutability, CFIndex maxBytes = 0);
   // The file of that name in folder; read and constructed when the URL can be made.
   PropertyListFile(CFURLRef folder, CFStringRef name, CFPropertyListMutabilityOptions mutability);
   virtual ~PropertyListFile();
@@ -27,6 +28,8 @@ class PropertyListFile {
 
   // Borrowed; null when the file did not parse.
   CFPropertyListRef GetPropertyList() const { return mPropertyList; }
+  // Borrowed; null when the URL could not be made.
+  CFURLRef GetURL() const { return mURL; }
   bool IsConstructed() const { return mConstructed; }
   SInt32 GetError() const { return mError; }
 
@@ -34,6 +37,7 @@ class PropertyListFile {
   bool mConstructed = false;
 
  private:
+  CFIndex mMaxBytes = 0;
   CFURLRef mURL = nullptr;
   CFDataRef mData = nullptr;
   CFPropertyListRef mPropertyList = nullptr;

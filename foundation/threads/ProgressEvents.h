@@ -27,6 +27,10 @@ constexpr HICommand kCmdGotData = {0, FOUR_CHAR_CODE("QWFe"), {nullptr, 0}};    
 constexpr HICommand kIPAddressChangedHICmd = {0, FOUR_CHAR_CODE("IPcm"), {nullptr, 0}};   // a new printer address
 constexpr HICommand kBidiCheckboxCmdHICmd = {0, FOUR_CHAR_CODE("IPcb"), {nullptr, 0}};    // two-way switched
 
+// The strings table of the progress texts and of the two-way communication
+// panel and dialog.
+constexpr const char* kBidiStringsFileName = "BidiStrings";
+
 // Progress codes; their texts are the keys of the strings table "BidiStrings".
 enum {
   kProgressConnecting = 1,

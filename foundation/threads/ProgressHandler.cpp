@@ -58,10 +58,15 @@ OSStatus ProgressHandler::reportError(UInt32 error, UInt32 code, void* data, int
 
 CFStringRef ProgressHandler::getProgressString(UInt32 code) {
   if (code >= sizeof kProgressKeys / sizeof kProgressKeys[0] || !kProgressKeys[code]) return nullptr;
-  CFStringRef key = CFStringCreateWithCString(nullptr, kProgressKeys[code], GetApplicationTextEncoding());
+  return CopyBidiString(kProgressKeys[code]);
+}
+
+CFStringRef CopyBidiString(const char* key) {
   if (!key) return nullptr;
-  CFStringRef text = PDEBundle::GetLocalizedCFStringFromFile(key, CFSTR("BidiStrings"));
-  CFRelease(key);
+  CFStringRef keyText = CFStringCreateWithCString(nullptr, key, GetApplicationTextEncoding());
+  if (!keyText) return nullptr;
+  CFStringRef text = PDEBundle::GetLocalizedCFStringFromFile(keyText, CFStringMakeConstantString(kBidiStringsFileName));
+  CFRelease(keyText);
   return text;
 }
 

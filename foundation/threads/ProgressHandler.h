@@ -67,3 +67,9 @@ class ProgressHandler {
   std::atomic<bool> mAborted;
   void* mDatum;
 };
+
+// The localized text of key (a C text in the application's encoding) from
+// the strings table "BidiStrings" of the recorded plug-in bundle; the key
+// itself when the table lacks it; null without bundle or key. The caller
+// releases it.
+CFStringRef CopyBidiString(const char* key);

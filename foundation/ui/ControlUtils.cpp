@@ -1,0 +1,169 @@
+#include "ui/ControlUtils.h"
+
+#include <algorithm>
+
+#include "platform/cfowned.h"
+#include "ppd/PPDXPopupControl.h"
+
+namespace {
+
+OSType kindOf(ControlRef control) {
+  ControlKind kind{};
+  return GetControlKind(control, &kind) == noErr ? kind.kind : 0;
+}
+
+// The text's width in the theme font the control's style stands for: the
+// small system font when it sets size 11, the system font otherwise. The
+// theme measures in its own font, whatever the port's settings.
+int measure(ControlRef control, CFStringRef text) {
+  ControlFontStyleRec style{};
+  GetControlFontStyle(control, &style);
+  const bool small = (style.flags & kControlUseSizeMask) && style.size == 11;
+  Point dimensions = {0, 0};
+  SInt16 baseline = 0;
+  GetThemeTextDimensions(text, small ? kThemeSmallSystemFont : kThemeSystemFont, kThemeStateActive, false,
+                         &dimensions, &baseline);
+  return dimensions.h;
+}
+
+int widthOf(const Rect& r) { return r.right - r.left; }
+
+void setWidth(ControlRef control, Rect bounds, int width, bool keepLeft) {
+  if (keepLeft)
+    bounds.right = SInt16(bounds.left + width);
+  else
+    bounds.left = SInt16(bounds.right - width);
+  SetControlBounds(control, &bounds);
+}
+
+CFStringRef copyTitle(ControlRef control) {
+  CFStringRef title = nullptr;
+  return CopyControlTitleAsCFString(control, &title) == noErr ? title : nullptr;
+}
+
+CFStringRef copyText(ControlRef control) {
+  CFStringRef text = nullptr;
+  return GetControlData(control, kControlEntireControl, kControlStaticTextCFStringTag, sizeof text, &text,
+                        nullptr) == noErr
+             ? text
+             : nullptr;
+}
+
+ControlRef subControl(ControlRef group, int index) {
+  ControlRef sub = nullptr;
+  if (!group || index < 1 || index > 0xFFFF || GetIndexedSubControl(group, UInt16(index), &sub) != noErr)
+    return nullptr;
+  return sub;
+}
+
+}  // namespace
+
+void ControlUtils::SizeControl(ControlRef control, WindowRef, bool growRight) {
+  if (!control) return;
+  Rect bounds;
+  GetControlBounds(control, &bounds);
+  switch (kindOf(control)) {
+    case kControlKindPushButton: {
+      CFOwned<CFStringRef> title(copyTitle(control));
+      const int w = measure(control, title);
+      if (w + 28 <= widthOf(bounds)) return;
+      if (growRight)
+        setWidth(control, bounds, std::min(w + 28, 200) + 28, true);
+      else
+        setWidth(control, bounds, w + 56, false);
+      return;
+    }
+    case kControlKindCheckBox: {
+      CFOwned<CFStringRef> title(copyTitle(control));
+      setWidth(control, bounds, measure(control, title) + 20, growRight);
+      return;
+    }
+    case kControlKindStaticText: {
+      CFOwned<CFStringRef> text(copyText(control));
+      setWidth(control, bounds, measure(control, text) + 28, true);
+      return;
+    }
+    case kControlKindPopupButton: {
+      MenuRef menu = GetControlPopupMenuHandle(control);
+      if (!menu) return;
+      CalcMenuSize(menu);
+      const int menuWidth = GetMenuWidth(menu);
+      if (menuWidth != widthOf(bounds)) setWidth(control, bounds, std::min(menuWidth + 24, 190), true);
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+OSStatus ControlUtils::setControlFontInfo(ControlRef control, short font, short size, short style,
+                                          short justification) {
+  if (!control) return paramErr;
+  ControlFontStyleRec record;
+  OSStatus status = GetControlFontStyle(control, &record);
+  if (status != noErr) return status;
+  record.flags = 0;
+  struct Field {
+    short value;
+    SInt16* field;
+    SInt16 flag;
+  } fields[] = {{font, &record.font, kControlUseFontMask},
+                {size, &record.size, kControlUseSizeMask},
+                {style, &record.style, kControlUseFaceMask},
+                {justification, &record.just, kControlUseJustMask}};
+  for (const Field& f : fields) {
+    if (f.value < 0) continue;
+    *f.field = f.value;
+    record.flags = SInt16(record.flags | f.flag);
+  }
+  return SetControlFontStyle(control, &record);
+}
+
+void ControlUtils::SetControlTitle(ControlRef control, const char* text) {
+  if (!control || !text) return;
+  CFOwned<CFStringRef> title(CFStringCreateWithCString(nullptr, text, GetApplicationTextEncoding()));
+  SetControlTitle(control, title);
+}
+
+void ControlUtils::SetControlTitle(ControlRef control, CFStringRef text) {
+  if (!control || !text) return;
+  const OSType kind = kindOf(control);
+  if (kind == kControlKindStaticText || kind == kControlKindRadioGroup)
+    SetControlData(control, kControlEntireControl, kControlStaticTextCFStringTag, sizeof text, &text);
+  else
+    SetControlTitleWithCFString(control, text);
+}
+
+void ControlUtils::SetRadioButtonText(ControlRef group, int index, char* text) {
+  SetControlTitle(subControl(group, index), text);
+}
+
+void ControlUtils::ShowRadioButton(ControlRef group, int index) {
+  if (ControlRef button = subControl(group, index)) ShowControl(button);
+}
+
+void ControlUtils::HideRadioButton(ControlRef group, int index) {
+  if (ControlRef button = subControl(group, index)) HideControl(button);
+}
+
+void resetMenu(MenuRef menu) {
+  if (!menu) return;
+  for (UInt16 item = CountMenuItems(menu); item >= 1; --item) DeleteMenuItems(menu, item, 1);
+}
+
+int SetupMenuFromPPDControl(PPDXPopupControl& control, MenuRef menu) {
+  if (!menu) return 0;
+  MenuItemIndex index = 0;
+  for (_PopupItem* item = control.FirstItem(); item; item = control.NextItem()) {
+    ++index;
+    const char* name = item->UserName();
+    if (!name || !*name) return 0;
+    CFOwned<CFStringRef> text(CFStringCreateWithCString(nullptr, name, GetApplicationTextEncoding()));
+    if (!text) return 0;
+    const OSStatus status = index <= CountMenuItems(menu)
+                                ? SetMenuItemTextWithCFString(menu, index, text)
+                                : AppendMenuItemTextWithCFString(menu, text, 0, 0, nullptr);
+    if (status != noErr) return 0;
+  }
+  return control.ItemCount() + 1;
+}
