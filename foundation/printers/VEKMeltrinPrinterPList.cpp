@@ -15,18 +15,18 @@ constexpr CFIndex kAddressOffset = 1;
 constexpr CFIndex kTwoWayOffset = 2;
 constexpr CFIndex kTripleSize = 3;
 
-// Makes the missing folders on the way to the file at url (mode 0700, as
-// the user's own preferences folder); a folder that cannot be made is left
-// to the write to report.
-void makeParentFolders(CFURLRef url) {
+// Makes the missing folders of the list's path below the home folder
+// (mode 0700, as the user's own preferences folder); nothing above it, and
+// nothing without a home folder. A folder that cannot be made is left to
+// the write to report.
+void makePreferencesFolders(CFURLRef url) {
   char path[PATH_MAX];
   if (!url || !CFURLGetFileSystemRepresentation(url, true, reinterpret_cast<UInt8*>(path), sizeof path)) return;
-  std::string folders(path);
-  const size_t last = folders.rfind('/');
-  if (last == std::string::npos || last == 0) return;
-  for (size_t slash = folders.find('/', 1); slash != std::string::npos && slash <= last;
-       slash = folders.find('/', slash + 1)) {
-    const std::string folder = folders.substr(0, slash);
+  const std::string full(path), below(kMeltrinPrinterListPath);
+  if (full.size() <= below.size() || full.compare(full.size() - below.size(), below.size(), below) != 0) return;
+  const std::string home = full.substr(0, full.size() - below.size());
+  for (size_t slash = below.find('/', 1); slash != std::string::npos; slash = below.find('/', slash + 1)) {
+    const std::string folder = home + below.substr(0, slash);
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return;
   }
 }
@@ -118,7 +118,7 @@ bool VEKMeltrinPrinterPList::Add(CString* name, CString* address, bool twoWay) {
 
 bool VEKMeltrinPrinterPList::Save() {
   if (!mList) return false;
-  makeParentFolders(GetURL());
+  makePreferencesFolders(GetURL());
   return PropertyListFile::Save(mList);
 }
 
