@@ -52,7 +52,8 @@ CFIndex VEKMeltrinPrinterPList::Exists(CFStringRef name, bool& found) const {
   if (!mList) return 0;
   const CFIndex count = CFArrayGetCount(mList);
   CFIndex index = 0;
-  for (; index + kTripleSize <= count; index += kTripleSize) {
+  for (; index < count; index += kTripleSize) {
+    if (index + kTripleSize > count) continue;  // an incomplete triple at the end
     CFTypeRef entry = CFArrayGetValueAtIndex(mList, index);
     if (name && CFGetTypeID(entry) == CFStringGetTypeID() &&
         CFStringCompare(static_cast<CFStringRef>(entry), name, kCFCompareCaseInsensitive) == kCFCompareEqualTo) {

@@ -154,7 +154,7 @@ TEST_F(PrinterList, AnIncompleteTripleIsNeverFoundAndDoesNotShiftANewEntry) {
   {
     VEKMeltrinPrinterPList list;
     bool found = true;
-    EXPECT_GE(list.Exists(cf("Lonely"), found), 6);
+    EXPECT_GE(list.Exists(cf("Lonely"), found), 7) << "not found: at or past the end of the 7 elements";
     EXPECT_FALSE(found);
     EXPECT_EQ(list.Find(cf("Lonely")), nullptr);
 
