@@ -1,5 +1,6 @@
 // pdehost: the print dialog and printing system stand-in.
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -9,11 +10,15 @@
 namespace {
 
 int Usage() {
-  std::cerr << "usage: pdehost [--printer NAME [--ppd FILE] [--settings FILE]] <bundle folder>\n"
+  std::cerr << "usage: pdehost [--printer NAME [--ppd FILE] [--settings FILE] [--script FILE] [--png FILE]]\n"
+               "               <bundle folder>\n"
                "       pdehost --self-check\n"
                "  --printer   run the pane for a print session with this current printer\n"
                "  --ppd       the printer's PPD file\n"
-               "  --settings  print-settings ticket file: loaded when it exists, saved after the run\n";
+               "  --settings  print-settings ticket file: loaded when it exists, saved after the run\n"
+               "  --script    user actions to run in the dialog after Open, one per line:\n"
+               "                field LABEL | type TEXT | paste TEXT | key KEY [N] | ok | cancel\n"
+               "  --png       save the dialog as a PNG image after the script\n";
   return 2;
 }
 
@@ -22,12 +27,15 @@ int Usage() {
 int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "--self-check") == 0) return pdehost::SelfCheck(std::cout);
   pdehost::SessionOptions options;
-  std::string bundle;
+  pdehost::DialogOptions dialog;
+  std::string bundle, script;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     std::string* value = arg == "--printer"    ? &options.printer
                          : arg == "--ppd"      ? &options.ppd
                          : arg == "--settings" ? &options.settingsFile
+                         : arg == "--script"   ? &script
+                         : arg == "--png"      ? &dialog.snapshot
                                                : nullptr;
     if (value) {
       if (++i == argc) return Usage();
@@ -40,8 +48,22 @@ int main(int argc, char** argv) {
   }
   if (bundle.empty()) return Usage();
   if (options.printer.empty()) {
-    if (!options.ppd.empty() || !options.settingsFile.empty()) return Usage();
+    if (!options.ppd.empty() || !options.settingsFile.empty() || !script.empty() || !dialog.snapshot.empty())
+      return Usage();
     return pdehost::RunBundle(bundle, std::cout);
+  }
+  if (!script.empty()) {
+    std::ifstream file(script);
+    std::string error;
+    if (!file) {
+      std::cerr << "pdehost: cannot read the script " << script << "\n";
+      return 1;
+    }
+    if (!pdehost::ParseScript(file, dialog.script, error)) {
+      std::cerr << "pdehost: " << script << ": " << error << "\n";
+      return 1;
+    }
+    dialog.scripted = true;
   }
 
   pdehost::PrintSession session(options);
@@ -49,7 +71,7 @@ int main(int argc, char** argv) {
     std::cerr << "pdehost: " << session.Error() << "\n";
     return 1;
   }
-  int result = pdehost::RunBundle(bundle, std::cout, session.Get());
+  int result = pdehost::RunBundle(bundle, std::cout, session.Get(), dialog);
   session.Report(std::cout);
   if (!session.SaveSettings()) {
     std::cerr << "pdehost: " << session.Error() << "\n";

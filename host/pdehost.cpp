@@ -1,12 +1,14 @@
 #include "pdehost.h"
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "cfutil.h"
 #include "platform/corefoundation.h"
 #include "platform/hitoolbox.h"
 #include "platform/printing.h"
+#include "platform/testing.h"
 #include "session.h"
 
 namespace pdehost {
@@ -36,33 +38,41 @@ void reportSummary(CFArrayRef titles, CFArrayRef values, std::ostream& out) {
   }
 }
 
-// The dialog's use of a pane for one print session: Initialize in a user pane
-// of a window, then, when the pane applies, Open, Sync (settings accepted),
-// GetSummaryText and Close. The window is disposed of by the caller, after
+// The dialog's use of a pane for one print session: Initialize in the
+// dialog's pane, then, when the pane applies, Open, the user's actions,
+// Sync (settings accepted), GetSummaryText and Close. The dialog goes after
 // Terminate. False when an operation failed.
-bool runPane(const PlugInIntfVTable* ops, PMPDEContext context, UInt32 width, UInt32 height,
-             PMPrintSession session, WindowRef& window, std::ostream& out) {
-  Rect bounds = {0, 0, SInt16(height), SInt16(width)};
-  ControlRef parent = nullptr;
-  if (CreateNewWindow(kDocumentWindowClass, kWindowNoAttributes, &bounds, &window) != noErr ||
-      CreateUserPaneControl(window, &bounds, kControlSupportsEmbedding, &parent) != noErr) {
+bool runPane(const PlugInIntfVTable* ops, PMPDEContext context, DialogWindow& dialog, PMPrintSession session,
+             const DialogOptions& options, std::ostream& out) {
+  if (!dialog.IsValid()) {
     out << "error: no window for the pane\n";
     return false;
   }
   PMPDEFlags flags = 0;
-  OSStatus status = ops->Initialize(context, &flags, 0, parent, session);
+  OSStatus status = ops->Initialize(context, &flags, 0, dialog.Pane(), session);
   out << "Initialize: " << status << " (flags " << flags << ")\n";
   if (status != noErr) {
     if (status == 1) out << "  the pane does not apply\n";
     return status == 1;
   }
   bool ok = true;
+  dialog.Show();
   status = ops->Open(context);
   out << "Open: " << status << "\n";
   ok &= status == noErr;
-  status = ops->Sync(context, session, false);
-  out << "Sync: " << status << "\n";
-  ok &= status == noErr;
+  if (options.scripted) dialog.Run(options.script, out);
+  if (!options.snapshot.empty()) {
+    const bool saved = headless::SaveWindowPNG(dialog.Window(), options.snapshot);
+    out << "snapshot: " << (saved ? "" : "FAILED ") << options.snapshot << "\n";
+    ok &= saved;
+  }
+  if (!options.scripted || dialog.Ended() == DialogWindow::End::OK) {
+    status = ops->Sync(context, session, false);
+    out << "Sync: " << status << "\n";
+    ok &= status == noErr;
+  } else {
+    out << "Sync: not called (the dialog was cancelled)\n";
+  }
   CFArrayRef titles = nullptr, values = nullptr;
   status = ops->GetSummaryText(context, &titles, &values);
   out << "GetSummaryText: " << status << "\n";
@@ -77,7 +87,8 @@ bool runPane(const PlugInIntfVTable* ops, PMPDEContext context, UInt32 width, UI
 
 // Runs the interface's operations, with the pane operations when a session is
 // given; false when one failed.
-bool runInterface(PMPlugInHeaderInterface* intf, PMPrintSession session, std::ostream& out) {
+bool runInterface(PMPlugInHeaderInterface* intf, PMPrintSession session, const DialogOptions& options,
+                  std::ostream& out) {
   auto* ops = reinterpret_cast<const PlugInIntfVTable*>(intf->vtable);
   bool ok = true;
   OSStatus status = ops->plugInHeader.Retain(intf);
@@ -106,13 +117,16 @@ bool runInterface(PMPlugInHeaderInterface* intf, PMPrintSession session, std::os
   ok &= status == noErr;
   if (kind) CFRelease(kind);
 
-  WindowRef window = nullptr;
-  if (session && status == noErr) ok &= runPane(ops, context, width, height, session, window, out);
+  std::unique_ptr<DialogWindow> dialog;
+  if (session && status == noErr) {
+    dialog = std::make_unique<DialogWindow>(width, height);
+    ok &= runPane(ops, context, *dialog, session, options, out);
+  }
 
   status = ops->Terminate(context, noErr);
   out << "Terminate: " << status << "\n";
   ok &= status == noErr || !context;
-  if (window) DisposeWindow(window);
+  dialog.reset();
 
   PMPlugInHeaderInterface* self = intf;
   OSStatus first = ops->plugInHeader.Release(&self);  // Retain's reference
@@ -124,7 +138,8 @@ bool runInterface(PMPlugInHeaderInterface* intf, PMPrintSession session, std::os
 
 }  // namespace
 
-int RunBundle(const std::string& bundlePath, std::ostream& out, PMPrintSession session) {
+int RunBundle(const std::string& bundlePath, std::ostream& out, PMPrintSession session,
+              const DialogOptions& dialog) {
   out << "bundle: " << bundlePath << "\n";
   Owned<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(
       nullptr, reinterpret_cast<const UInt8*>(bundlePath.c_str()), CFIndex(bundlePath.size()), true));
@@ -155,7 +170,7 @@ int RunBundle(const std::string& bundlePath, std::ostream& out, PMPrintSession s
   HRESULT query = (*unknown)->QueryInterface(unknown, CFUUIDGetUUIDBytes(interfaceID.ref), &result);
   out << "QueryInterface: " << query << "\n";
   bool ok = query == S_OK && result;
-  if (ok) ok = runInterface(static_cast<PMPlugInHeaderInterface*>(result), session, out);
+  if (ok) ok = runInterface(static_cast<PMPlugInHeaderInterface*>(result), session, dialog, out);
   ULONG count = (*unknown)->Release(unknown);
   out << "IUnknown Release: " << count << "\n";
   ok = ok && count == 0;

@@ -86,6 +86,10 @@ class PPDX {
   // were read, and for a restored document.
   TextConverter* Converter() const { return mConverter.get(); }
   int32_t RetainCount() const { return mRefCount; }
+  // The version of this document and model layout, as the job-notes panes
+  // of one process share parsed documents: a shared entry is used only by
+  // code of the same version.
+  static int32_t PPDXManagerVersion() { return 5; }
 
   // True when names is null; otherwise the name check of the file (made
   // from url when none is given).

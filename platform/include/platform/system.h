@@ -7,6 +7,7 @@
 
 #include "platform/system/collections.h"
 #include "platform/system/files.h"
+#include "platform/system/gestalt.h"
 #include "platform/system/memory.h"
 #include "platform/system/multiprocessing.h"
 #include "platform/system/textencoding.h"

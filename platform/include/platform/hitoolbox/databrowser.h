@@ -34,7 +34,9 @@
 
 extern "C" {
 
-typedef UInt32 DataBrowserItemID;
+// An item identifier often holds the address of the caller's record for the
+// row, so it is pointer-sized.
+typedef uintptr_t DataBrowserItemID;
 typedef UInt32 DataBrowserPropertyID;
 typedef OSType DataBrowserPropertyType;
 typedef UInt32 DataBrowserPropertyFlags;
@@ -64,7 +66,7 @@ enum : UInt32 {
   kDataBrowserPropertyTextPart = FOUR_CHAR_CODE("text"),
   kDataBrowserPropertyCheckboxPart = FOUR_CHAR_CODE("chbx"),
 };
-enum { kDataBrowserNoItem = 0 };
+enum { kDataBrowserNoItem = 0, kDataBrowserItemNoProperty = 0 };
 enum {
   kDataBrowserDefaultPropertyFlags = 0,
   kDataBrowserPropertyIsMutable = 1 << 0,

@@ -1,0 +1,288 @@
+#include "dialog.h"
+
+#include <cstdlib>
+#include <sstream>
+
+#include "cfutil.h"
+#include "platform/testing.h"
+
+namespace pdehost {
+namespace {
+
+constexpr SInt16 kButtonRow = 40;
+
+struct NamedKey {
+  const char* name;
+  UniChar key;
+};
+constexpr NamedKey kKeys[] = {{"tab", 9},   {"return", 13}, {"enter", 3},  {"escape", 27},
+                              {"backspace", 8}, {"delete", 127}, {"left", 28}, {"right", 29},
+                              {"up", 30},   {"down", 31},   {"space", 32}};
+struct NamedModifier {
+  const char* prefix;
+  UInt32 modifier;
+};
+constexpr NamedModifier kModifiers[] = {
+    {"shift-", shiftKey}, {"cmd-", cmdKey}, {"option-", optionKey}, {"control-", controlKey}};
+
+// The one UTF-16 unit of a one-character UTF-8 text; 0 for anything else.
+UniChar singleCharacter(const std::string& text) {
+  Owned<CFStringRef> s(CFStringCreateWithCString(nullptr, text.c_str(), kCFStringEncodingUTF8));
+  if (!s.get() || CFStringGetLength(s.get()) != 1) return 0;
+  return CFStringGetCharacterAtIndex(s.get(), 0);
+}
+
+bool parseKey(const std::string& spec, ScriptAction& action) {
+  std::string rest = spec;
+  for (bool more = true; more;) {
+    more = false;
+    for (const NamedModifier& m : kModifiers) {
+      const std::string prefix = m.prefix;
+      if (rest.size() > prefix.size() && rest.compare(0, prefix.size(), prefix) == 0) {
+        action.modifiers |= m.modifier;
+        rest.erase(0, prefix.size());
+        more = true;
+      }
+    }
+  }
+  for (const NamedKey& k : kKeys) {
+    if (rest == k.name) {
+      action.key = k.key;
+      return true;
+    }
+  }
+  action.key = singleCharacter(rest);
+  return action.key != 0;
+}
+
+// Characters of UTF-8 text.
+size_t characters(const std::string& text) {
+  size_t n = 0;
+  for (unsigned char c : text) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
+bool within(const Rect& inner, const Rect& outer) {
+  return inner.top >= outer.top && inner.left >= outer.left && inner.bottom <= outer.bottom &&
+         inner.right <= outer.right;
+}
+
+}  // namespace
+
+bool ParseScript(std::istream& in, Script& script, std::string& error) {
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos || line[start] == '#') continue;
+    line.erase(0, start);
+    const size_t space = line.find(' ');
+    const std::string word = line.substr(0, space);
+    const std::string rest = space == std::string::npos ? "" : line.substr(space + 1);
+    ScriptAction action;
+    action.line = line;
+    bool ok = true;
+    if (word == "field" || word == "type" || word == "paste") {
+      action.kind = word == "field"  ? ScriptAction::Kind::Field
+                    : word == "type" ? ScriptAction::Kind::Type
+                                     : ScriptAction::Kind::Paste;
+      action.text = rest;
+      ok = !rest.empty();
+    } else if (word == "key") {
+      action.kind = ScriptAction::Kind::Key;
+      std::istringstream words(rest);
+      std::string spec, times, extra;
+      words >> spec >> times >> extra;
+      ok = !spec.empty() && extra.empty() && parseKey(spec, action);
+      if (ok && !times.empty()) {
+        char* end = nullptr;
+        const long n = std::strtol(times.c_str(), &end, 10);
+        ok = *end == '\0' && n >= 1 && n <= 1000;
+        action.times = int(n);
+      }
+    } else if ((word == "ok" || word == "cancel") && rest.empty()) {
+      action.kind = word == "ok" ? ScriptAction::Kind::OK : ScriptAction::Kind::Cancel;
+    } else {
+      ok = false;
+    }
+    if (!ok) {
+      error = "line " + std::to_string(number) + ": not an action: " + line;
+      return false;
+    }
+    script.push_back(action);
+  }
+  return true;
+}
+
+DialogWindow::DialogWindow(UInt32 width, UInt32 height) {
+  const SInt16 w = SInt16(width), h = SInt16(height);
+  const Rect bounds = {0, 0, SInt16(h + kButtonRow), w};
+  if (CreateNewWindow(kDocumentWindowClass, kWindowNoAttributes, &bounds, &mWindow) != noErr) return;
+  const Rect ok = {SInt16(h + 10), SInt16(w - 90), SInt16(h + 30), SInt16(w - 10)};
+  const Rect cancel = {SInt16(h + 10), SInt16(w - 180), SInt16(h + 30), SInt16(w - 100)};
+  if (CreatePushButtonControl(mWindow, &ok, CFSTR("OK"), &mOK) != noErr ||
+      CreatePushButtonControl(mWindow, &cancel, CFSTR("Cancel"), &mCancel) != noErr)
+    return;
+  SetControlCommandID(mOK, kHICommandOK);
+  SetControlCommandID(mCancel, kHICommandCancel);
+  // Installed before the pane's handlers, so theirs see the buttons first.
+  static const EventTypeSpec kCommands[] = {{kEventClassCommand, kEventCommandProcess}};
+  InstallEventHandler(GetWindowEventTarget(mWindow), CommandHandler, 1, kCommands, this, &mHandler);
+  const Rect pane = {0, 0, h, w};
+  ControlRef user = nullptr;
+  if (CreateUserPaneControl(mWindow, &pane, kControlSupportsEmbedding, &user) == noErr) mPane = user;
+}
+
+DialogWindow::~DialogWindow() {
+  if (mWindow) DisposeWindow(mWindow);
+}
+
+OSStatus DialogWindow::CommandHandler(EventHandlerCallRef, EventRef event, void* dialog) {
+  HICommand command{};
+  if (GetEventParameter(event, kEventParamDirectObject, typeHICommand, nullptr, sizeof command, nullptr, &command) !=
+      noErr)
+    return eventNotHandledErr;
+  auto* self = static_cast<DialogWindow*>(dialog);
+  if (command.commandID == kHICommandOK) {
+    self->mEnd = End::OK;
+  } else if (command.commandID == kHICommandCancel) {
+    self->mEnd = End::Cancel;
+  } else {
+    return eventNotHandledErr;
+  }
+  return noErr;
+}
+
+void DialogWindow::Show() {
+  ShowWindow(mWindow);
+  headless::PumpEvents();
+}
+
+std::string DialogWindow::Describe(const ScriptAction& action) const {
+  if (action.kind != ScriptAction::Kind::Type && action.kind != ScriptAction::Kind::Paste) return action.line;
+  ControlRef focus = nullptr;
+  GetKeyboardFocus(mWindow, &focus);
+  if (!focus || !headless::StateOf(focus).password) return action.line;
+  return (action.kind == ScriptAction::Kind::Type ? "type (" : "paste (") + std::to_string(characters(action.text)) +
+         " characters into a password field)";
+}
+
+void DialogWindow::Run(const Script& script, std::ostream& out) {
+  out << "script:\n";
+  for (size_t i = 0; i < script.size(); ++i) {
+    if (mEnd != End::Open) {
+      out << "  (the dialog is closed: " << script.size() - i << " more action"
+          << (script.size() - i == 1 ? "" : "s") << " not done)\n";
+      return;
+    }
+    const ScriptAction& action = script[i];
+    out << "  " << Describe(action) << "\n";
+    headless::ResetBeeps();
+    headless::ClearDisplayList(mWindow);
+    const bool done = Perform(action, out);
+    headless::PumpEvents();
+    if (done) ReportEffects(out);
+    if (action.kind == ScriptAction::Kind::OK || action.kind == ScriptAction::Kind::Cancel)
+      out << (mEnd == End::OK       ? "    the dialog closes\n"
+              : mEnd == End::Cancel ? "    the dialog closes, cancelled\n"
+                                    : "    the dialog stays open\n");
+  }
+  if (mEnd == End::Open) out << "  the script ended with the dialog open\n";
+}
+
+bool DialogWindow::Perform(const ScriptAction& action, std::ostream& out) {
+  switch (action.kind) {
+    case ScriptAction::Kind::Field:
+      return ClickField(action.text, out);
+    case ScriptAction::Kind::Type:
+      headless::TypeText(mWindow, action.text);
+      return true;
+    case ScriptAction::Kind::Paste:
+      headless::Paste(mWindow, action.text);
+      return true;
+    case ScriptAction::Kind::Key:
+      for (int i = 0; i < action.times; ++i) headless::PressKey(mWindow, action.key, action.modifiers);
+      return true;
+    case ScriptAction::Kind::OK:
+      headless::Click(mOK);
+      return true;
+    case ScriptAction::Kind::Cancel:
+      headless::Click(mCancel);
+      return true;
+  }
+  return false;
+}
+
+namespace {
+
+// The shown edit field to the right of the text at `label` whose height
+// spans the text's middle; the nearest such field.
+ControlRef fieldBeside(WindowRef window, const Rect& label) {
+  const int middle = (label.top + label.bottom) / 2;
+  ControlRef best = nullptr;
+  int bestDistance = 0;
+  for (const headless::ControlState& c : headless::Controls(window)) {
+    if (c.kind.kind != kControlKindEditText || !c.visible || c.bounds.left < label.left) continue;
+    if (middle < c.bounds.top || middle >= c.bounds.bottom) continue;
+    const int distance = c.bounds.left - label.right;
+    if (!best || distance < bestDistance) {
+      best = c.control;
+      bestDistance = distance;
+    }
+  }
+  return best;
+}
+
+ControlRef findDrawnLabel(WindowRef window, const std::string& label) {
+  for (const headless::DisplayItem& item : headless::DisplayList(window))
+    if (item.op == headless::DisplayOp::Text && item.text == label) return fieldBeside(window, item.rect);
+  return nullptr;
+}
+
+}  // namespace
+
+// Looks for the label as the window draws it; when it is not in view,
+// scrolls each list down a row at a time, as a user would, until it is.
+bool DialogWindow::ClickField(const std::string& label, std::ostream& out) {
+  headless::ClearDisplayList(mWindow);
+  headless::Redraw(mWindow, true);
+  ControlRef field = findDrawnLabel(mWindow, label);
+  for (const headless::ControlState& c : headless::Controls(mWindow)) {
+    if (field) break;
+    if (c.kind.kind != kControlKindDataBrowser || !c.visible) continue;
+    UInt16 rowHeight = 0;
+    UInt32 rows = 0;
+    GetDataBrowserTableViewRowHeight(c.control, &rowHeight);
+    GetDataBrowserItemCount(c.control, kDataBrowserNoItem, false, kDataBrowserItemNoState, &rows);
+    for (UInt32 top = 0; rowHeight && top < rows * rowHeight && !field; top += rowHeight) {
+      headless::ClearDisplayList(mWindow);
+      SetDataBrowserScrollPosition(c.control, top, 0);
+      headless::PumpEvents();
+      field = findDrawnLabel(mWindow, label);
+    }
+  }
+  if (!field) {
+    out << "    no field beside \"" << label << "\"\n";
+    return false;
+  }
+  headless::ClearDisplayList(mWindow);
+  headless::Click(field);
+  return true;
+}
+
+// The beeps, and the text drawn into placards (the panes' message areas).
+void DialogWindow::ReportEffects(std::ostream& out) {
+  const int beeps = headless::BeepCount();
+  if (beeps) out << "    " << beeps << (beeps == 1 ? " beep\n" : " beeps\n");
+  std::string message;
+  for (const headless::ControlState& c : headless::Controls(mWindow)) {
+    if (c.kind.kind != kControlKindPlacard || !c.visible) continue;
+    for (const headless::DisplayItem& item : headless::DisplayList(mWindow)) {
+      if (item.op != headless::DisplayOp::Text || !within(item.rect, c.bounds)) continue;
+      message += (message.empty() ? "" : " ") + item.text;
+    }
+  }
+  if (!message.empty()) out << "    message: " << message << "\n";
+}
+
+}  // namespace pdehost

@@ -1,0 +1,83 @@
+// The Print dialog around a pane, as the host plays it: a window holding the
+// pane's user pane and, below it, the OK and Cancel buttons; and scripts of
+// user actions run against it through the headless driver
+// (platform/testing.h). Dialog thread only.
+#pragma once
+
+#include <istream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/hitoolbox.h"
+
+namespace pdehost {
+
+// One user action of a script. A script has one action per line; blank
+// lines and lines beginning with "#" are skipped:
+//   field LABEL   click the edit field beside the text LABEL, scrolling a
+//                 list that holds LABEL into view first when needed
+//   type TEXT     type TEXT (UTF-8) into the focused field
+//   paste TEXT    paste TEXT into the focused field
+//   key KEY [N]   press KEY N times (1 when not given): one character, or
+//                 tab, return, enter, escape, backspace, delete, left,
+//                 right, up, down, space; after any of the modifiers
+//                 "shift-", "cmd-", "option-", "control-"
+//   ok, cancel    click the dialog's OK or Cancel button
+struct ScriptAction {
+  enum class Kind { Field, Type, Paste, Key, OK, Cancel };
+  Kind kind = Kind::OK;
+  std::string text;      // the label or the text
+  UniChar key = 0;
+  UInt32 modifiers = 0;
+  int times = 1;
+  std::string line;      // as written
+};
+using Script = std::vector<ScriptAction>;
+
+// False with error ("line N: ...") at the first line that is not an action.
+bool ParseScript(std::istream& in, Script& script, std::string& error);
+
+class DialogWindow {
+ public:
+  enum class End { Open, OK, Cancel };
+
+  // A window whose content is the pane (width x height) and a row of
+  // buttons below it.
+  DialogWindow(UInt32 width, UInt32 height);
+  ~DialogWindow();
+  DialogWindow(const DialogWindow&) = delete;
+  DialogWindow& operator=(const DialogWindow&) = delete;
+
+  bool IsValid() const { return mPane != nullptr; }
+  WindowRef Window() const { return mWindow; }
+  // The user pane the dialog extension is embedded in.
+  ControlRef Pane() const { return mPane; }
+  // Which button closed the dialog (Open while none did).
+  End Ended() const { return mEnd; }
+
+  // Shows the window (drawing it) and lets pending events run.
+  void Show();
+  // Runs the actions in order until the dialog closes, writing one line per
+  // action, then the beeps it caused and any text it put into a placard
+  // (where the panes show their warnings). Text typed into a password field
+  // is not echoed.
+  void Run(const Script& script, std::ostream& out);
+
+ private:
+  static OSStatus CommandHandler(EventHandlerCallRef call, EventRef event, void* dialog);
+  // False with a line in out when the action could not be done.
+  bool Perform(const ScriptAction& action, std::ostream& out);
+  bool ClickField(const std::string& label, std::ostream& out);
+  std::string Describe(const ScriptAction& action) const;
+  void ReportEffects(std::ostream& out);
+
+  WindowRef mWindow = nullptr;
+  ControlRef mPane = nullptr;
+  ControlRef mOK = nullptr;
+  ControlRef mCancel = nullptr;
+  EventHandlerRef mHandler = nullptr;
+  End mEnd = End::Open;
+};
+
+}  // namespace pdehost

@@ -1,0 +1,72 @@
+// TorvoJobNotesPDE: the job-notes pane object. The plug-in skeleton creates
+// it in Prologue and forwards the dialog's operations to it: it decides
+// whether the pane applies to the chosen printer, obtains the printer's
+// option model (shared with the other job-notes panes of the process),
+// builds the note list and the pane's controls, moves the notes between the
+// pane and the print session's tickets, and gives the dialog its summary.
+// Dialog thread only.
+#pragma once
+
+#include "plugin/Identity.h"
+#include "platform/hitoolbox.h"
+#include "platform/printing.h"
+
+class UI_Panel;
+class VEKJobNoteList;
+class VEKJobTicket;
+class VEKPPD;
+
+class TorvoJobNotesPDE {
+ public:
+  // Finds the plug-in's bundle by its identifier, opens its resource map
+  // (the pane is valid when that worked), records the bundle for the
+  // localized strings, makes the title and reads the note encryption key.
+  TorvoJobNotesPDE();
+  virtual ~TorvoJobNotesPDE();
+  TorvoJobNotesPDE(const TorvoJobNotesPDE&) = delete;
+  TorvoJobNotesPDE& operator=(const TorvoJobNotesPDE&) = delete;
+
+  bool IsValid() const { return mValid; }
+  // Owned by the pane.
+  CFStringRef GetTitle() const { return mTitle; }
+  void PaneSize(UInt32& width, UInt32& height) const;
+  // 0 when the pane is ready; 1 when it does not apply to the printer or
+  // cannot be built (then it holds no model, list or controls).
+  OSStatus Initialize(PMPDEFlags* flags, PMPDERef ref, ControlRef parent, PMPrintSession session);
+  // With reinitialize, rebuilds the pane from the tickets; without it,
+  // commits the edits and writes the notes and the model into the tickets.
+  OSStatus Sync(PMPrintSession session, Boolean reinitialize);
+  // The titles and values of the switched-on notes; password and member
+  // notes show ten bullets, long texts their first 31 characters and an
+  // ellipsis. kPMInvalidPDEContext without a note list.
+  OSStatus GetSummaryText(CFArrayRef* titles, CFArrayRef* values);
+  OSStatus Open() { return noErr; }
+  OSStatus Close() { return noErr; }
+
+  bool IsInitialised() const { return mInitialised; }
+  VEKPPD* Model() const { return mModel; }
+  VEKJobNoteList* Notes() const { return mNotes; }
+  UI_Panel* Panel() const { return mPanel; }
+
+ private:
+  // The model for the PPD at url: the shared one, else the one saved in the
+  // ticket, else a fresh parse (fresh is then set); a model restored or
+  // parsed here is listed in the registry. Null when none can be had.
+  VEKPPD* ObtainModel(PMPrintSession session, CFURLRef url, VEKJobTicket& job, bool useShared, bool& fresh);
+  // Gives back the model and deletes the note list, emptying the browser
+  // first so that no field refers to a note.
+  void TearDown();
+  // TearDown, and the panel goes too.
+  void Undo();
+
+  PMPDERef mRef = 0;
+  ResFileRefNum mResMap = -1;
+  ControlRef mParent = nullptr;
+  Bundle mBundle;
+  bool mValid = false;
+  bool mInitialised = false;
+  UI_Panel* mPanel = nullptr;
+  CFStringRef mTitle = nullptr;
+  VEKPPD* mModel = nullptr;  // one reference, given back through the registry
+  VEKJobNoteList* mNotes = nullptr;
+};
