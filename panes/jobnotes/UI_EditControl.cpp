@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "JobNoteStrings.h"
+#include "VEKControl.h"
 
 namespace {
 
@@ -235,21 +236,7 @@ OSStatus UI_EditControl::getFontInfo(FontInfo* info) {
 
 OSStatus UI_EditControl::setFontInfo(short font, short size, short face) {
   if (!mField) return paramErr;
-  ControlFontStyleRec style{};
-  GetControlFontStyle(mField, &style);
-  if (font >= 0) {
-    style.flags |= kControlUseFontMask;
-    style.font = font;
-  }
-  if (size >= 0) {
-    style.flags |= kControlUseSizeMask;
-    style.size = size;
-  }
-  if (face >= 0) {
-    style.flags |= kControlUseFaceMask;
-    style.style = face;
-  }
-  OSStatus status = SetControlFontStyle(mField, &style);
+  OSStatus status = SetControlFontParts(mField, font, size, face);
   mCustomFont = true;
   if (status == noErr) calculateHeight();
   return status;

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "UI_JobNotesBrowser.h"
+#include "VEKControl.h"
 #include "VEKJobNoteList.h"
 #include "ppd/PPDXJobNote.h"
 
@@ -366,21 +367,7 @@ short UI_JobNotesBrowser::calculateJobNotesColWidth() {
 
 OSStatus UI_JobNotesBrowser::setFontInfo(short font, short size, short face) {
   if (!mBrowser) return paramErr;
-  ControlFontStyleRec style{};
-  GetControlFontStyle(mBrowser, &style);
-  if (font >= 0) {
-    style.flags |= kControlUseFontMask;
-    style.font = font;
-  }
-  if (size >= 0) {
-    style.flags |= kControlUseSizeMask;
-    style.size = size;
-  }
-  if (face >= 0) {
-    style.flags |= kControlUseFaceMask;
-    style.style = face;
-  }
-  return SetControlFontStyle(mBrowser, &style);
+  return SetControlFontParts(mBrowser, font, size, face);
 }
 
 // ---- Drawing and scrolling --------------------------------------------------

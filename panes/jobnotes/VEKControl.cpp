@@ -87,3 +87,21 @@ void VEKControl::Move(Point topLeft, bool draw) {
   MoveControl(mControl, topLeft.h, topLeft.v);
   if (draw) Draw();
 }
+
+OSStatus SetControlFontParts(ControlRef control, short font, short size, short face) {
+  ControlFontStyleRec style{};
+  GetControlFontStyle(control, &style);
+  if (font >= 0) {
+    style.flags |= kControlUseFontMask;
+    style.font = font;
+  }
+  if (size >= 0) {
+    style.flags |= kControlUseSizeMask;
+    style.size = size;
+  }
+  if (face >= 0) {
+    style.flags |= kControlUseFaceMask;
+    style.style = face;
+  }
+  return SetControlFontStyle(control, &style);
+}

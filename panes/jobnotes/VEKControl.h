@@ -5,6 +5,10 @@
 
 #include "platform/hitoolbox.h"
 
+// Sets each of font, size and face that is not negative in the control's
+// font style, keeping the rest; the platform's status.
+OSStatus SetControlFontParts(ControlRef control, short font, short size, short face);
+
 class VEKControl {
  public:
   VEKControl() = default;

@@ -1,0 +1,164 @@
+// The job-notes pane in the host, end to end: the demo's script of user
+// actions, cancelling, an OK the pane refuses, and the script format.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "../support/temp_folder.h"
+#include "pdehost.h"
+
+namespace {
+
+const std::string kBundle = std::string(VEK_BINARY_DIR) + "/bundles/TorvoJobNotes.plugin";
+const std::string kPPD = std::string(VEK_EXAMPLES) + "/ppd/TRV9000.PPD";
+const std::string kDemoScript = std::string(VEK_EXAMPLES) + "/scripts/jobnotes.script";
+
+struct HostRun {
+  int result;
+  std::string out;  // the run, then the print-settings report
+};
+
+HostRun RunScript(const std::string& script, const std::string& snapshot = "") {
+  TempFolder folder;
+  pdehost::PrintSession session({"Demo", kPPD, ""});
+  EXPECT_TRUE(session.IsValid()) << session.Error();
+  pdehost::DialogOptions dialog;
+  std::istringstream in(script);
+  std::string error;
+  EXPECT_TRUE(pdehost::ParseScript(in, dialog.script, error)) << error;
+  dialog.scripted = true;
+  dialog.snapshot = snapshot;
+  std::ostringstream out;
+  const int result = pdehost::RunBundle(kBundle, out, session.Get(), dialog);
+  session.Report(out);
+  return {result, out.str()};
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(HostJobNotes, TheDemoScriptFillsInTheNotes) {
+  const HostRun run = RunScript(ReadFile(kDemoScript));
+  EXPECT_EQ(run.result, 0) << run.out;
+  const std::regex expected(
+      "Initialize: 0 \\(flags 0\\)\n"
+      "Open: 0\n"
+      "script:\n"
+      "  field Account Number\n"
+      "  key backspace 8\n"
+      "  type 42x\n"
+      "    1 beep\n"
+      "    message: Account Number takes digits only\\. Exactly 8 characters are required\\.\n"
+      "  type 17\n"
+      "  key tab\n"
+      "    2 beeps\n"
+      "    message: Account Number: Exactly 8 characters are required\\.\n"
+      "  type 4217\n"
+      "  key tab\n"
+      "  type Ada Lovelace\n"
+      "  key tab\n"
+      "  type \\(4 characters into a password field\\)\n"
+      "  key tab\n"
+      "  type \\(4 characters into a password field\\)\n"
+      "  key tab\n"
+      "  key tab\n"
+      "  type Deliver to room 12, second floor, by noon\n"
+      "  ok\n"
+      "    the dialog closes\n"
+      "Sync: 0\n"
+      "GetSummaryText: 0\n"
+      "  Account Number: 42174217\n"
+      "  User Name: Ada Lovelace\n"
+      "  Personal Password: (\u2022){10}\n"
+      "  Department Password: (\u2022){10}\n"
+      "  Instructions: Deliver to room 12, second floo\u2026\n"
+      "Close: 0\n"
+      "(.*\n)+"
+      "print settings: 2 items\n"
+      "  VEK\\.PSData\\.com\\.vek\\.print\\.pde\\.TorvoJobNotes = \".*/Torvo\\.temp[0-9]+\" "
+      "\\(client com\\.vek\\.print\\.pde\\.TorvoJobNotes\\)\n"
+      "    site 20: %%BeginFeature: \\*QWAccount 42174217\\\\n%%EmptyOption\\\\n\\\\n%%EndFeature\\\\n\n"
+      "    site 30: %%VEKCustom1: Ada Lovelace\\\\n\n"
+      "    site 30: %%PersPassword: [0-9A-F]{16}\\\\n\n"
+      "    site 30: %%DeptPassword: [0-9A-F]{16}\\\\n\n"
+      "    site 20: %%BeginFeature: \\*Instruc Deliver to room 12, second floor, by noon\\\\n"
+      "%%VEKCustom3: Deliver to room 12, second floor, by noon\\\\n%%EndFeature\\\\n\n"
+      "  com\\.vek\\.print\\.pde\\.TorvoJobNotes = data, [0-9]+ bytes \\(client com\\.vek\\.print\\.pde\\.TorvoJobNotes\\)\n$");
+  EXPECT_TRUE(std::regex_search(run.out, expected)) << run.out;
+  // The passwords typed never show.
+  EXPECT_EQ(run.out.find("4711"), std::string::npos);
+  EXPECT_EQ(run.out.find("R2D2"), std::string::npos);
+}
+
+TEST(HostJobNotes, CancelledDialogWritesNothing) {
+  TempFolder folder;
+  const std::string png = folder.path() + "/dialog.png";
+  const HostRun run = RunScript("field User Name\ntype Bob\ncancel\nok\n", png);
+  EXPECT_EQ(run.result, 0) << run.out;
+  EXPECT_NE(run.out.find("  cancel\n"
+                         "    the dialog closes, cancelled\n"
+                         "  (the dialog is closed: 1 more action not done)\n"
+                         "snapshot: " + png + "\n"
+                         "Sync: not called (the dialog was cancelled)\n"
+                         "GetSummaryText: 0\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("print settings: 0 items\n"), std::string::npos) << run.out;
+  EXPECT_EQ(ReadFile(png).substr(1, 3), "PNG");
+}
+
+TEST(HostJobNotes, RefusedOKKeepsTheDialogOpen) {
+  const HostRun run = RunScript("field Account Number\nkey backspace 2\nok\nfield Nowhere\n");
+  EXPECT_NE(run.out.find("  ok\n"
+                         "    1 beep\n"
+                         "    message: Account Number: Exactly 8 characters are required.\n"
+                         "    the dialog stays open\n"
+                         "  field Nowhere\n"
+                         "    no field beside \"Nowhere\"\n"
+                         "  the script ended with the dialog open\n"
+                         "Sync: not called (the dialog was cancelled)\n"),
+            std::string::npos)
+      << run.out;
+}
+
+TEST(HostScript, Format) {
+  pdehost::Script script;
+  std::string error;
+  std::istringstream good(
+      "# a comment\n"
+      "\n"
+      "  field  Account Number\r\n"
+      "key cmd-v 2\n"
+      "key shift-tab\n"
+      "key \xC3\xA9\n"
+      "type two words \n"
+      "cancel\n");
+  ASSERT_TRUE(pdehost::ParseScript(good, script, error)) << error;
+  ASSERT_EQ(script.size(), 6u);
+  EXPECT_EQ(script[0].kind, pdehost::ScriptAction::Kind::Field);
+  EXPECT_EQ(script[0].text, " Account Number");
+  EXPECT_EQ(script[1].key, 'v');
+  EXPECT_EQ(script[1].modifiers, UInt32(cmdKey));
+  EXPECT_EQ(script[1].times, 2);
+  EXPECT_EQ(script[2].key, 9);
+  EXPECT_EQ(script[2].modifiers, UInt32(shiftKey));
+  EXPECT_EQ(script[3].key, 0xE9);
+  EXPECT_EQ(script[4].text, "two words ");
+
+  const char* bad[] = {"jump", "field", "type", "key", "key tab 0", "key tab 2 3", "key nosuchkey", "ok now"};
+  for (const char* line : bad) {
+    pdehost::Script none;
+    std::istringstream in(std::string("ok\n") + line + "\n");
+    EXPECT_FALSE(pdehost::ParseScript(in, none, error)) << line;
+    EXPECT_EQ(error, std::string("line 2: not an action: ") + line);
+  }
+}
+
+}  // namespace

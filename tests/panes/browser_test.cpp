@@ -1,0 +1,447 @@
+// The job-notes browser and panel: the layout, the key filter, the checks
+// made when the user leaves a field or presses OK, moving between fields,
+// scrolling, and emptying and refilling the list.
+#include <gtest/gtest.h>
+
+#include "UI_MessageBox.h"
+#include "UI_Panel.h"
+#include "jobnotes_test_util.h"
+#include "platform/system/memory.h"
+
+namespace {
+
+using namespace jobnotes_test;
+
+// A dialog window with OK and Cancel, recording which command got through
+// the pane, and a list of notes parsed from PPD lines.
+class Dialog {
+ public:
+  explicit Dialog(const std::string& noteLines) : mWindow(560, 780) {
+    JobNotesBundle();
+    mDoc = ppdparse::Open(mTexts.Write(ServedPPD(noteLines)), ppdparse::kKeepAll);
+    mNotes = std::make_unique<VEKJobNoteList>(mDoc.get(), true);
+    ok = button("OK", kHICommandOK, 700);
+    cancel = button("Cancel", kHICommandCancel, 740);
+    static const EventTypeSpec kCommands[] = {{kEventClassCommand, kEventCommandProcess}};
+    InstallEventHandler(GetWindowEventTarget(mWindow), Record, 1, kCommands, this, nullptr);
+    pane = userPane(mWindow, rect(0, 0, 450, 525));
+  }
+  WindowRef window() const { return mWindow; }
+  VEKJobNoteList& notes() { return *mNotes; }
+  VEKPPD* model() { return mDoc.get(); }
+
+  ControlRef pane = nullptr;
+  ControlRef ok = nullptr;
+  ControlRef cancel = nullptr;
+  UInt32 command = 0;  // the last command the pane let through
+
+ private:
+  ControlRef button(const char* title, UInt32 command, short top) {
+    ControlRef c = nullptr;
+    Owned<CFStringRef> t(makeString(title));
+    const Rect r = rect(top, 400, SInt16(top + 20), 500);
+    CreatePushButtonControl(mWindow, &r, t, &c);
+    SetControlCommandID(c, command);
+    return c;
+  }
+  static OSStatus Record(EventHandlerCallRef, EventRef event, void* self) {
+    static_cast<Dialog*>(self)->command = commandOf(event);
+    return noErr;
+  }
+  TestWindow mWindow;
+  ppdparse::Texts mTexts;
+  Document mDoc;
+  std::unique_ptr<VEKJobNoteList> mNotes;
+};
+
+// A browser tall enough to show every row at once, with its message box.
+class Editing : public Dialog {
+ public:
+  explicit Editing(const std::string& noteLines, bool checkBoxes = false) : Dialog(noteLines) {
+    Rect bounds = rect(0, 0, 680, 525);
+    browser = std::make_unique<UI_JobNotesBrowser>(window(), pane, bounds, &notes(), true, false, checkBoxes);
+    box = std::make_unique<UI_MessageBox>(window(), kMessageBoxPlain, rect(690, 0, 750, 300), 512, systemFont, 12);
+    browser->AttachMessage_UI(box.get());
+    headless::Redraw(window(), true);
+    headless::ResetBeeps();
+  }
+  ~Editing() { browser.reset(); }
+  UI_EditControl& field(const std::string& title) {
+    UI_EditControl* f = FieldTitled(*browser, title);
+    EXPECT_NE(f, nullptr) << title;
+    return *f;
+  }
+  // Clicks the field and starts the next checks afresh.
+  void click(const std::string& title) {
+    headless::Click(field(title).Field());
+    fresh();
+  }
+  void fresh() {
+    box->post("");
+    headless::ResetBeeps();
+  }
+  std::string message() const { return box->Text(); }
+
+  std::unique_ptr<UI_MessageBox> box;
+  std::unique_ptr<UI_JobNotesBrowser> browser;
+};
+
+const char kKeyNotes[] =
+    "*%VEKJobNote *QWNum5/Five Digits: 5|Numeric\n*%DefaultQWNum5: 12345\n"
+    "*%VEKJobNote *QWNum10/Ten Digits: 10|Numeric\n"
+    "*%VEKJobNote *QWAlNum/Code: 10|Alpha|Numeric\n"
+    "*%VEKJobNote *QWLCD/Display: 10|LCD\n"
+    "*%VEKJobNote *QWDecSp/Amount: 10|Decimal|MultiSpace\n"
+    "*%VEKJobNote *QWMulti/Spaced: 10|MultiSpace\n"
+    "*%VEKJobNote *QWNoComma/No Comma: 10|NoComma\n"
+    "*%VEKJobNote *QWFix/Fixed: 4|LengthReq|Numeric\n"
+    "*%VEKJobNote *QWFree/Free: 0\n";
+
+TEST(JobNotesKeys, EveryKeyPassesTheNoteFilter) {
+  Editing pane(kKeyNotes);
+  const struct {
+    const char* title;
+    UniChar key;
+    bool accepted;
+    const char* message;  // for a refused key
+  } cases[] = {
+      {"Five Digits", '6', false, "Five Digits takes at most 5 characters."},
+      {"Ten Digits", 'a', false, "Ten Digits takes digits only. At most 10 characters."},
+      {"Ten Digits", '7', true, ""},
+      {"Code", '!', false, "Code: this character cannot be typed here. At most 10 characters."},
+      {"Code", 'x', true, ""},
+      {"Display", '_', true, ""},
+      {"Display", '/', false, "Display: this character cannot be typed here. At most 10 characters."},
+      {"Amount", ' ', false, "Amount: this character cannot be typed here. At most 10 characters."},
+      {"Amount", ',', true, ""},
+      {"Spaced", ' ', true, ""},
+      {"Spaced", 'q', false, "Spaced takes at most 10 characters."},  // no character rule names it
+      {"No Comma", ',', false, "No Comma takes at most 10 characters."},
+      {"No Comma", 'x', true, ""},
+      {"Fixed", 'x', false, "Fixed takes digits only. Exactly 4 characters are required."},
+      {"Free", '~', true, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.title) + " '" + char(c.key) + "'");
+    pane.click(c.title);
+    const std::string before = TextOf(pane.field(c.title));
+    headless::PressKey(pane.window(), c.key);
+    EXPECT_EQ(TextOf(pane.field(c.title)), c.accepted ? before + char(c.key) : before);
+    EXPECT_EQ(headless::BeepCount(), c.accepted ? 0 : 1);
+    if (!c.accepted) {
+      EXPECT_EQ(headless::BeepDurations(), std::vector<int>{5});
+    }
+    EXPECT_EQ(pane.message(), c.message);
+  }
+}
+
+TEST(JobNotesKeys, ASelectionMakesRoomAndPastingIsRefused) {
+  Editing pane(kKeyNotes);
+  pane.click("Five Digits");
+  const ControlEditTextSelectionRec all{0, 5};
+  SetControlData(pane.field("Five Digits").Field(), 0, kControlEditTextSelectionTag, sizeof all, &all);
+  headless::PressKey(pane.window(), '6');
+  EXPECT_EQ(TextOf(pane.field("Five Digits")), "6");
+  EXPECT_EQ(headless::BeepCount(), 0);
+
+  pane.click("Free");
+  headless::PressKey(pane.window(), 'v', cmdKey);
+  headless::Paste(pane.window(), "pasted");
+  EXPECT_EQ(TextOf(pane.field("Free")), "");
+  EXPECT_EQ(headless::BeepCount(), 2);
+  EXPECT_EQ(pane.message(), "");
+  // Keys that move or confirm always pass.
+  headless::PressKey(pane.window(), 'a');
+  headless::PressKey(pane.window(), 28);  // left arrow
+  headless::PressKey(pane.window(), 'b');
+  headless::PressKey(pane.window(), 8);  // backspace
+  EXPECT_EQ(TextOf(pane.field("Free")), "a");
+}
+
+const char kCheckedNotes[] =
+    "*%VEKJobNote *QWReq/Required: 10|Required\n"
+    "*%VEKJobNote *QWOther/Other: 10\n"
+    "*%VEKJobNote *QWTwo/Pairs: 10|TwoCharField\n"
+    "*%VEKJobNote *QWFix/Fixed: 4|LengthReq\n";
+
+// Leaving a field that fails a check keeps it current with its text, shows
+// the warning and beeps; OK is swallowed until it passes; Cancel always
+// gets through.
+TEST(JobNotesChecks, RequiredFieldLeftEmpty) {
+  Editing pane(kCheckedNotes);
+  pane.click("Required");
+  headless::Click(pane.field("Other").Field());
+  EXPECT_EQ(pane.browser->CurrentEditControl(), &pane.field("Required"));
+  EXPECT_EQ(pane.message(), "Required may not be left empty.");
+  // The move's own check and refusal, then the window's check of the click.
+  EXPECT_EQ(headless::BeepCount(), 3);
+
+  pane.fresh();
+  headless::Click(pane.ok);
+  EXPECT_EQ(headless::BeepCount(), 1);
+  EXPECT_EQ(pane.message(), "Required may not be left empty.");
+  EXPECT_EQ(pane.command, 0u);
+  headless::Click(pane.cancel);
+  EXPECT_EQ(pane.command, kHICommandCancel);
+
+  headless::TypeText(pane.window(), "filled");
+  pane.fresh();
+  headless::Click(pane.ok);
+  EXPECT_EQ(pane.command, kHICommandOK);
+  EXPECT_EQ(headless::BeepCount(), 0);
+}
+
+TEST(JobNotesChecks, LeavingAFieldRunsItsChecks) {
+  Editing pane(kCheckedNotes);
+  const struct {
+    const char* title;
+    const char* typed;
+    const char* message;
+    int erased;  // then the mending
+    const char* added;
+  } cases[] = {
+      {"Pairs", "12-123", "Pairs may not hold more than two digits in a row.", 1, ""},
+      {"Fixed", "12", "Fixed: Exactly 4 characters are required.", 0, "34"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    pane.click(c.title);
+    headless::TypeText(pane.window(), c.typed);
+    pane.fresh();
+    headless::PressKey(pane.window(), 9);  // tab
+    EXPECT_EQ(pane.browser->CurrentEditControl(), &pane.field(c.title));
+    EXPECT_EQ(pane.message(), c.message);
+    EXPECT_EQ(headless::BeepCount(), 2);
+    EXPECT_EQ(TextOf(pane.field(c.title)), c.typed);
+    // Mended, the field lets the user go, and its text reaches the note.
+    for (int i = 0; i < c.erased; ++i) headless::PressKey(pane.window(), 8);
+    headless::TypeText(pane.window(), c.added);
+    headless::PressKey(pane.window(), 9);
+    EXPECT_NE(pane.browser->CurrentEditControl(), &pane.field(c.title));
+  }
+  EXPECT_STREQ(NoteTitled(pane.notes(), "Pairs")->Control()->GetNotes(), "12-12");
+  EXPECT_STREQ(NoteTitled(pane.notes(), "Fixed")->Control()->GetNotes(), "1234");
+}
+
+TEST(JobNotesChecks, TabWrapsAroundTheList) {
+  Editing pane(kCheckedNotes);
+  pane.click("Required");
+  headless::TypeText(pane.window(), "x");
+  pane.click("Fixed");
+  headless::TypeText(pane.window(), "1234");
+  headless::PressKey(pane.window(), 9);
+  EXPECT_EQ(pane.browser->CurrentEditControl(), &pane.field("Required"));
+  headless::PressKey(pane.window(), 9, shiftKey);
+  EXPECT_EQ(pane.browser->CurrentEditControl(), &pane.field("Fixed"));
+  ControlRef focus = nullptr;
+  GetKeyboardFocus(pane.window(), &focus);
+  EXPECT_EQ(focus, pane.field("Fixed").Field());
+  EXPECT_EQ(headless::BeepCount(), 0);
+}
+
+// A click on the list outside the fields ends the editing when the field
+// passes its checks, and is swallowed with a warning when it does not.
+TEST(JobNotesChecks, ClickOnTheListOutsideTheFields) {
+  Editing pane(kCheckedNotes);
+  ControlRef list = pane.browser->BrowserControl();
+  const DataBrowserItemID other = reinterpret_cast<DataBrowserItemID>(&pane.field("Other"));
+  pane.click("Required");
+  headless::ClickDataBrowserCell(list, other, kJobNotesTitleColumn);
+  EXPECT_EQ(pane.browser->CurrentEditControl(), &pane.field("Required"));
+  EXPECT_EQ(pane.message(), "Required may not be left empty.");
+  EXPECT_FALSE(IsDataBrowserItemSelected(list, other));
+  headless::TypeText(pane.window(), "ok");
+  headless::ClickDataBrowserCell(list, other, kJobNotesTitleColumn);
+  EXPECT_EQ(pane.browser->CurrentEditControl(), nullptr);
+  EXPECT_TRUE(IsDataBrowserItemSelected(list, other));
+  EXPECT_STREQ(NoteTitled(pane.notes(), "Required")->Control()->GetNotes(), "ok");
+}
+
+TEST(JobNotesEditing, SaveSettingsAndDefaults) {
+  Editing pane(
+      "*%VEKJobNote *QWA/First: 10\n*%DefaultQWA: one\n"
+      "*%VEKJobNote *QWB/Secret: 10|Password\n*%DefaultQWB: two\n"
+      "*%VEKJobNote *QWC/Switched: 10|OnOfSwitch\n");
+  pane.click("First");
+  headless::TypeText(pane.window(), "!");
+  pane.click("Secret");
+  headless::TypeText(pane.window(), "?");
+  pane.browser->SaveSettings();
+  EXPECT_STREQ(NoteTitled(pane.notes(), "First")->Control()->GetNotes(), "one!");
+  EXPECT_STREQ(NoteTitled(pane.notes(), "Secret")->Control()->GetNotes(), "two?");
+
+  pane.browser->SetToDefaults();
+  EXPECT_EQ(pane.browser->CurrentEditControl(), nullptr);
+  EXPECT_EQ(TextOf(pane.field("First")), "one");
+  EXPECT_EQ(TextOf(pane.field("Secret")), "two");
+  EXPECT_TRUE(NoteTitled(pane.notes(), "Switched")->Control()->GetNotesOnValue());
+  EXPECT_STREQ(NoteTitled(pane.notes(), "First")->Control()->GetNotes(), "one");
+}
+
+TEST(JobNotesLayout, CheckBoxesSwitchTheNotes) {
+  Editing pane("*%VEKJobNote *QWA/First: 10\n*%VEKJobNote *QWB/Switched: 10|OnOfSwitch\n", true);
+  VEKJobNote* switched = NoteTitled(pane.notes(), "Switched");
+  EXPECT_TRUE(switched->IsOn() && switched->Control()->GetNotesOnValue());
+  const DataBrowserItemID item = reinterpret_cast<DataBrowserItemID>(&pane.field("Switched"));
+  headless::ClickDataBrowserCell(pane.browser->BrowserControl(), item, kJobNotesSwitchColumn);
+  EXPECT_FALSE(switched->IsOn() || switched->Control()->GetNotesOnValue());
+  UInt16 width = 0;
+  GetDataBrowserTableViewNamedColumnWidth(pane.browser->BrowserControl(), kJobNotesSwitchColumn, &width);
+  EXPECT_EQ(width, 26);
+}
+
+std::string Notes(int count, const std::string& title = "Note") {
+  std::string lines;
+  for (int i = 1; i <= count; ++i)
+    lines += "*%VEKJobNote *QWN" + std::to_string(i) + "/" + title + " " + std::to_string(i) + ": 10\n";
+  return lines;
+}
+
+TEST(JobNotesLayout, PanelPlacesTheListAndTheMessageBox) {
+  Dialog dialog(Notes(7));
+  UI_Panel panel(dialog.pane, &dialog.notes());
+  ASSERT_TRUE(panel.IsValid() && panel.IsBuilt());
+  UI_JobNotesBrowser& browser = *panel.Browser();
+  EXPECT_EQ(browser.RowHeight(), 38u);
+  EXPECT_EQ(browser.VisibleRows(), 5u);
+  EXPECT_EQ(browser.RowCount(), 7u);
+  Rect r;
+  GetControlBounds(browser.BrowserControl(), &r);
+  EXPECT_TRUE(SameRect(r, rect(20, 0, 219, 525)));
+  EXPECT_TRUE(SameRect(panel.MessageBox()->GetBounds(), rect(239, 0, 299, 525)));
+  GetControlBounds(dialog.pane, &r);
+  EXPECT_EQ(r.bottom, 319);
+  ControlRef super = nullptr;
+  GetSuperControl(panel.MessageBox()->Control(), &super);
+  EXPECT_EQ(super, dialog.pane);
+}
+
+// The title column is as wide as the widest title and 30 pixels, in the
+// list's font of size 12, unless that is wider than thirty M: then it is
+// thirty M wide and the font is size 9.
+TEST(JobNotesLayout, TitleColumnWidth) {
+  for (const std::string& title : {std::string("Short"), std::string(40, 'W')}) {
+    SCOPED_TRACE(title);
+    Dialog dialog(Notes(1, title));
+    UI_Panel panel(dialog.pane, &dialog.notes());
+    UI_JobNotesBrowser& browser = *panel.Browser();
+    const short thirtyM = browser.calcTextWidth("MMMMMMMMMMMMMMMMMMMMMMMMMMMMMM");
+    const short wanted = browser.calcTextWidth((title + " 1").c_str()) + 30;
+    UInt16 width = 0;
+    GetDataBrowserTableViewNamedColumnWidth(browser.BrowserControl(), kJobNotesTitleColumn, &width);
+    ControlFontStyleRec style{};
+    GetControlFontStyle(browser.BrowserControl(), &style);
+    if (wanted <= thirtyM) {
+      EXPECT_EQ(width, wanted);
+      EXPECT_EQ(style.size, 12);
+    } else {
+      EXPECT_EQ(width, thirtyM);
+      EXPECT_EQ(style.size, 9);
+    }
+  }
+}
+
+// A field shows only while its whole row is in view; the current one comes
+// back active when its row does.
+TEST(JobNotesLayout, ScrollingHidesAndShowsTheFields) {
+  Dialog dialog(Notes(7));
+  UI_Panel panel(dialog.pane, &dialog.notes());
+  UI_JobNotesBrowser& browser = *panel.Browser();
+  headless::Redraw(dialog.window(), true);
+  UI_EditControl& first = *FieldTitled(browser, "Note 1");
+  UI_EditControl& sixth = *FieldTitled(browser, "Note 6");
+  UI_EditControl& seventh = *FieldTitled(browser, "Note 7");
+  EXPECT_FALSE(IsControlVisible(sixth.Field()));  // its row is partly in view
+  EXPECT_FALSE(seventh.IsInitialized());           // its row was never drawn
+  headless::Click(first.Field());
+  ASSERT_EQ(browser.CurrentEditControl(), &first);
+
+  SetDataBrowserScrollPosition(browser.BrowserControl(), 31, 0);  // row 1 partly, row 6 wholly in view
+  EXPECT_FALSE(IsControlVisible(first.Field()));
+  EXPECT_FALSE(first.IsActive());
+  EXPECT_EQ(browser.CurrentEditControl(), &first);
+  EXPECT_TRUE(IsControlVisible(sixth.Field()));
+  EXPECT_FALSE(seventh.IsInitialized());
+
+  SetDataBrowserScrollPosition(browser.BrowserControl(), 0, 0);
+  EXPECT_TRUE(IsControlVisible(first.Field()));
+  EXPECT_TRUE(first.IsActive());
+  EXPECT_FALSE(IsControlVisible(sixth.Field()));
+  ControlRef focus = nullptr;
+  GetKeyboardFocus(dialog.window(), &focus);
+  EXPECT_EQ(focus, first.Field());
+}
+
+// Tab onto a row out of view scrolls it in; Tab from the last row wraps to
+// the first, scrolling back.
+TEST(JobNotesLayout, TabScrollsTheTargetIntoView) {
+  Dialog dialog(Notes(7));
+  UI_Panel panel(dialog.pane, &dialog.notes());
+  UI_JobNotesBrowser& browser = *panel.Browser();
+  headless::Redraw(dialog.window(), true);
+  headless::Click(FieldTitled(browser, "Note 5")->Field());
+  for (int tab = 0; tab < 2; ++tab) headless::PressKey(dialog.window(), 9);
+  UI_EditControl& seventh = *FieldTitled(browser, "Note 7");
+  EXPECT_EQ(browser.CurrentEditControl(), &seventh);
+  EXPECT_TRUE(IsControlVisible(seventh.Field()) && seventh.IsActive());
+  EXPECT_FALSE(IsControlVisible(FieldTitled(browser, "Note 1")->Field()));
+  headless::TypeText(dialog.window(), "z");
+  EXPECT_EQ(TextOf(seventh), "z");
+
+  headless::PressKey(dialog.window(), 9);
+  UI_EditControl& first = *FieldTitled(browser, "Note 1");
+  EXPECT_EQ(browser.CurrentEditControl(), &first);
+  EXPECT_TRUE(IsControlVisible(first.Field()) && first.IsActive());
+  EXPECT_FALSE(IsControlVisible(seventh.Field()));
+  EXPECT_EQ(headless::BeepCount(), 0);
+}
+
+TEST(JobNotesLayout, EmptyingAndRefillingTheList) {
+  Dialog dialog(Notes(3, "Old"));
+  UI_Panel panel(dialog.pane, &dialog.notes());
+  UI_JobNotesBrowser& browser = *panel.Browser();
+  headless::Redraw(dialog.window(), true);
+  headless::Click(FieldTitled(browser, "Old 1")->Field());
+
+  EXPECT_EQ(panel.ResetUI(), noErr);
+  EXPECT_EQ(browser.CurrentEditControl(), nullptr);
+  EXPECT_EQ(browser.EditControls(), nullptr);
+  EXPECT_EQ(browser.RowCount(), 0u);
+  EXPECT_FALSE(browser.RowsBuilt());
+  UInt32 columns = 9;
+  GetDataBrowserTableViewColumnCount(browser.BrowserControl(), &columns);
+  EXPECT_EQ(columns, 0u);
+
+  ppdparse::Texts texts;
+  Document other = ppdparse::Open(texts.Write(ServedPPD(Notes(2, "A much longer title"))), ppdparse::kKeepAll);
+  VEKJobNoteList newer(other.get(), true);
+  EXPECT_EQ(panel.SyncUI(&newer), noErr);
+  EXPECT_EQ(panel.SyncUI(&newer), paramErr);  // the rows stand
+  EXPECT_EQ(browser.RowCount(), 2u);
+  EXPECT_EQ(browser.EditControls()->Count(), 2);
+  EXPECT_EQ(browser.CurrentEditControl(), nullptr);
+  UInt16 width = 0;
+  GetDataBrowserTableViewNamedColumnWidth(browser.BrowserControl(), kJobNotesTitleColumn, &width);
+  EXPECT_EQ(width, browser.calcTextWidth("A much longer title 1") + 30);
+  headless::Redraw(dialog.window(), true);
+  EXPECT_TRUE(FieldTitled(browser, "A much longer title 2")->IsInitialized());
+  panel.ResetUI();  // the list goes before the panel
+}
+
+TEST(JobNotesLayout, WithoutItsMessageBoxThePanelStillEdits) {
+  Dialog dialog("*%VEKJobNote *QWD/Digits: 4|Numeric\n*%VEKJobNote *QWR/Required: 4|Required\n");
+  PlatformFailNextHandleAllocations(1);
+  UI_Panel panel(dialog.pane, &dialog.notes());
+  PlatformFailNextHandleAllocations(0);
+  EXPECT_FALSE(panel.IsBuilt());
+  EXPECT_EQ(panel.GetStatus(), memFullErr);
+  ASSERT_NE(panel.Browser(), nullptr);
+  headless::Redraw(dialog.window(), true);
+  headless::Click(FieldTitled(*panel.Browser(), "Digits")->Field());
+  headless::ResetBeeps();
+  headless::PressKey(dialog.window(), 'x');
+  EXPECT_EQ(headless::BeepCount(), 1);
+  EXPECT_EQ(TextOf(*FieldTitled(*panel.Browser(), "Digits")), "");
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+// Helpers of the job-notes tests: the bundle (its strings, printer list and
+// key), models parsed from PPD texts, and the headless window the pane's
+// controls live in.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../foundation/ppd_parser_util.h"
+#include "../platform/ui_test_util.h"
+#include "NoteEncryption.h"
+#include "UI_EditControl.h"
+#include "UI_JobNotesBrowser.h"
+#include "VEKJobNoteList.h"
+#include "plugin/PDEBundle.h"
+#include "ppd/PPDXJobNote.h"
+#include "ticket/InjectionFile.h"
+
+namespace jobnotes_test {
+
+using ppdparse::Document;
+
+inline const std::string kBundlePath = std::string(VEK_BINARY_DIR) + "/bundles/TorvoJobNotes.plugin";
+inline const std::string kExamplePPD = std::string(VEK_EXAMPLES) + "/ppd/TRV9000.PPD";
+
+// The job-notes bundle, made once so that lookups by identifier find it,
+// recorded for the localized strings, with its note encryption key read.
+inline CFBundleRef JobNotesBundle() {
+  static CFBundleRef bundle = [] {
+    Owned<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(
+        nullptr, reinterpret_cast<const UInt8*>(kBundlePath.c_str()), CFIndex(kBundlePath.size()), true));
+    return CFBundleCreate(nullptr, url);
+  }();
+  PDEBundle::InitBundle(bundle);
+  LoadNoteEncryptionKey(bundle);
+  return bundle;
+}
+
+// A PPD served by the job-notes bundle (its *PCFileName is in the bundle's
+// printer list) holding the given lines.
+inline std::string ServedPPD(const std::string& lines) {
+  return "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n*LanguageVersion: English\n"
+         "*LanguageEncoding: ISOLatin1\n*PCFileName: \"TRV9000.PPD\"\n*ModelName: \"Torvo Test\"\n"
+         "*NickName: \"Torvo Test\"\n*PSVersion: \"(3010.000) 0\"\n"
+         "*OpenUI *PageSize/Page Size: PickOne\n*DefaultPageSize: A4\n"
+         "*PageSize A4/A4: \"<</PageSize[595 842]>>setpagedevice\"\n*CloseUI: *PageSize\n" +
+         lines;
+}
+
+inline bool SameRect(const Rect& a, const Rect& b) {
+  return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
+}
+
+// The note whose title is `title`.
+inline VEKJobNote* NoteTitled(VEKJobNoteList& list, const std::string& title) {
+  for (VEKJobNote* note = list.FirstNote(); note; note = VEKJobNoteList::NextNote(note))
+    if (note->Control()->UserName() && title == note->Control()->UserName()) return note;
+  return nullptr;
+}
+
+// The browser's field for the note titled `title`.
+inline UI_EditControl* FieldTitled(UI_JobNotesBrowser& browser, const std::string& title) {
+  for (UI_EditControl* f = browser.EditControls() ? browser.EditControls()->FirstField() : nullptr; f;
+       f = UI_EditControlList::NextField(f))
+    if (f->Note() && f->Note()->Control()->UserName() && title == f->Note()->Control()->UserName()) return f;
+  return nullptr;
+}
+
+// A field's text as the pane reads it.
+inline std::string TextOf(UI_EditControl& field) {
+  char buffer[1024];
+  field.getText(buffer, sizeof buffer);
+  return buffer;
+}
+
+inline const CFStringRef kDataKey = CFSTR("VEK.PSData.com.vek.print.pde.TorvoJobNotes");
+inline const CFStringRef kBundleID = CFSTR("com.vek.print.pde.TorvoJobNotes");
+
+// The fragments of the injection file the print-settings ticket names under
+// the data key, as "site: bytes"; empty when there is no such item.
+inline std::vector<std::string> Injected(PMTicketRef settings) {
+  std::vector<std::string> out;
+  CFStringRef path = nullptr;
+  if (!settings || PMTicketGetCFString(settings, kPMTopLevel, kPMTopLevel, kDataKey, &path) != noErr) return out;
+  std::ifstream in(utf8(path), std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  const std::string file = bytes.str();
+  Owned<CFDataRef> data(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(file.data()), CFIndex(file.size())));
+  std::vector<InjectionEntry> entries;
+  EXPECT_TRUE(ReadInjectionFileData(data, entries)) << file;
+  for (const InjectionEntry& e : entries)
+    out.push_back(std::to_string(e.site) + ": " + std::string(e.bytes.begin(), e.bytes.end()));
+  return out;
+}
+
+}  // namespace jobnotes_test
