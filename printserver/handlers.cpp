@@ -4,16 +4,18 @@ namespace printserver {
 
 HandlerTable testHandlers() {
   HandlerTable table;
-  table["TEST_echo"] = {"%n%0s%0#s", [](const std::vector<Item>& in, ReplyWriter& out) -> std::optional<int32_t> {
+  table["TEST_echo"] = {"%n%0s%0#s",
+                        [](const std::vector<Item>& in, ReplyWriter& out, CallContext&) -> std::optional<int32_t> {
                           out.number(0).number(static_cast<int32_t>(in[0].number));
                           out.text(in[1].present ? in[1].text.c_str() : nullptr);
                           out.text(in[2].present ? in[2].text.c_str() : nullptr, true, true);
                           return std::nullopt;
                         }};
-  table["TEST_code"] = {"%n", [](const std::vector<Item>& in, ReplyWriter&) -> std::optional<int32_t> {
+  table["TEST_code"] = {"%n", [](const std::vector<Item>& in, ReplyWriter&, CallContext&) -> std::optional<int32_t> {
                           return static_cast<int32_t>(in[0].number);
                         }};
-  table["TEST_list"] = {"%n", [](const std::vector<Item>& in, ReplyWriter& out) -> std::optional<int32_t> {
+  table["TEST_list"] = {"%n",
+                        [](const std::vector<Item>& in, ReplyWriter& out, CallContext&) -> std::optional<int32_t> {
                           std::vector<std::string> items;
                           for (long long i = 0; i < in[0].number && i < 100000; ++i) {
                             items.push_back("item" + std::to_string(i));
@@ -21,6 +23,12 @@ HandlerTable testHandlers() {
                           out.number(0).number(static_cast<int32_t>(items.size()), true).texts(items);
                           return std::nullopt;
                         }};
+  return table;
+}
+
+HandlerTable defaultHandlers() {
+  HandlerTable table = testHandlers();
+  addServiceHandlers(&table);
   return table;
 }
 

@@ -1,22 +1,40 @@
 // The operations the server answers, by name. A handler sees the decoded
-// request items and either writes the reply's items or answers with a
-// code alone (sent as the reply length: negative, or 0 for an empty reply).
+// request items and the connection's context, and either writes the reply's
+// items or answers with a code alone (sent as the reply length: negative,
+// or 0 for an empty reply).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "printserver/data.h"
 #include "printserver/reply.h"
 #include "printserver/request.h"
 
 namespace printserver {
 
+// A service session opened on one connection.
+struct OpenSession {
+  std::string service;  // the operation's prefix: "ATTR", "LOCL", ...
+  std::string locale;   // localisation sessions
+};
+
+// What a handler may use besides the request: the server's data and the
+// sessions of its connection.
+struct CallContext {
+  const ServerData& data;
+  std::map<int32_t, OpenSession>& sessions;
+  int32_t& nextSession;
+};
+
 struct Handler {
   std::string requestFormat;  // letters O b i r n l s with 0 and #
-  std::function<std::optional<int32_t>(const std::vector<Item>& request, ReplyWriter& reply)> run;
+  std::function<std::optional<int32_t>(const std::vector<Item>& request, ReplyWriter& reply, CallContext& context)>
+      run;
 };
 
 using HandlerTable = std::map<std::string, Handler>;
@@ -26,5 +44,11 @@ using HandlerTable = std::map<std::string, Handler>;
 //   TEST_code  "%n"        -> the number as the reply length (code alone)
 //   TEST_list  "%n"        -> "%n%0n%0@08*s": 0, count, "item0".."itemN-1"
 HandlerTable testHandlers();
+
+// The print server's operations (operations.cpp), answered from the data.
+void addServiceHandlers(HandlerTable* table);
+
+// Both.
+HandlerTable defaultHandlers();
 
 }  // namespace printserver

@@ -1,11 +1,12 @@
 // printserver: the simulated print server on 127.0.0.1.
 //   printserver [--port N] [--max-version V] [--progress N] [--delay-ms N]
-//               [--close-after N]
+//               [--close-after N] [--data FILE]
 // Prints "listening on 127.0.0.1:PORT" and serves until interrupted.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <unistd.h>
 
 #include "printserver/server.h"
@@ -32,9 +33,15 @@ int main(int argc, char** argv) {
       config.replyDelayMs = std::atoi(v);
     } else if (const char* v = value("--close-after")) {
       config.closeAfterCalls = std::atoi(v);
+    } else if (const char* v = value("--data")) {
+      std::string error;
+      if (!printserver::loadServerData(v, &config.data, &error)) {
+        std::fprintf(stderr, "printserver: %s\n", error.c_str());
+        return 2;
+      }
     } else {
       std::fprintf(stderr, "usage: printserver [--port N] [--max-version V] [--progress N] [--delay-ms N] "
-                           "[--close-after N]\n");
+                           "[--close-after N] [--data FILE]\n");
       return 2;
     }
   }

@@ -16,12 +16,15 @@ class ReplyWriter {
   ReplyWriter(int version, Keystream* items) : version_(version), items_(items) {}
 
   ReplyWriter& number(int32_t v, bool nullable = false, bool secret = false);    // n, 0n
+  ReplyWriter& wide(int64_t v);                                                  // l
   ReplyWriter& text(const char* s, bool nullable = true, bool secret = false);   // s, 0s (null: tag 0)
   // A nullable array of nullable strings (the "%0@08*s" reply items).
   ReplyWriter& texts(const std::vector<std::string>& list, bool secret = false);
   // A nullable array of 32-bit numbers ("%0@8n").
   ReplyWriter& numbers(const std::vector<int32_t>& list);
   ReplyWriter& tag(uint8_t t);
+  // Tags before a nullable item: 0 null, 5 scalar or string, 3 record, 4 array.
+  static constexpr uint8_t kNull = 0, kRecord = 3, kArray = 4, kPresent = 5;
 
   const std::vector<uint8_t>& bytes() const { return bytes_; }
 

@@ -74,6 +74,16 @@ void PrintServer::stop() {
   for (std::thread& t : sessions) t.join();
 }
 
+void PrintServer::log(LoggedCall call) {
+  std::lock_guard<std::mutex> lock(statsMutex_);
+  calls_.push_back(std::move(call));
+}
+
+std::vector<LoggedCall> PrintServer::calls() const {
+  std::lock_guard<std::mutex> lock(statsMutex_);
+  return calls_;
+}
+
 PrintServerStats PrintServer::stats() const {
   std::lock_guard<std::mutex> lock(statsMutex_);
   return stats_;

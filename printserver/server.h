@@ -28,7 +28,18 @@ struct PrintServerConfig {
   int rawReplyCall = 0;            // 1-based call answered with rawReply instead
   std::string rawReply;            // bytes sent as they are (protected)
   bool closeAfterRawReply = false;
-  HandlerTable handlers = testHandlers();
+  ServerData data;                 // what the operations answer with
+  HandlerTable handlers = defaultHandlers();
+  bool logCalls = false;           // keep every answered call for calls()
+};
+
+// A call as the server received it.
+struct LoggedCall {
+  std::string operation;
+  int major = 0, minor = 0;
+  long long position = -1;
+  std::vector<uint8_t> payload;    // as read: item bytes still encrypted where they were
+  std::vector<Item> items;         // decoded; empty for an unknown operation
 };
 
 struct PrintServerStats {
@@ -54,6 +65,8 @@ class PrintServer {
   // Closes every connection and waits for their threads.
   void stop();
   PrintServerStats stats() const;
+  // The calls answered so far, oldest first (with config.logCalls).
+  std::vector<LoggedCall> calls() const;
 
   // Used by the sessions.
   const PrintServerConfig& config() const { return config_; }
@@ -62,6 +75,7 @@ class PrintServer {
     std::lock_guard<std::mutex> lock(statsMutex_);
     fn(stats_);
   }
+  void log(LoggedCall call);
 
  private:
   void acceptLoop();
@@ -76,6 +90,7 @@ class PrintServer {
   std::set<int> sockets_;              // guarded by sessionsMutex_
   mutable std::mutex statsMutex_;
   PrintServerStats stats_;             // guarded by statsMutex_
+  std::vector<LoggedCall> calls_;      // guarded by statsMutex_
 };
 
 // Serves one connection until it ends.

@@ -2,6 +2,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "client/api/scrambler_seed.h"
@@ -121,7 +122,9 @@ class Session {
     int call = 0;
     server_.record([&](PrintServerStats& s) { call = ++s.calls; });
     Keystream* itemsIn = channel_.version() >= 10 ? channel_.itemsIn() : nullptr;
-    if (itemsIn != nullptr && h.position >= 0) {
+    // The position matters only to a payload's items (a request without
+    // payload may carry 0).
+    if (itemsIn != nullptr && h.position >= 0 && !payload.empty()) {
       // The client's keystream may be ahead (a request it encoded but never sent).
       if (h.position < itemsIn->position()) return false;
       if (h.position > itemsIn->position()) server_.record([](PrintServerStats& s) { ++s.positionSkips; });
@@ -131,6 +134,7 @@ class Session {
     std::vector<Item> items;
     bool known = handler != config_.handlers.end() &&
                  readItems(payload, handler->second.requestFormat, channel_.version(), itemsIn, &items);
+    if (config_.logCalls) server_.log({h.operation, h.major, h.minor, h.position, payload, items});
 
     if (processCancelled()) {
       server_.record([](PrintServerStats& s) { ++s.cancels; });
@@ -144,7 +148,8 @@ class Session {
       sent = sendReply("[trpc_reply_v2]/", kUnknownOperation, {});
     } else {
       ReplyWriter writer(channel_.version(), channel_.version() >= 10 ? channel_.itemsOut() : nullptr);
-      std::optional<int32_t> code = handler->second.run(items, writer);
+      CallContext context{config_.data, sessions_, nextSession_};
+      std::optional<int32_t> code = handler->second.run(items, writer, context);
       sent = code ? sendReply("[trpc_reply_v2]/", *code, {})
                   : sendReply("[trpc_reply_v2]/", static_cast<int32_t>(writer.bytes().size()), writer.bytes());
     }
@@ -155,6 +160,8 @@ class Session {
   const PrintServerConfig& config_;
   Channel channel_;
   bool isVersionRequest_ = false;
+  std::map<int32_t, OpenSession> sessions_;  // this connection's service sessions
+  int32_t nextSession_ = 1;
 };
 
 }  // namespace

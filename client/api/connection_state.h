@@ -26,10 +26,11 @@ struct trpc_connection_state {
   meltrin_fish* fish_in;
   meltrin_fish* fish_out;
   meltrin_fish* fish_header;
-  // The connection's call queue, owned by the worker pool.
-  meltrin_queue* queue;
-  meltrin_mutex* queue_signal;
+  // The connection's call queue (call_queue.h): null until made.
+  meltrin_queue* queue;            // guarded by queue_lock
+  meltrin_mutex* queue_signal;     // given once per queued call and once to stop
   meltrin_mutex* queue_lock;
+  int queue_stop;                  // guarded by queue_lock
   pthread_t queue_thread;
 };
 

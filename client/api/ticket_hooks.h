@@ -1,5 +1,6 @@
-// How the transport sees the ticket of a call without knowing the worker
-// pool: the pool installs its cancel check and progress recorder here.
+// How the transport sees the ticket of a call: by default through the
+// worker pool's tickets (nb_check_canceled_oneshot, nb_update_progress).
+// Tests of the transport alone may put their own in front.
 #pragma once
 
 struct MeltrinTicket;
@@ -11,8 +12,8 @@ struct trpc_ticket_hooks {
   int (*update_progress)(MeltrinTicket* ticket, float progress, int steps);
 };
 
-// Installs the hooks for the whole process (null: calls are never
-// cancelled and progress is dropped). Install before the first call.
+// Installs the hooks for the whole process (null: the pool's tickets).
+// Install before the first call.
 void trpc_set_ticket_hooks(const trpc_ticket_hooks* hooks);
 
 int trpc_ticket_canceled_oneshot(MeltrinTicket* ticket);

@@ -55,6 +55,10 @@ void meltrin_trpc_io_disconnect(int id);
 int trpc_call(int id, const char* operation, const uint8_t* payload, int payload_length, int64_t position,
               uint8_t** reply, int version, int major, int minor, int timeout, int flag, MeltrinTicket* ticket);
 
+// Stops a connection from carrying further calls (they fail with -1030):
+// after a reply that does not decode, its item keystreams are out of step.
+void meltrin_mark_not_alive(int id);
+
 // The connection's incoming and outgoing item keystreams, or null.
 meltrin_fish* meltrin_get_fish_state_in(int id);
 meltrin_fish* meltrin_get_fish_state_out(int id);

@@ -130,6 +130,13 @@ int trpc_call(int id, const char* operation, const uint8_t* payload, int payload
                       ticket);
 }
 
+void meltrin_mark_not_alive(int id) {
+  trpc_connection_state* s = meltrin_find_connection_state(id);
+  if (s == nullptr) return;
+  CallLock lock(s);
+  s->alive = 0;
+}
+
 meltrin_fish* meltrin_get_fish_state_in(int id) {
   trpc_connection_state* s = meltrin_find_connection_state(id);
   return s != nullptr ? s->fish_in : nullptr;

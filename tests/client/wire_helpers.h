@@ -7,6 +7,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,11 +16,26 @@
 #include "client/api/heap.h"
 #include "client/api/marshal.h"
 #include "client/api/ticket_hooks.h"
+#include "client/api/tickets.h"
 #include "client/api/timing.h"
 #include "client/api/transport.h"
 #include "printserver/server.h"
 
 namespace testing_wire {
+
+// A stand-in ticket for tests of the transport alone. The hooks below
+// answer for the fake tickets alive at the moment and pass every other
+// ticket on to the worker pool's real ones.
+struct FakeTicket;
+
+inline std::mutex& fakeTicketsMutex() {
+  static std::mutex m;
+  return m;
+}
+inline std::set<const void*>& fakeTickets() {
+  static std::set<const void*> s;
+  return s;
+}
 
 struct FakeTicket {
   std::atomic<bool> cancel{false};
@@ -27,16 +43,34 @@ struct FakeTicket {
   std::mutex mutex;
   std::vector<std::pair<float, int>> progress;  // guarded by mutex
 
+  FakeTicket() {
+    std::lock_guard<std::mutex> lock(fakeTicketsMutex());
+    fakeTickets().insert(this);
+  }
+  ~FakeTicket() {
+    std::lock_guard<std::mutex> lock(fakeTicketsMutex());
+    fakeTickets().erase(this);
+  }
+  FakeTicket(const FakeTicket&) = delete;
+  FakeTicket& operator=(const FakeTicket&) = delete;
+
   MeltrinTicket* handle() { return reinterpret_cast<MeltrinTicket*>(this); }
 };
 
+inline FakeTicket* asFake(MeltrinTicket* t) {
+  std::lock_guard<std::mutex> lock(fakeTicketsMutex());
+  return fakeTickets().count(t) != 0 ? reinterpret_cast<FakeTicket*>(t) : nullptr;
+}
+
 inline int canceledOnce(MeltrinTicket* t) {
-  auto* f = reinterpret_cast<FakeTicket*>(t);
+  FakeTicket* f = asFake(t);
+  if (f == nullptr) return nb_check_canceled_oneshot(t);
   return f->cancel && !f->delivered.exchange(true) ? 1 : 0;
 }
 
 inline int recordProgress(MeltrinTicket* t, float percent, int steps) {
-  auto* f = reinterpret_cast<FakeTicket*>(t);
+  FakeTicket* f = asFake(t);
+  if (f == nullptr) return nb_update_progress(t, percent, steps);
   std::lock_guard<std::mutex> lock(f->mutex);
   f->progress.emplace_back(percent, steps);
   return 0;

@@ -1,0 +1,26 @@
+// The client's configuration file, "./meltrin.conf" in the working
+// directory: lines "key=value"; lines starting with "#", CR or LF are
+// skipped; a line without "=" ends the reading. Keys are compared exactly
+// (no blanks trimmed); values are decimal numbers.
+//   nb threads         permanent workers of the pool     0 to 64, default 4
+//   nb worker timeout  idle seconds before an extra      0 to 86400, default 32
+//                      worker ends
+#pragma once
+
+#include <cstdio>
+
+inline constexpr char kMeltrinConfigPath[] = "./meltrin.conf";
+enum { MELTRIN_CONF_LINE = 511 };  // longest line read at once
+
+struct meltrin_settings {
+  int nb_threads = 4;
+  int nb_worker_timeout = 32;  // seconds
+};
+
+// Reads the file into settings (which keep their values where the file says
+// nothing usable): 0 read, -1 no such file, -2 the reading stopped at a line
+// without "=", -3 a value was not a number or out of range (that setting is
+// unchanged, a line on standard error says so, and the reading went on).
+int hc_read(const char* path, meltrin_settings* settings);
+// The same from an open stream.
+int hc_read_stream(FILE* stream, meltrin_settings* settings);

@@ -1,0 +1,48 @@
+#include "client/api/wire_call.h"
+
+#include <cstring>
+
+#include "client/api/fish.h"
+#include "client/api/meltrin_assert.h"
+
+trpc_wire_call::trpc_wire_call(MeltrinServerHandle* record, const char* name, trpc_service service,
+                               MeltrinTicket* ticket)
+    : record_(record),
+      name_(name),
+      service_(service),
+      ticket_(ticket),
+      in_(meltrin_get_fish_state_in(record->connection_id)),
+      out_(meltrin_get_fish_state_out(record->connection_id)) {}
+
+trpc_wire_call::~trpc_wire_call() {
+  meltrin_core_free(request_);
+  meltrin_core_free(reply_);
+}
+
+int64_t trpc_wire_call::outgoingPosition() const { return out_ != nullptr ? meltrin_fish_position(out_) : 0; }
+
+int trpc_wire_call::exchange() {
+  int r = trpc_call(record_->connection_id, name_, request_, length_, position_, &reply_, record_->version,
+                    service_.major, service_.minor, record_->timeout, 0, ticket_);
+  meltrin_core_free(request_);
+  request_ = nullptr;
+  if (r < 0) return meltrin_client_trpc_map_return_codes(r);
+  replyLength_ = r;
+  return 0;
+}
+
+int trpc_wire_call::decodeResult(const char* format, int32_t* result) {
+  MELTRIN_ASSERT(std::strncmp(format, "%n", 2) == 0, "reply format starts with %n");
+  if (reply_ == nullptr) return 0;
+  if (trpc_sscanf(record_->version, record_->encrypt_all, in_, reply_, static_cast<size_t>(replyLength_), "%n",
+                  result) != 4) {
+    return restFailed(0);
+  }
+  return 1;
+}
+
+int trpc_wire_call::restFailed(int32_t result) {
+  if (replyLength_ == 4 && result != 0) return result;
+  meltrin_mark_not_alive(record_->connection_id);
+  return MELTRIN_ERR_NO_SERVER;
+}

@@ -1,0 +1,197 @@
+#include "client/api/worker_pool.h"
+
+#include <pthread.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <mutex>
+#include <new>
+
+#include "client/api/call_record.h"
+#include "client/api/config.h"
+#include "client/api/fish.h"
+#include "client/api/mutex.h"
+#include "client/api/timing.h"
+#include "client/api/transport.h"
+
+namespace {
+
+struct Worker {
+  meltrin_mutex* wake = nullptr;   // given once per job
+  bool permanent = false;
+  bool busy = false;               // guarded by the idle-list lock
+  trpc_call_record* call = nullptr;  // the job, handed over before wake is given
+  Worker* prev = nullptr;          // links in the idle or the busy list
+  Worker* next = nullptr;
+};
+
+// A doubly linked list of workers under its own lock.
+struct WorkerList {
+  meltrin_mutex* lock = nullptr;
+  Worker* head = nullptr;  // guarded by lock
+  int count = 0;           // guarded by lock
+
+  void pushFront(Worker* w) {
+    w->prev = nullptr;
+    w->next = head;
+    if (head != nullptr) head->prev = w;
+    head = w;
+    ++count;
+  }
+  void remove(Worker* w) {
+    if (w->prev != nullptr) w->prev->next = w->next;
+    if (w->next != nullptr) w->next->prev = w->prev;
+    if (head == w) head = w->next;
+    w->prev = w->next = nullptr;
+    --count;
+  }
+};
+
+class Held {
+ public:
+  explicit Held(WorkerList& list) : lock_(list.lock) { mutex_take(lock_); }
+  ~Held() { mutex_give(lock_); }
+  Held(const Held&) = delete;
+  Held& operator=(const Held&) = delete;
+
+ private:
+  meltrin_mutex* lock_;
+};
+
+// Lock order: the busy list before the idle list.
+WorkerList gIdle;
+WorkerList gBusy;
+std::atomic<int> gIdleSeconds{32};
+std::atomic<int> gPermanent{0};
+std::atomic<int> gExtra{0};
+
+void* workerThread(void* arg);
+
+Worker* makeWorker(bool permanent) {
+  auto* w = new (std::nothrow) Worker;
+  if (w == nullptr) return nullptr;
+  w->permanent = permanent;
+  w->wake = mutex_create(permanent ? MELTRIN_MUTEX_COUNTING : MELTRIN_MUTEX_LOCK);
+  if (w->wake == nullptr) {
+    delete w;
+    return nullptr;
+  }
+  mutex_take(w->wake);
+  pthread_t thread;
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+  int r = pthread_create(&thread, &attr, workerThread, w);
+  pthread_attr_destroy(&attr);
+  if (r != 0) {
+    mutex_destroy(w->wake);
+    delete w;
+    return nullptr;
+  }
+  (permanent ? gPermanent : gExtra) += 1;
+  return w;
+}
+
+// 0 woken for a job; otherwise the wait ran out (extra workers) or failed.
+int awaitJob(Worker* w) {
+  if (w->permanent) return mutex_take(w->wake);
+  int ms = trpc_seconds_to_ms(gIdleSeconds.load());
+  if (ms < 0) ms = 0;
+  return mutex_take_timed(w->wake, ms / 1000, (ms % 1000) * 1000L);
+}
+
+void* workerThread(void* arg) {
+  auto* w = static_cast<Worker*>(arg);
+  for (;;) {
+    if (awaitJob(w) != 0) {
+      if (w->permanent) continue;
+      {
+        Held idle(gIdle);
+        if (w->busy) continue;  // dispatched as the wait ran out: the wake is on its way
+        gIdle.remove(w);
+      }
+      mutex_destroy(w->wake);
+      delete w;
+      gExtra -= 1;
+      return nullptr;
+    }
+    {
+      Held busy(gBusy);
+      gBusy.pushFront(w);
+    }
+    trpc_call_record* call = w->call;
+    w->call = nullptr;
+    nb_run_call(call);
+    {
+      Held busy(gBusy);
+      Held idle(gIdle);
+      gBusy.remove(w);
+      gIdle.pushFront(w);
+      w->busy = false;
+    }
+  }
+}
+
+}  // namespace
+
+int nb_initialize(int workers, int idle_timeout_seconds) {
+  static int result = [&] {
+    gIdleSeconds = idle_timeout_seconds;
+    gIdle.lock = mutex_create(MELTRIN_MUTEX_LOCK);
+    gBusy.lock = mutex_create(MELTRIN_MUTEX_LOCK);
+    if (gIdle.lock == nullptr || gBusy.lock == nullptr || !nb_tickets_ready()) return -1;
+    for (int i = 0; i < workers; ++i) {
+      Worker* w = makeWorker(true);
+      if (w == nullptr) break;
+      Held idle(gIdle);
+      gIdle.pushFront(w);
+    }
+    return 0;
+  }();
+  return result;
+}
+
+void _meltrin_initialize() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    // libgcrypt's first initialisation must come before any thread.
+    meltrin_fish_library_init();
+    meltrin_settings settings;
+    hc_read(kMeltrinConfigPath, &settings);
+    if (nb_initialize(settings.nb_threads, settings.nb_worker_timeout) != 0) std::exit(-2);
+    if (trpc_meltrin_global_init(12) != 0) std::exit(-1);
+  });
+}
+
+int nb_dispatch(trpc_call_record* call) {
+  Worker* w;
+  {
+    Held idle(gIdle);
+    w = gIdle.head;
+    if (w != nullptr) {
+      gIdle.remove(w);
+    } else {
+      w = makeWorker(false);
+      if (w == nullptr) return -1;
+    }
+    w->busy = true;
+  }
+  w->call = call;
+  mutex_give(w->wake);
+  return 0;
+}
+
+nb_pool_census nb_census() {
+  nb_pool_census c{};
+  c.permanent = gPermanent.load();
+  c.extra = gExtra.load();
+  {
+    Held busy(gBusy);
+    c.busy = gBusy.count;
+  }
+  {
+    Held idle(gIdle);
+    c.idle = gIdle.count;
+  }
+  return c;
+}

@@ -1,0 +1,88 @@
+// What the simulated server answers with, read from a data file.
+//
+// The file is UTF-8 text in sections; "#" starts a comment line, blank lines
+// are skipped, every other line is "key = value" (both trimmed). Lists are
+// separated by "|".
+//
+//   [server]
+//   info = five texts | of the server-information record
+//   ready = yes | no                     the readiness answer
+//   [account]
+//   <user> = <password>                  accounts AUTH_verifyPassword accepts
+//   [device]                             one section per device, in order
+//   name = display name
+//   model = model text
+//   version = version text
+//   numbers = 1 | 2 | 3                  the information record's number list
+//   message = first status message       (absent: none)
+//   message2 = second status message     (absent: none)
+//   attribute <name> = value | value     attribute values (numbers read from them)
+//   tray = name | media type | capacity | level | media name | media name ...
+//   [features]
+//   <key> = <value>                      in file order
+//   [localisation]
+//   default locale = en_US
+//   locales = en_US | fr_FR
+//   default encoding = UTF-8
+//   encodings = UTF-8 | ISO-8859-1
+//   [strings <locale>]
+//   <key> = <text>                       plain strings
+//   [context strings <locale>]
+//   <context>_<key> = <text>             context-qualified strings
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace printserver {
+
+struct TrayData {
+  std::string name;
+  std::string mediaType;
+  int32_t capacity = 0;
+  int32_t level = 0;
+  std::vector<std::string> media;
+};
+
+struct DeviceData {
+  std::string name;
+  std::string model;
+  std::string version;
+  std::vector<int32_t> numbers;
+  std::optional<std::string> message1;
+  std::optional<std::string> message2;
+  std::map<std::string, std::vector<std::string>> attributes;
+  std::vector<TrayData> trays;
+};
+
+struct LocaleStrings {
+  std::vector<std::pair<std::string, std::string>> contextual;  // "context_key", in file order
+  std::vector<std::pair<std::string, std::string>> plain;
+};
+
+struct ServerData {
+  std::vector<std::string> info;  // up to five texts
+  bool servicesReady = true;
+  std::map<std::string, std::string> accounts;
+  std::vector<DeviceData> devices;
+  std::vector<std::pair<std::string, std::string>> features;
+  std::string defaultLocale;
+  std::vector<std::string> locales;
+  std::string defaultEncoding;
+  std::vector<std::string> encodings;
+  std::map<std::string, LocaleStrings> strings;  // by locale
+};
+
+// Reads a data file: true, or false with the reason (and line) in *error.
+bool loadServerData(const std::string& path, ServerData* data, std::string* error);
+// The same from the file's text.
+bool parseServerData(const std::string& text, ServerData* data, std::string* error);
+
+// The text of a key in a locale's strings, or null.
+const std::string* findString(const std::vector<std::pair<std::string, std::string>>& strings, const std::string& key);
+
+}  // namespace printserver

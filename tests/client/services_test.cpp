@@ -1,0 +1,403 @@
+// Every service operation against the simulated server's office data, and
+// the layered call path they share.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "client_helpers.h"
+
+namespace {
+
+using testing_client::ClientTest;
+using testing_client::freeTexts;
+using testing_client::freeTrays;
+using testing_client::officeConfig;
+using Bytes = std::vector<uint8_t>;
+
+class Services : public ClientTest, public ::testing::WithParamInterface<int> {
+ protected:
+  void SetUp() override {
+    start();
+    ASSERT_EQ(connect("trpc", GetParam()), 0);
+    ASSERT_EQ(h_.version, GetParam());
+  }
+};
+
+TEST_P(Services, Devices) {
+  int32_t count = -1;
+  EXPECT_EQ(DEV_getNumDevices(&h_, &count, nullptr), 0);
+  EXPECT_EQ(count, 2);
+
+  char** names = nullptr;
+  count = 0;
+  ASSERT_EQ(DEV_getPrettyDeviceNameList(&h_, &names, &count, nullptr), 0);
+  ASSERT_EQ(count, 2);
+  EXPECT_STREQ(names[0], "Torvo C9000 (front office)");
+  EXPECT_STREQ(names[1], "Torvo M20 (back office)");
+  freeTexts(names, count);
+
+  MeltrinDeviceInfo* info = nullptr;
+  ASSERT_EQ(DEV_getInfo(&h_, 0, &info, nullptr), 0);
+  ASSERT_NE(info, nullptr);
+  EXPECT_STREQ(info->model, "TORVO C9000");
+  EXPECT_STREQ(info->version, "3.1");
+  ASSERT_EQ(info->number_count, 3);
+  EXPECT_EQ(info->numbers[2], 13);
+  EXPECT_EQ(DEV_freeInfo(&h_, info, nullptr), 0);
+
+  char* first = nullptr;
+  char* second = nullptr;
+  ASSERT_EQ(DEV_getMessages(&h_, 0, &first, &second, nullptr), 0);
+  EXPECT_STREQ(first, "Ready");
+  EXPECT_STREQ(second, "Toner K low");
+  meltrin_free(first);
+  meltrin_free(second);
+  first = second = nullptr;
+  ASSERT_EQ(DEV_getMessages(&h_, 1, &first, &second, nullptr), 0);
+  EXPECT_EQ(first, nullptr) << "the server sent only the second message";
+  EXPECT_STREQ(second, "Paper jam");
+  meltrin_free(second);
+
+  MeltrinTrayInfo** trays = nullptr;
+  count = 0;
+  ASSERT_EQ(DEV_getTrayInfo(&h_, 0, &trays, &count, nullptr), 0);
+  ASSERT_EQ(count, 2);
+  EXPECT_STREQ(trays[0]->text1, "Upper tray");
+  EXPECT_STREQ(trays[0]->text2, "Plain");
+  EXPECT_EQ(trays[0]->field3, 500);
+  EXPECT_EQ(trays[0]->field4, 250);
+  ASSERT_EQ(trays[0]->list_count, 2);
+  EXPECT_STREQ(trays[0]->media_names[0], "A4");
+  EXPECT_STREQ(trays[0]->media_names[1], "Letter");
+  EXPECT_EQ(trays[0]->numbers[1], 1);
+  ASSERT_EQ(trays[1]->list_count, 1);
+  EXPECT_STREQ(trays[1]->media_names[0], "A3");
+  freeTrays(trays, count);
+}
+
+TEST_P(Services, AttributesFeaturesAndServer) {
+  MeltrinSessionHandle session{};
+  ASSERT_EQ(ATTR_openSession(&h_, &session, nullptr), 0);
+  EXPECT_EQ(session.connection, &h_);
+  EXPECT_GT(session.session_id, 0);
+  char** values = nullptr;
+  int32_t* numbers = nullptr;
+  int32_t count = 0;
+  ASSERT_EQ(ATTR_getAttributeValues(&session, 0, "vidMultiple", &values, &numbers, &count, nullptr), 0);
+  ASSERT_EQ(count, 3);
+  EXPECT_STREQ(values[0], "first");
+  EXPECT_STREQ(values[2], "third");
+  EXPECT_EQ(numbers[1], 2);
+  freeTexts(values, count);
+  meltrin_free(numbers);
+  values = nullptr;
+  EXPECT_EQ(ATTR_getAttributeValues(&session, 0, "vidNothing", &values, &numbers, &count, nullptr), -1)
+      << "a reply holding only the server's failure code gives that code";
+  EXPECT_EQ(values, nullptr);
+  EXPECT_EQ(ATTR_closeSession(&session, nullptr), 0);
+  EXPECT_EQ(ATTR_closeSession(&session, nullptr), -5) << "closed already";
+
+  char** keys = nullptr;
+  char** fvalues = nullptr;
+  count = 0;
+  ASSERT_EQ(FEAT_getFeatureList(&h_, &keys, &fvalues, &count, nullptr), 0);
+  ASSERT_EQ(count, 2);
+  EXPECT_STREQ(keys[0], "ZELT_CODEBASE");
+  EXPECT_STREQ(fvalues[0], "yes");
+  EXPECT_STREQ(keys[1], "DUPLEX");
+  EXPECT_STREQ(fvalues[1], "true");
+  freeTexts(keys, count);
+  freeTexts(fvalues, count);
+
+  MeltrinServerInfo* server = nullptr;
+  ASSERT_EQ(SERVER_getInfo(&h_, &server, nullptr), 0);
+  EXPECT_STREQ(server->text1, "Meltrin Print Server");
+  EXPECT_STREQ(server->text5, "simulated");
+  EXPECT_EQ(SERVER_freeInfo(nullptr, server, nullptr), 0);
+}
+
+TEST_P(Services, LocalesAndEncodings) {
+  char** names = nullptr;
+  int32_t count = 0;
+  ASSERT_EQ(LOCL_getLocales(&h_, &names, &count, nullptr), 0);
+  ASSERT_EQ(count, 2);
+  EXPECT_STREQ(names[1], "fr_FR");
+  freeTexts(names, count);
+  ASSERT_EQ(LOCL_getEncodings(&h_, &names, &count, nullptr), 0);
+  ASSERT_EQ(count, 2);
+  EXPECT_STREQ(names[1], "ISO-8859-1");
+  freeTexts(names, count);
+  char* name = nullptr;
+  ASSERT_EQ(LOCL_getDefaultLocale(&h_, &name, nullptr), 0);
+  EXPECT_STREQ(name, "en_US");
+  meltrin_free(name);
+  ASSERT_EQ(LOCL_getDefaultEncoding(&h_, &name, nullptr), 0);
+  EXPECT_STREQ(name, "UTF-8");
+  meltrin_free(name);
+}
+
+TEST_P(Services, TheProbesSessions) {
+  using Open = int (*)(MeltrinServerHandle*, MeltrinSessionHandle*, MeltrinTicket*);
+  using Close = int (*)(MeltrinSessionHandle*, MeltrinTicket*);
+  for (auto [open, close] : {std::pair<Open, Close>{ACCT_openSession, ACCT_closeSession},
+                             std::pair<Open, Close>{FONT_openSession, FONT_closeSession},
+                             std::pair<Open, Close>{JOBM_openSession, JOBM_closeSession}}) {
+    MeltrinSessionHandle session{};
+    ASSERT_EQ(open(&h_, &session, nullptr), 0);
+    EXPECT_EQ(close(&session, nullptr), 0);
+  }
+  MeltrinSessionHandle session{};
+  ASSERT_EQ(trpc_physical_trpc_blocking_DL_openSession(&h_, "a", "b", "c", "d", "e", &session, nullptr), 0);
+  EXPECT_EQ(session.connection, &h_);
+  EXPECT_EQ(DL_cancel(&session, nullptr), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, Services, ::testing::Values(12, 10, 6),
+                         [](const ::testing::TestParamInfo<int>& i) { return "v" + std::to_string(i.param); });
+
+// Requests as the server received them, at version 12 where items without
+// "#" travel in clear.
+class Requests : public ClientTest {
+ protected:
+  void SetUp() override {
+    start();
+    ASSERT_EQ(connect(), 0);
+  }
+  printserver::LoggedCall last(const std::string& operation) {
+    auto calls = callsOf(operation);
+    EXPECT_FALSE(calls.empty()) << operation;
+    return calls.empty() ? printserver::LoggedCall{} : calls.back();
+  }
+};
+
+TEST_F(Requests, WireOrderAndServiceVersions) {
+  int32_t count = 0;
+  char** names = nullptr;
+  ASSERT_EQ(DEV_getPrettyDeviceNameList(&h_, nullptr, &count, nullptr), 0);
+  EXPECT_EQ(last("DEV_getPrettyDeviceNameList").payload, (Bytes{9, 0})) << "count marker, then names marker";
+
+  MeltrinSessionHandle session{};
+  ASSERT_EQ(ATTR_openSession(&h_, &session, nullptr), 0);
+  auto open = last("ATTR_openSession");
+  EXPECT_EQ(open.items[1].text, "") << "password before user";
+  EXPECT_EQ(open.items[2].text, "guest");
+  EXPECT_EQ(open.major, 2);
+  EXPECT_EQ(open.minor, 4);
+
+  char** values = nullptr;
+  int32_t* numbers = nullptr;
+  ASSERT_EQ(ATTR_getAttributeValues(&session, 1, "ab", &values, &numbers, &count, nullptr), -1);
+  Bytes expected = {9, 9, 9, 5, 'a', 'b', 0, 0, 0, 0, 1, 0, 0, 0, static_cast<uint8_t>(session.session_id)};
+  EXPECT_EQ(last("ATTR_getAttributeValues").payload, expected)
+      << "count, numbers, values markers, the name, the device, the session";
+
+  char* first = nullptr;
+  ASSERT_EQ(DEV_getMessages(&h_, 1, &first, nullptr, nullptr), 0);
+  EXPECT_EQ(last("DEV_getMessages").payload, (Bytes{0, 9, 0, 0, 0, 1})) << "second marker, first marker, device";
+  EXPECT_EQ(first, nullptr);
+
+  char** keys = nullptr;
+  ASSERT_EQ(FEAT_getFeatureList(&h_, &keys, nullptr, &count, nullptr), 0);
+  EXPECT_EQ(last("FEAT_getFeatureList").payload, (Bytes{9, 0, 9})) << "count, values, keys";
+  freeTexts(keys, count);
+
+  struct Version {
+    const char* operation;
+    int major, minor;
+  };
+  for (const Version& v : {Version{"DEV_getMessages", 1, 18}, Version{"FEAT_getFeatureList", 2, 0},
+                           Version{"DEV_getPrettyDeviceNameList", 1, 18}}) {
+    EXPECT_EQ(last(v.operation).major, v.major) << v.operation;
+    EXPECT_EQ(last(v.operation).minor, v.minor) << v.operation;
+  }
+  (void)names;
+}
+
+// The layers between the caller and the wire.
+class CallPath : public ClientTest {};
+
+TEST_F(CallPath, WithATicketTheCallReturnsAtOnce) {
+  printserver::PrintServerConfig config = officeConfig();
+  config.progressMessages = 3;
+  start(config);
+  ASSERT_EQ(connect(), 0);
+  MeltrinTicket ticket{};
+  char** names = nullptr;
+  int32_t count = 0;
+  ASSERT_EQ(DEV_getPrettyDeviceNameList(&h_, &names, &count, &ticket), 0);
+  EXPECT_EQ(ticket.server, &h_);
+  EXPECT_EQ(NB_block(&ticket), 0);
+  float progress = 0;
+  int32_t steps = 0, result = -1;
+  EXPECT_EQ(NB_checkTicket(&ticket, &progress, &steps, &result), 0);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(progress, 100.0f);
+  EXPECT_EQ(steps, 4) << "three progress messages reached the one-hop call's ticket, then its end";
+  EXPECT_EQ(NB_destroy(&ticket), 0);
+  EXPECT_EQ(count, 2);
+  freeTexts(names, count);
+
+  char* first = nullptr;
+  char* second = nullptr;
+  ASSERT_EQ(DEV_getMessages(&h_, 0, &first, &second, &ticket), 0);
+  EXPECT_EQ(nb_wait_check_progress_and_destroy(&ticket, nullptr, &steps, &result), 0);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(steps, 1) << "a two-hop call's progress goes to its inner ticket";
+  EXPECT_STREQ(first, "Ready");
+  meltrin_free(first);
+  meltrin_free(second);
+}
+
+TEST_F(CallPath, RecordChecks) {
+  start();
+  ASSERT_EQ(connect(), 0);
+  int32_t count = 7;
+  MeltrinServerHandle copy = h_;  // its self pointer names the original
+  copy.operation = "none";
+  EXPECT_EQ(DEV_getPrettyDeviceNameList(&copy, nullptr, &count, nullptr), MELTRIN_ERR_BAD_HANDLE);
+  EXPECT_STREQ(copy.operation, "none") << "no name recorded";
+  EXPECT_EQ(DEV_getNumDevices(&copy, &count, nullptr), MELTRIN_ERR_BAD_HANDLE);
+  EXPECT_EQ(DEV_getPrettyDeviceNameList(nullptr, nullptr, &count, nullptr), MELTRIN_ERR_BAD_HANDLE);
+  MeltrinSessionHandle orphan{5, nullptr};
+  EXPECT_EQ(ATTR_closeSession(&orphan, nullptr), MELTRIN_ERR_BAD_HANDLE);
+  EXPECT_EQ(ATTR_closeSession(nullptr, nullptr), MELTRIN_ERR_BAD_HANDLE);
+  EXPECT_EQ(count, 7);
+  EXPECT_EQ(DEV_freeInfo(nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(SERVER_freeInfo(&h_, nullptr, nullptr), 0);
+  EXPECT_STREQ(h_.operation, "SERVER_freeInfo");
+  MeltrinTicket ticket{nullptr, &h_};
+  EXPECT_EQ(DEV_getPrettyDeviceNameList(&copy, nullptr, &count, &ticket), MELTRIN_ERR_BAD_HANDLE);
+  EXPECT_EQ(ticket.server, &h_) << "a failed check touches no ticket";
+}
+
+TEST_F(CallPath, BridgeStatesOfADirectRecord) {
+  start();
+  ASSERT_EQ(connect(), 0);
+  int before = calls();
+  int32_t count = 7;
+  h_.bridge_state = -1;
+  MeltrinTicket ticket{nullptr, &h_};
+  EXPECT_EQ(DEV_getPrettyDeviceNameList(&h_, nullptr, &count, &ticket), MELTRIN_ERR_NO_SERVER);
+  EXPECT_EQ(ticket.server, nullptr) << "cleared before the routing failed";
+  EXPECT_EQ(NB_checkTicket(&ticket, nullptr, nullptr, nullptr), -1) << "nothing started";
+  h_.bridge_state = 1;  // bridged, but the bridge flag is clear
+  EXPECT_EQ(DEV_getMessages(&h_, 0, nullptr, nullptr, nullptr), MELTRIN_ERR_UNSUPPORTED);
+  EXPECT_EQ(calls(), before) << "no exchange";
+  h_.bridge_state = 0;
+  EXPECT_EQ(DEV_getNumDevices(&h_, &count, nullptr), 0);
+  EXPECT_EQ(count, 2);
+}
+
+using Run = std::function<std::optional<int32_t>(const std::vector<printserver::Item>&, printserver::ReplyWriter&,
+                                                 printserver::CallContext&)>;
+
+TEST_F(CallPath, RepliesThatCarryLessThanTheFormat) {
+  printserver::PrintServerConfig config = officeConfig();
+  config.handlers["DEV_getPrettyDeviceNameList"].run = [](const auto&, auto&, auto&) -> std::optional<int32_t> {
+    return 0;  // a reply without payload
+  };
+  config.handlers["DEV_getMessages"].run = [](const auto&, printserver::ReplyWriter& out, auto&) {
+    out.number(0).text("second");  // the first message is missing
+    return std::optional<int32_t>();
+  };
+  start(config);
+  ASSERT_EQ(connect(), 0);
+  char** names = reinterpret_cast<char**>(0x1);
+  int32_t count = 77;
+  EXPECT_EQ(DEV_getPrettyDeviceNameList(&h_, &names, &count, nullptr), 0);
+  EXPECT_EQ(count, 77) << "nothing written";
+  EXPECT_EQ(names, reinterpret_cast<char**>(0x1));
+
+  char* first = nullptr;
+  char* second = nullptr;
+  EXPECT_EQ(DEV_getMessages(&h_, 0, &first, &second, nullptr), MELTRIN_ERR_NO_SERVER);
+  EXPECT_EQ(second, nullptr) << "a reply that does not decode writes nothing";
+  EXPECT_EQ(DEV_getMessages(&h_, 0, &first, &second, nullptr), MELTRIN_ERR_NOT_ALIVE)
+      << "and its connection carries no further call";
+}
+
+TEST_F(CallPath, ASessionOpeningRecordsTheConnectionWhateverTheServerSays) {
+  printserver::PrintServerConfig config = officeConfig();
+  config.handlers["ATTR_openSession"].run = [](const auto&, printserver::ReplyWriter& out, auto&) {
+    out.number(-5);
+    return std::optional<int32_t>();
+  };
+  start(config);
+  ASSERT_EQ(connect(), 0);
+  MeltrinSessionHandle session{42, nullptr};
+  EXPECT_EQ(ATTR_openSession(&h_, &session, nullptr), -5);
+  EXPECT_EQ(session.connection, &h_);
+  EXPECT_EQ(session.session_id, 42);
+}
+
+TEST_F(CallPath, AFailedExchangeCountsNoDevice) {
+  printserver::PrintServerConfig config = officeConfig();
+  config.closeAfterCalls = 1;
+  start(config);
+  ASSERT_EQ(connect(), 0);
+  int32_t count = -1;
+  EXPECT_EQ(DEV_getNumDevices(&h_, &count, nullptr), 0);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(DEV_getNumDevices(&h_, &count, nullptr), 0) << "the server closed the connection";
+  EXPECT_EQ(count, 0);
+  char** names = nullptr;
+  EXPECT_EQ(DEV_getPrettyDeviceNameList(&h_, &names, &count, nullptr), MELTRIN_ERR_NOT_ALIVE);
+}
+
+TEST_F(CallPath, CancellingQueuedAndRunningCalls) {
+  printserver::PrintServerConfig config = officeConfig();
+  config.replyDelayMs = 300;
+  start(config);
+  ASSERT_EQ(connect(), 0);
+  MeltrinTicket slow{}, queued{};
+  MeltrinDeviceInfo* info = nullptr;
+  char** names = nullptr;
+  int32_t count = 0;
+  ASSERT_EQ(DEV_getInfo(&h_, 0, &info, &slow), 0);
+  ASSERT_EQ(DEV_getPrettyDeviceNameList(&h_, &names, &count, &queued), 0);
+  EXPECT_EQ(NB_cancel(&queued), 0);
+  int32_t result = 0;
+  EXPECT_EQ(nb_wait_check_progress_and_destroy(&queued, nullptr, nullptr, &result), 0);
+  EXPECT_EQ(result, MELTRIN_ERR_CANCELLED);
+  EXPECT_EQ(names, nullptr);
+  EXPECT_EQ(nb_wait_check_progress_and_destroy(&slow, nullptr, nullptr, &result), 0);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(DEV_freeInfo(&h_, info, nullptr), 0);
+  EXPECT_TRUE(callsOf("DEV_getPrettyDeviceNameList").empty()) << "the cancelled call sent nothing";
+
+  MeltrinTicket twoHop{};
+  char* first = nullptr;
+  char* second = nullptr;
+  ASSERT_EQ(DEV_getMessages(&h_, 0, &first, &second, &twoHop), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(NB_cancel(&twoHop), 0);
+  EXPECT_EQ(nb_wait_check_progress_and_destroy(&twoHop, nullptr, nullptr, &result), 0);
+  EXPECT_EQ(result, 0) << "the exchange under the inner ticket ran to its end";
+  EXPECT_STREQ(first, "Ready");
+  meltrin_free(first);
+  meltrin_free(second);
+  EXPECT_EQ(server_->stats().cancels, 0);
+}
+
+TEST_F(CallPath, CancellingARunningOneHopCall) {
+  printserver::PrintServerConfig config = officeConfig();
+  config.replyDelayMs = 2000;
+  start(config);
+  ASSERT_EQ(connect(), 0);
+  MeltrinTicket ticket{};
+  MeltrinServerInfo* info = nullptr;
+  ASSERT_EQ(SERVER_getInfo(&h_, &info, &ticket), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(NB_cancel(&ticket), 0);
+  int32_t result = 0;
+  EXPECT_EQ(nb_wait_check_progress_and_destroy(&ticket, nullptr, nullptr, &result), 0);
+  EXPECT_EQ(result, MELTRIN_ERR_CANCELLED) << "the server ended the call on the cancel marker";
+  EXPECT_EQ(info, nullptr);
+  EXPECT_EQ(server_->stats().cancels, 1);
+}
+
+}  // namespace
