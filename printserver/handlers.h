@@ -31,10 +31,12 @@ struct CallContext {
   int32_t& nextSession;
 };
 
+using HandlerRun =
+    std::function<std::optional<int32_t>(const std::vector<Item>& request, ReplyWriter& reply, CallContext& context)>;
+
 struct Handler {
   std::string requestFormat;  // letters O b i r n l s with 0 and #
-  std::function<std::optional<int32_t>(const std::vector<Item>& request, ReplyWriter& reply, CallContext& context)>
-      run;
+  HandlerRun run;
 };
 
 using HandlerTable = std::map<std::string, Handler>;

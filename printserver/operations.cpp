@@ -41,8 +41,8 @@ const OpenSession* findSession(CallContext& c, long long id, const std::string& 
 }
 
 const DeviceData* findDevice(CallContext& c, long long index) {
-  return index >= 0 && index < static_cast<long long>(c.data.devices.size()) ? &c.data.devices[static_cast<size_t>(index)]
-                                                                               : nullptr;
+  if (index < 0 || index >= static_cast<long long>(c.data.devices.size())) return nullptr;
+  return &c.data.devices[static_cast<size_t>(index)];
 }
 
 std::vector<std::string> keysOf(const std::vector<std::pair<std::string, std::string>>& pairs) {
@@ -109,7 +109,8 @@ void addDevices(HandlerTable* t) {
   (*t)["DEV_getPrettyDeviceNameList"] = {"%O%O", [](const Items&, ReplyWriter& out, CallContext& c) {
                                            std::vector<std::string> names;
                                            for (const DeviceData& d : c.data.devices) names.push_back(d.name);
-                                           out.number(kOk).number(static_cast<int32_t>(names.size()), true).texts(names);
+                                           out.number(kOk).number(static_cast<int32_t>(names.size()), true);
+                                           out.texts(names);
                                            return Result();
                                          }};
   // "%O%n" -> "%n%08*{" of "%n%l%0s%0s%n%0@n%n%n".
@@ -138,7 +139,9 @@ void addDevices(HandlerTable* t) {
                                out.tag(ReplyWriter::kArray);
                                for (const TrayData& tray : d->trays) {
                                  std::vector<int32_t> order;
-                                 for (size_t i = 0; i < tray.media.size(); ++i) order.push_back(static_cast<int32_t>(i));
+                                 for (size_t i = 0; i < tray.media.size(); ++i) {
+                                   order.push_back(static_cast<int32_t>(i));
+                                 }
                                  out.tag(ReplyWriter::kRecord).wide(0).wide(0);
                                  for (int i = 0; i < 6; ++i) out.number(0);
                                  out.number(static_cast<int32_t>(tray.media.size())).numbers(order);

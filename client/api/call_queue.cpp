@@ -10,15 +10,9 @@
 
 namespace {
 
-class QueueLock {
+class QueueLock : public meltrin_held {
  public:
-  explicit QueueLock(trpc_connection_state* s) : lock_(s->queue_lock) { mutex_take(lock_); }
-  ~QueueLock() { mutex_give(lock_); }
-  QueueLock(const QueueLock&) = delete;
-  QueueLock& operator=(const QueueLock&) = delete;
-
- private:
-  meltrin_mutex* lock_;
+  explicit QueueLock(trpc_connection_state* s) : meltrin_held(s->queue_lock) {}
 };
 
 trpc_call_record* takeFirst(trpc_connection_state* s, bool* stopping) {
@@ -74,7 +68,8 @@ int meltrin_init_packager(MeltrinServerHandle* handle) {
 }
 
 void meltrin_uninit_packager(MeltrinServerHandle* handle) {
-  trpc_connection_state* s = handle->connection_id >= 0 ? meltrin_find_connection_state(handle->connection_id) : nullptr;
+  int id = handle->connection_id;
+  trpc_connection_state* s = id >= 0 ? meltrin_find_connection_state(id) : nullptr;
   handle->connection_id = -2;
   if (s != nullptr && s->queue != nullptr) {
     {

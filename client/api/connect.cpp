@@ -174,6 +174,7 @@ struct Attempt {
 
   // One direct set-up, probed as the type asks: 0 or a public code.
   int setUpDirect(bool* notReady, bool* retryWithoutVersion) {
+    reset(h);  // a dropped attempt left it zero
     if (!isKnownType(type)) {
       direct = false;
       return MELTRIN_ERR_NO_SERVER;

@@ -16,18 +16,9 @@ trpc_connection_state* gHead = nullptr;  // guarded by the global lock
 int gNextId = 0;                         // guarded by the global lock
 
 // Holds the global lock for a scope.
-class GlobalLock {
+class GlobalLock : public meltrin_held {
  public:
-  GlobalLock() : lock_(trpc_global_lock()) {
-    if (lock_ != nullptr) mutex_take(lock_);
-  }
-  ~GlobalLock() {
-    if (lock_ != nullptr) mutex_give(lock_);
-  }
-  bool held() const { return lock_ != nullptr; }
-
- private:
-  meltrin_mutex* lock_;
+  GlobalLock() : meltrin_held(trpc_global_lock()) {}
 };
 
 trpc_connection_state* findLocked(int id) {

@@ -39,12 +39,9 @@ Cache& cache() {
   return c;
 }
 
-class CacheLock {
+class CacheLock : public meltrin_held {
  public:
-  CacheLock() { mutex_take(cache().lock); }
-  ~CacheLock() { mutex_give(cache().lock); }
-  CacheLock(const CacheLock&) = delete;
-  CacheLock& operator=(const CacheLock&) = delete;
+  CacheLock() : meltrin_held(cache().lock) {}
 };
 
 void freePair(Pair* p) {

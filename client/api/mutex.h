@@ -20,3 +20,20 @@ int mutex_take_timed(meltrin_mutex* m, long seconds, long microseconds);
 int mutex_give(meltrin_mutex* m);
 // Frees it; null is ignored. Nobody may wait on it.
 void mutex_destroy(meltrin_mutex* m);
+
+// Holds a lock for a scope; a null lock holds nothing.
+class meltrin_held {
+ public:
+  explicit meltrin_held(meltrin_mutex* m) : m_(m) {
+    if (m_ != nullptr) mutex_take(m_);
+  }
+  ~meltrin_held() {
+    if (m_ != nullptr) mutex_give(m_);
+  }
+  meltrin_held(const meltrin_held&) = delete;
+  meltrin_held& operator=(const meltrin_held&) = delete;
+  bool held() const { return m_ != nullptr; }
+
+ private:
+  meltrin_mutex* m_;
+};

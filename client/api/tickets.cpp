@@ -39,12 +39,10 @@ LiveCalls& live() {
   return calls;
 }
 
-class TicketLock {
+// Holds the ticket lock for a scope.
+class TicketLock : public meltrin_held {
  public:
-  TicketLock() { mutex_take(live().lock); }
-  ~TicketLock() { mutex_give(live().lock); }
-  TicketLock(const TicketLock&) = delete;
-  TicketLock& operator=(const TicketLock&) = delete;
+  TicketLock() : meltrin_held(live().lock) {}
 };
 
 // Under the ticket lock: the ticket's live call, or null.

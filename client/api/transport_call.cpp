@@ -14,15 +14,9 @@
 
 namespace {
 
-class CallLock {
+class CallLock : public meltrin_held {
  public:
-  explicit CallLock(trpc_connection_state* s) : state_(s) { mutex_take(state_->call_lock); }
-  ~CallLock() { mutex_give(state_->call_lock); }
-  CallLock(const CallLock&) = delete;
-  CallLock& operator=(const CallLock&) = delete;
-
- private:
-  trpc_connection_state* state_;
+  explicit CallLock(trpc_connection_state* s) : meltrin_held(s->call_lock) {}
 };
 
 void writeCancelMarker(trpc_connection_state* s) {

@@ -65,8 +65,8 @@ class trpc_wire_call {
     if (head <= 0) return head < 0 ? head : result;
     const char* rest = format + 2;
     if (*rest == '\0') return result;
-    int used = trpc_sscanf(record_->version, record_->encrypt_all, in_, reply_ + 4, static_cast<size_t>(replyLength_) - 4,
-                           rest, destinations...);
+    size_t left = static_cast<size_t>(replyLength_) - 4;
+    int used = trpc_sscanf(record_->version, record_->encrypt_all, in_, reply_ + 4, left, rest, destinations...);
     return used >= 0 ? result : restFailed(result);
   }
 

@@ -47,15 +47,9 @@ struct WorkerList {
   }
 };
 
-class Held {
+class Held : public meltrin_held {
  public:
-  explicit Held(WorkerList& list) : lock_(list.lock) { mutex_take(lock_); }
-  ~Held() { mutex_give(lock_); }
-  Held(const Held&) = delete;
-  Held& operator=(const Held&) = delete;
-
- private:
-  meltrin_mutex* lock_;
+  explicit Held(WorkerList& list) : meltrin_held(list.lock) {}
 };
 
 // Lock order: the busy list before the idle list.

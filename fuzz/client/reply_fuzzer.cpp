@@ -1,57 +1,19 @@
 // Decodes arbitrary bytes as a reply: byte 0 picks one of the reply formats
 // the client uses, byte 1 the protocol version and whether items are
-// encrypted; the rest is the payload. The framing parsers get the same bytes.
+// encrypted; the rest is the payload. A decoded string table goes through
+// the localised-string cache. The framing parsers get the same bytes.
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 
 #include "client/api/fish.h"
 #include "client/api/heap.h"
+#include "client/api/locl_cache.h"
 #include "client/api/marshal.h"
+#include "client/api/records.h"
 #include "client/api/wire_frames.h"
 
 namespace {
-
-// Record layouts of the device, tray and server information replies.
-struct Device {
-  int32_t f1, f2;
-  int32_t* numbers;
-  int32_t count;
-  char* model;
-  char* version;
-  int64_t f7;
-  int32_t f8;
-};
-const trpc_table_entry kDevice[] = {sizeof(Device),          offsetof(Device, f8),    offsetof(Device, f7),
-                                    offsetof(Device, version), offsetof(Device, model), offsetof(Device, count),
-                                    offsetof(Device, numbers), 1,                       offsetof(Device, count),
-                                    offsetof(Device, f2),      offsetof(Device, f1)};
-struct Tray {
-  char *t1, *t2;
-  int32_t f3, f4;
-  char** texts;
-  char** media;
-  int32_t* numbers;
-  int32_t count;
-  int32_t f9, f10, f11, f12, f13, f14;
-  int64_t f15, f16;
-};
-const trpc_table_entry kTray[] = {
-    sizeof(Tray),          offsetof(Tray, f16),   offsetof(Tray, f15),   offsetof(Tray, f14),
-    offsetof(Tray, f13),   offsetof(Tray, f12),   offsetof(Tray, f11),   offsetof(Tray, f10),
-    offsetof(Tray, f9),    offsetof(Tray, count), offsetof(Tray, numbers), 1,
-    offsetof(Tray, count), offsetof(Tray, media), 1,                     offsetof(Tray, count),
-    offsetof(Tray, texts), 1,                     offsetof(Tray, count), offsetof(Tray, f4),
-    offsetof(Tray, f3),    offsetof(Tray, t2),    offsetof(Tray, t1)};
-struct Server {
-  char *t1, *t2, *t3, *t4, *t5;
-  int32_t f6, f7, f8, f9;
-  int64_t f10, f11;
-};
-const trpc_table_entry kServer[] = {sizeof(Server),       offsetof(Server, f11), offsetof(Server, f10),
-                                    offsetof(Server, f9), offsetof(Server, f8),  offsetof(Server, f7),
-                                    offsetof(Server, f6), offsetof(Server, t5),  offsetof(Server, t4),
-                                    offsetof(Server, t3), offsetof(Server, t2),  offsetof(Server, t1)};
 
 void freeStrings(char** list, int32_t count) {
   if (list == nullptr) return;
@@ -59,13 +21,13 @@ void freeStrings(char** list, int32_t count) {
   meltrin_core_free(list);
 }
 
-void freeTray(Tray* t) {
+void freeTray(MeltrinTrayInfo* t) {
   if (t == nullptr) return;
-  freeStrings(t->texts, t->count);
-  freeStrings(t->media, t->count);
+  freeStrings(t->texts, t->list_count);
+  freeStrings(t->media_names, t->list_count);
   meltrin_core_free(t->numbers);
-  meltrin_core_free(t->t1);
-  meltrin_core_free(t->t2);
+  meltrin_core_free(t->text1);
+  meltrin_core_free(t->text2);
   meltrin_core_free(t);
 }
 
@@ -87,15 +49,27 @@ void decode(int which, int version, int all, meltrin_fish* ks, const uint8_t* p,
         return;
       }
       break;
-    case 3:
+    case 3: {
       if (trpc_sscanf(version, all, ks, p, n, "%n%0n%0@08*s%0@08*s", &result, &count, &list, 1, &count, &list2, 1,
                       &count) < 0) {
         return;
       }
-      break;
+      // A string table: into the cache (which takes the texts), looked up
+      // with and without a context, and dropped.
+      MeltrinSessionHandle session{};
+      locl_fill_cache(&session, list2, list, count);
+      char* text = nullptr;
+      locl_getCachedStringWithContext(&session, "menu", "open", &text);
+      meltrin_core_free(text);
+      locl_getCachedStringWithContext(&session, nullptr, "open", &text);
+      meltrin_core_free(text);
+      locl_drop_cache(&session);
+      return;
+    }
     case 4: {
-      Device* d = nullptr;
-      if (trpc_sscanf(version, all, ks, p, n, "%n%08*{", &result, &d, "%n%l%0s%0s%n%0@n%n%n", kDevice) >= 0 && d) {
+      MeltrinDeviceInfo* d = nullptr;
+      if (trpc_sscanf(version, all, ks, p, n, "%n%08*{", &result, &d, kMeltrinDeviceInfoFormat,
+                      kMeltrinDeviceInfoTable) >= 0 && d) {
         meltrin_core_free(d->model);
         meltrin_core_free(d->version);
         meltrin_core_free(d->numbers);
@@ -104,19 +78,19 @@ void decode(int which, int version, int all, meltrin_fish* ks, const uint8_t* p,
       return;
     }
     case 5: {
-      Tray** trays = nullptr;
+      MeltrinTrayInfo** trays = nullptr;
       if (trpc_sscanf(version, all, ks, p, n, "%n%0n%0@08**{", &result, &count, &trays, 1, &count,
-                      "%l%l%n%n%n%n%n%n%n%0@n%0@0s%0@0s%n%n%0s%0s", kTray) >= 0 && trays) {
+                      kMeltrinTrayInfoFormat, kMeltrinTrayInfoTable) >= 0 && trays) {
         for (int32_t i = 0; i < count; ++i) freeTray(trays[i]);
         meltrin_core_free(trays);
       }
       return;
     }
     default: {
-      Server* s = nullptr;
-      if (trpc_sscanf(version, all, ks, p, n, "%n%08*{", &result, &s, "%l%l%n%n%n%n%0s%0s%0s%0s%0s", kServer) >= 0 &&
-          s) {
-        for (char* t : {s->t1, s->t2, s->t3, s->t4, s->t5}) meltrin_core_free(t);
+      MeltrinServerInfo* s = nullptr;
+      if (trpc_sscanf(version, all, ks, p, n, "%n%08*{", &result, &s, kMeltrinServerInfoFormat,
+                      kMeltrinServerInfoTable) >= 0 && s) {
+        for (char* t : {s->text1, s->text2, s->text3, s->text4, s->text5}) meltrin_core_free(t);
         meltrin_core_free(s);
       }
       return;

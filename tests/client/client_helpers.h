@@ -26,6 +26,20 @@ inline printserver::PrintServerConfig officeConfig() {
   return config;
 }
 
+// Handler bodies for a test's own answer: a reply holding only the result
+// code, and a reply length alone (0: a reply without payload).
+inline printserver::HandlerRun replyingCode(int32_t code) {
+  return [code](const std::vector<printserver::Item>&, printserver::ReplyWriter& out, printserver::CallContext&) {
+    out.number(code);
+    return std::optional<int32_t>();
+  };
+}
+inline printserver::HandlerRun replyingLength(int32_t length) {
+  return [length](const std::vector<printserver::Item>&, printserver::ReplyWriter&, printserver::CallContext&) {
+    return std::optional<int32_t>(length);
+  };
+}
+
 inline void freeTexts(char** list, int32_t count) {
   if (list == nullptr) return;
   for (int32_t i = 0; i < count; ++i) meltrin_free(list[i]);
@@ -53,6 +67,13 @@ class ClientTest : public ::testing::Test {
     server_ = std::make_unique<printserver::PrintServer>(std::move(config));
     ASSERT_TRUE(server_->start());
   }
+  // Starts the server with the office data and settings as change leaves them.
+  template <typename Change>
+  void startWith(Change change) {
+    printserver::PrintServerConfig config = officeConfig();
+    change(config);
+    start(std::move(config));
+  }
   // Connects h as the given type (null: none) asking for version (-1:
   // negotiate), with the given account.
   int connect(MeltrinServerHandle* h, const char* type = nullptr, int version = -1, const char* user = nullptr,
@@ -62,7 +83,7 @@ class ClientTest : public ::testing::Test {
   }
   int connect(const char* type = nullptr, int version = -1) { return connect(&h_, type, version); }
   void TearDown() override {
-    if (h_.self == &h_) {
+    if (meltrin_get_hshx(&h_) != nullptr) {
       EXPECT_EQ(INIT_disconnectFromServer(&h_, nullptr), 0);
     }
     if (server_) server_->stop();

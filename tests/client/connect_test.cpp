@@ -11,7 +11,6 @@
 namespace {
 
 using testing_client::ClientTest;
-using testing_client::officeConfig;
 
 class Connect : public ClientTest {};
 
@@ -42,9 +41,7 @@ TEST_F(Connect, FillsTheRecordAndDisconnectZeroesIt) {
 }
 
 TEST_F(Connect, TheTypeIsKeptAndBelowVersion12EveryItemIsEncrypted) {
-  printserver::PrintServerConfig config = officeConfig();
-  config.maxVersion = 11;
-  start(config);
+  startWith([](printserver::PrintServerConfig& c) { c.maxVersion = 11; });
   ASSERT_EQ(connect("TrPc"), 0);
   EXPECT_STREQ(meltrin_get_hshx(&h_)->type, "TrPc");
   EXPECT_EQ(h_.version, 11);
@@ -61,15 +58,12 @@ TEST_F(Connect, BadArguments) {
   EXPECT_EQ(h_.self, &h_) << "the record was reset for the attempt";
   EXPECT_EQ(h_.connection_id, -1);
   EXPECT_EQ(INIT_disconnectFromServer(&h_, nullptr), MELTRIN_ERR_FAILED) << "a record without a connection";
-  h_ = MeltrinServerHandle{};
 }
 
 TEST_F(Connect, AnOldServerNeedsTheTypeTrpc) {
-  printserver::PrintServerConfig config = officeConfig();
-  config.maxVersion = 10;
-  start(config);
+  startWith([](printserver::PrintServerConfig& c) { c.maxVersion = 10; });
   EXPECT_EQ(connect(), MELTRIN_ERR_NO_SERVER) << "no type, version 10, no bridge library";
-  EXPECT_EQ(h_.self, nullptr) << "dropped again";
+  EXPECT_EQ(meltrin_get_hshx(&h_), nullptr) << "dropped again";
   EXPECT_EQ(connect("trpc"), 0);
   EXPECT_EQ(h_.version, 10);
   int32_t count = 0;
@@ -79,9 +73,7 @@ TEST_F(Connect, AnOldServerNeedsTheTypeTrpc) {
 
 TEST_F(Connect, ASilentVersionRequestIsRetriedWithoutNegotiation) {
   testing_wire::ScopedTiming fast([](trpc_timing& t) { t.second_ms = 50; });
-  printserver::PrintServerConfig config = officeConfig();
-  config.answerVersion = false;
-  start(config);
+  startWith([](printserver::PrintServerConfig& c) { c.answerVersion = false; });
   ASSERT_EQ(connect("trpc"), 0);
   EXPECT_EQ(h_.version, 0);
   char* locale = nullptr;
@@ -95,7 +87,7 @@ TEST_F(Connect, PasswordCheck) {
   start();
   MeltrinServerHandle other{};
   EXPECT_EQ(connect(&other, nullptr, -1, "admin", "wrong"), MELTRIN_ERR_REFUSED);
-  EXPECT_EQ(other.self, nullptr) << "refused and dropped";
+  EXPECT_EQ(meltrin_get_hshx(&other), nullptr) << "refused and dropped";
   ASSERT_EQ(callsOf("AUTH_verifyPassword").size(), 1u);
   const auto items = callsOf("AUTH_verifyPassword")[0].items;
   EXPECT_EQ(items[0].text, "wrong") << "password first";
@@ -154,13 +146,7 @@ TEST_F(Connect, WhatTheProbeRefuses) {
       {"no font service", [](printserver::PrintServerConfig& c) { c.handlers.erase("FONT_openSession"); }, "fulltrpc",
        MELTRIN_ERR_NO_SERVER},
       {"a session that opens with an error still passes",
-       [](printserver::PrintServerConfig& c) {
-         c.handlers["ACCT_openSession"].run = [](const std::vector<printserver::Item>&, printserver::ReplyWriter& out,
-                                                 printserver::CallContext&) -> std::optional<int32_t> {
-           out.number(-5);
-           return std::nullopt;
-         };
-       },
+       [](printserver::PrintServerConfig& c) { c.handlers["ACCT_openSession"].run = testing_client::replyingCode(-5); },
        "fulltrpc", 0},
       {"no server information",
        [](printserver::PrintServerConfig& c) { c.handlers.erase("SERVER_getInfo"); }, "fulltrpcorrqm",
@@ -187,24 +173,20 @@ TEST_F(Connect, WhatTheProbeRefuses) {
        0},
   };
   for (const ProbeCase& c : cases) {
-    printserver::PrintServerConfig config = officeConfig();
-    c.change(config);
-    start(config);
+    startWith(c.change);
     MeltrinServerHandle h{};
     EXPECT_EQ(connect(&h, c.type), c.result) << c.name;
     if (c.result == 0) {
       EXPECT_EQ(INIT_disconnectFromServer(&h, nullptr), 0) << c.name;
     } else {
-      EXPECT_EQ(h.self, nullptr) << c.name;
+      EXPECT_EQ(meltrin_get_hshx(&h), nullptr) << c.name;
     }
     server_->stop();
   }
 }
 
 TEST_F(Connect, DisconnectWaitsForTheOtherCalls) {
-  printserver::PrintServerConfig config = officeConfig();
-  config.replyDelayMs = 300;
-  start(config);
+  startWith([](printserver::PrintServerConfig& c) { c.replyDelayMs = 300; });
   ASSERT_EQ(connect(), 0);
   MeltrinTicket ticket{};
   char** names = nullptr;
@@ -243,12 +225,9 @@ TEST_F(Connect, ConnectAndDisconnectThroughTickets) {
 }
 
 TEST_F(Connect, TimeoutAndReadiness) {
-  printserver::PrintServerConfig config = officeConfig();
-  config.handlers["are_all_services_ready"].run = [](const std::vector<printserver::Item>&, printserver::ReplyWriter&,
-                                                     printserver::CallContext&) -> std::optional<int32_t> {
-    return 0;  // an empty reply
-  };
-  start(config);
+  startWith([](printserver::PrintServerConfig& c) {
+    c.handlers["are_all_services_ready"].run = testing_client::replyingLength(0);  // an empty reply
+  });
   ASSERT_EQ(connect(), 0);
   EXPECT_EQ(INIT_setTimeout(&h_, 30, nullptr), 0);
   EXPECT_EQ(h_.timeout, 30);
@@ -259,9 +238,7 @@ TEST_F(Connect, TimeoutAndReadiness) {
 
 TEST_F(Connect, ReadinessAnswers) {
   for (bool ready : {true, false}) {
-    printserver::PrintServerConfig config = officeConfig();
-    config.data.servicesReady = ready;
-    start(config);
+    startWith([ready](printserver::PrintServerConfig& c) { c.data.servicesReady = ready; });
     MeltrinServerHandle h{};
     ASSERT_EQ(connect(&h), 0);
     EXPECT_EQ(INIT_serverIsReady(&h, nullptr), ready ? 0 : MELTRIN_ERR_REFUSED);

@@ -15,7 +15,6 @@ namespace {
 using testing_client::ClientTest;
 using testing_client::freeTexts;
 using testing_client::freeTrays;
-using testing_client::officeConfig;
 using Bytes = std::vector<uint8_t>;
 
 class Services : public ClientTest, public ::testing::WithParamInterface<int> {
@@ -221,9 +220,7 @@ TEST_F(Requests, WireOrderAndServiceVersions) {
 class CallPath : public ClientTest {};
 
 TEST_F(CallPath, WithATicketTheCallReturnsAtOnce) {
-  printserver::PrintServerConfig config = officeConfig();
-  config.progressMessages = 3;
-  start(config);
+  startWith([](printserver::PrintServerConfig& c) { c.progressMessages = 3; });
   ASSERT_EQ(connect(), 0);
   MeltrinTicket ticket{};
   char** names = nullptr;
@@ -296,15 +293,13 @@ using Run = std::function<std::optional<int32_t>(const std::vector<printserver::
                                                  printserver::CallContext&)>;
 
 TEST_F(CallPath, RepliesThatCarryLessThanTheFormat) {
-  printserver::PrintServerConfig config = officeConfig();
-  config.handlers["DEV_getPrettyDeviceNameList"].run = [](const auto&, auto&, auto&) -> std::optional<int32_t> {
-    return 0;  // a reply without payload
-  };
-  config.handlers["DEV_getMessages"].run = [](const auto&, printserver::ReplyWriter& out, auto&) {
-    out.number(0).text("second");  // the first message is missing
-    return std::optional<int32_t>();
-  };
-  start(config);
+  startWith([](printserver::PrintServerConfig& c) {
+    c.handlers["DEV_getPrettyDeviceNameList"].run = testing_client::replyingLength(0);
+    c.handlers["DEV_getMessages"].run = [](const auto&, printserver::ReplyWriter& out, auto&) {
+      out.number(0).text("second");  // the first message is missing
+      return std::optional<int32_t>();
+    };
+  });
   ASSERT_EQ(connect(), 0);
   char** names = reinterpret_cast<char**>(0x1);
   int32_t count = 77;
@@ -321,12 +316,9 @@ TEST_F(CallPath, RepliesThatCarryLessThanTheFormat) {
 }
 
 TEST_F(CallPath, ASessionOpeningRecordsTheConnectionWhateverTheServerSays) {
-  printserver::PrintServerConfig config = officeConfig();
-  config.handlers["ATTR_openSession"].run = [](const auto&, printserver::ReplyWriter& out, auto&) {
-    out.number(-5);
-    return std::optional<int32_t>();
-  };
-  start(config);
+  startWith([](printserver::PrintServerConfig& c) {
+    c.handlers["ATTR_openSession"].run = testing_client::replyingCode(-5);
+  });
   ASSERT_EQ(connect(), 0);
   MeltrinSessionHandle session{42, nullptr};
   EXPECT_EQ(ATTR_openSession(&h_, &session, nullptr), -5);
@@ -335,9 +327,7 @@ TEST_F(CallPath, ASessionOpeningRecordsTheConnectionWhateverTheServerSays) {
 }
 
 TEST_F(CallPath, AFailedExchangeCountsNoDevice) {
-  printserver::PrintServerConfig config = officeConfig();
-  config.closeAfterCalls = 1;
-  start(config);
+  startWith([](printserver::PrintServerConfig& c) { c.closeAfterCalls = 1; });
   ASSERT_EQ(connect(), 0);
   int32_t count = -1;
   EXPECT_EQ(DEV_getNumDevices(&h_, &count, nullptr), 0);
@@ -349,9 +339,7 @@ TEST_F(CallPath, AFailedExchangeCountsNoDevice) {
 }
 
 TEST_F(CallPath, CancellingQueuedAndRunningCalls) {
-  printserver::PrintServerConfig config = officeConfig();
-  config.replyDelayMs = 300;
-  start(config);
+  startWith([](printserver::PrintServerConfig& c) { c.replyDelayMs = 300; });
   ASSERT_EQ(connect(), 0);
   MeltrinTicket slow{}, queued{};
   MeltrinDeviceInfo* info = nullptr;
@@ -384,9 +372,7 @@ TEST_F(CallPath, CancellingQueuedAndRunningCalls) {
 }
 
 TEST_F(CallPath, CancellingARunningOneHopCall) {
-  printserver::PrintServerConfig config = officeConfig();
-  config.replyDelayMs = 2000;
-  start(config);
+  startWith([](printserver::PrintServerConfig& c) { c.replyDelayMs = 2000; });
   ASSERT_EQ(connect(), 0);
   MeltrinTicket ticket{};
   MeltrinServerInfo* info = nullptr;

@@ -1,0 +1,69 @@
+// The simulated server's data file.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "printserver/data.h"
+
+namespace {
+
+using printserver::ServerData;
+
+TEST(ServerData, TheOfficeFixture) {
+  ServerData d;
+  std::string error;
+  ASSERT_TRUE(printserver::loadServerData(VEK_FIXTURES "/printserver/office.txt", &d, &error)) << error;
+  ASSERT_EQ(d.info.size(), 5u);
+  EXPECT_EQ(d.info[4], "simulated");
+  EXPECT_EQ(d.accounts.at("admin"), "s3cret");
+  ASSERT_EQ(d.devices.size(), 2u);
+  const auto& front = d.devices[0];
+  EXPECT_EQ(front.numbers, (std::vector<int32_t>{7, 11, 13}));
+  EXPECT_EQ(*front.message1, "Ready");
+  EXPECT_EQ(front.attributes.at("vidMultiple"), (std::vector<std::string>{"first", "2", "third"}));
+  ASSERT_EQ(front.trays.size(), 2u);
+  EXPECT_EQ(front.trays[0].media, (std::vector<std::string>{"A4", "Letter"}));
+  EXPECT_EQ(front.trays[1].capacity, 250);
+  EXPECT_FALSE(d.devices[1].message1.has_value());
+  EXPECT_EQ(d.features[0].first, "ZELT_CODEBASE");
+  EXPECT_EQ(d.locales, (std::vector<std::string>{"en_US", "fr_FR"}));
+  EXPECT_EQ(*printserver::findString(d.strings.at("en_US").contextual, "menu_open"), "Open the menu");
+  EXPECT_EQ(printserver::findString(d.strings.at("fr_FR").plain, "open"), nullptr);
+}
+
+TEST(ServerData, ALaterLineOverrides) {
+  ServerData d;
+  std::string error;
+  ASSERT_TRUE(printserver::parseServerData("[strings en]\nk = one\nk = two\n", &d, &error)) << error;
+  EXPECT_EQ(*printserver::findString(d.strings.at("en").plain, "k"), "two");
+}
+
+TEST(ServerData, MistakesNameTheirLine) {
+  struct Case {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"name = x\n", "line 1: a value outside any section"},
+      {"[device]\n\nname\n", "line 3: a line without \"=\""},
+      {"[printer]\n", "line 1: an unknown section [printer]"},
+      {"[device\n", "line 1: an unclosed section name"},
+      {"[device]\ntray = a | b | many | 1\n", "line 2: a tray's numbers"},
+      {"[device]\ntray = a | b\n", "line 2: a tray needs name | media type | capacity | level"},
+      {"[device]\nnumbers = 1 | 99999999999\n", "line 2: not a number: 99999999999"},
+      {"[server]\nready = maybe\n", "line 2: ready is yes or no"},
+      {"[server]\ninfo = 1|2|3|4|5|6\n", "line 2: more than five info texts"},
+      {"[device]\ncolour = red\n", "line 2: an unknown device key colour"},
+  };
+  for (const Case& c : cases) {
+    ServerData d;
+    std::string error;
+    EXPECT_FALSE(printserver::parseServerData(c.text, &d, &error)) << c.text;
+    EXPECT_EQ(error, c.error) << c.text;
+  }
+  ServerData d;
+  std::string error;
+  EXPECT_FALSE(printserver::loadServerData("/nonexistent/data.txt", &d, &error));
+  EXPECT_EQ(error, "cannot read /nonexistent/data.txt");
+}
+
+}  // namespace
