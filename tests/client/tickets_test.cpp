@@ -142,11 +142,31 @@ TEST(Tickets, ManyWaitersPassOnceTheCallHasEnded) {
   std::this_thread::sleep_for(20ms);
   EXPECT_EQ(passed.load(), 0);
   gate.release();
+  for (std::thread& t : waiters) t.join();
+  EXPECT_EQ(passed.load(), 8);
   int32_t result = 0;
   EXPECT_EQ(nb_wait_check_progress_and_destroy(&ticket, nullptr, nullptr, &result), 0);
   EXPECT_EQ(result, 3);
+}
+
+// Freeing while others wait: the record outlives every waiter that found it.
+TEST(Tickets, DestroyWhileOthersWait) {
+  Gate gate;
+  MeltrinTicket ticket{};
+  ASSERT_EQ(trpc_nb_spawn(&ticket, gated, &gate, TRPC_SPAWN_POOL), 0);
+  std::vector<int> results(8, 99);
+  std::vector<std::thread> waiters;
+  for (int& r : results) waiters.emplace_back([&ticket, &r] { r = NB_block(&ticket); });
+  std::this_thread::sleep_for(20ms);
+  int destroyed = 99;
+  std::thread destroyer([&] { destroyed = NB_destroy(&ticket); });
+  std::this_thread::sleep_for(10ms);
+  gate.release();
+  destroyer.join();
   for (std::thread& t : waiters) t.join();
-  EXPECT_EQ(passed.load(), 8);
+  EXPECT_EQ(destroyed, 0);
+  for (int r : results) EXPECT_TRUE(r == 0 || r == -1) << r;
+  EXPECT_EQ(NB_checkTicket(&ticket, nullptr, nullptr, nullptr), -1);
 }
 
 TEST(Tickets, ACancelRefusingConnectionAnswersMinus6) {
