@@ -26,7 +26,7 @@ std::string Hex(const unsigned char* bytes, size_t n) {
 // the cipher itself.
 std::string Cipher(const char* key, const char* text) {
   unsigned char block[8] = {}, out[8];
-  std::strncpy(reinterpret_cast<char*>(block), text, 8);
+  std::memcpy(block, text, strnlen(text, 8));
   EXPECT_TRUE(DESEncryptBlock(reinterpret_cast<const unsigned char*>(key), block, out));
   return Hex(out, 8);
 }
