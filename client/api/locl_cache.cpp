@@ -114,9 +114,9 @@ int locl_fill_cache(MeltrinSessionHandle* session, char** keys, char** values, i
   auto* entry = new (std::nothrow) Entry{{rbt_get_NIL(), rbt_get_NIL()}, session, nullptr};
   bool ok = entry != nullptr;
   int part = 0;
-  for (int32_t i = 0; i < count && keys != nullptr && values != nullptr; ++i) {
-    char* key = keys[i];
-    char* value = values[i];
+  for (int32_t i = 0; i < count && (keys != nullptr || values != nullptr); ++i) {
+    char* key = keys != nullptr ? keys[i] : nullptr;
+    char* value = values != nullptr ? values[i] : nullptr;
     if (!ok || key == nullptr || value == nullptr || isSentinel(key, value)) {
       if (ok && key != nullptr && value != nullptr) part = 1;
       meltrin_core_free(key);

@@ -69,6 +69,10 @@ TEST(StringCache, SentinelFirstOrMissingAndBadPairs) {
   EXPECT_EQ(lookup(&none, nullptr, "open"), "<none>");
 
   ASSERT_EQ(locl_fill_cache(&empty, nullptr, nullptr, 0), 0);
+  Table keyless = table({{"k", "v"}});
+  meltrin_free(keyless.keys[0]);
+  meltrin_free(keyless.keys);  // a reply whose key array is null
+  ASSERT_EQ(locl_fill_cache(&empty, nullptr, keyless.values, keyless.count), 0) << "and frees its values";
   Table refill = table({{"open", "Newer"}});
   ASSERT_EQ(locl_fill_cache(&first, refill.keys, refill.values, refill.count), 0);
   EXPECT_EQ(lookup(&first, nullptr, "open"), "Newer") << "the newer entry answers";
