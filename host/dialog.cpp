@@ -270,17 +270,24 @@ bool DialogWindow::ClickField(const std::string& label, std::ostream& out) {
   return true;
 }
 
-// The beeps, and the text drawn into placards (the panes' message areas).
+// The beeps, and the text a placard (where the panes show their warnings)
+// holds at the end: what was drawn into it since it was last erased, the
+// lines of a wrapped text joined by spaces.
 void DialogWindow::ReportEffects(std::ostream& out) {
   const int beeps = headless::BeepCount();
   if (beeps) out << "    " << beeps << (beeps == 1 ? " beep\n" : " beeps\n");
   std::string message;
   for (const headless::ControlState& c : headless::Controls(mWindow)) {
     if (c.kind.kind != kControlKindPlacard || !c.visible) continue;
+    std::string shown;
     for (const headless::DisplayItem& item : headless::DisplayList(mWindow)) {
-      if (item.op != headless::DisplayOp::Text || !within(item.rect, c.bounds)) continue;
-      message += (message.empty() ? "" : " ") + item.text;
+      const bool erased = (item.op == headless::DisplayOp::EraseRect && within(item.rect, c.bounds)) ||
+                          (item.op == headless::DisplayOp::Control && item.control == c.control);
+      if (erased) shown.clear();
+      if (item.op == headless::DisplayOp::Text && within(item.rect, c.bounds))
+        shown += (shown.empty() ? "" : " ") + item.text;
     }
+    if (!shown.empty()) message += (message.empty() ? "" : " ") + shown;
   }
   if (!message.empty()) out << "    message: " << message << "\n";
 }

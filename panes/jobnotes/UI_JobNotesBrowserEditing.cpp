@@ -137,7 +137,7 @@ bool UI_JobNotesBrowser::ProcessKey(EventRef event) {
     tabEditControl(modifiers & shiftKey);
     return false;
   }
-  if ((ch == 'v' || ch == 'V') && (modifiers & cmdKey)) {
+  if (ch == 'v' && (modifiers & cmdKey)) {
     SysBeep(kKeyBeep);
     return false;
   }
@@ -184,8 +184,10 @@ void UI_JobNotesBrowser::keyboardWarningErrors(UI_EditControl* field, const UniC
   const UniChar ch = character ? *character : 0;
 
   char keyMessage[kMessageSize] = "";
+  // Which length rule follows depends on whether a key message was chosen,
+  // even when the table lacks its text.
+  const char* key = nullptr;
   if (mInvalidKey) {
-    const char* key = nullptr;
     if (control->IsLCD() || control->IsDecimal() || (control->IsAlpha() && control->IsNumeric()))
       key = "KeyNotValid";
     else if (control->IsNumeric() && !isDigit(ch))
@@ -194,7 +196,7 @@ void UI_JobNotesBrowser::keyboardWarningErrors(UI_EditControl* field, const UniC
       key = "AlphaOnly";
     if (key) formatWarning(key, &titleArg, 1, keyMessage, sizeof keyMessage);
   }
-  const bool hasKeyMessage = keyMessage[0] != '\0';
+  const bool hasKeyMessage = key != nullptr;
   mInvalidKey = false;
 
   char lengthMessage[kMessageSize] = "";

@@ -86,8 +86,8 @@ TEST(HostJobNotes, TheDemoScriptFillsInTheNotes) {
       "\\(client com\\.vek\\.print\\.pde\\.TorvoJobNotes\\)\n"
       "    site 20: %%BeginFeature: \\*QWAccount 42174217\\\\n%%EmptyOption\\\\n\\\\n%%EndFeature\\\\n\n"
       "    site 30: %%VEKCustom1: Ada Lovelace\\\\n\n"
-      "    site 30: %%PersPassword: [0-9A-F]{16}\\\\n\n"
-      "    site 30: %%DeptPassword: [0-9A-F]{16}\\\\n\n"
+      "    site 30: %%PersPassword: 06BE82D758B70462\\\\n\n"
+      "    site 30: %%DeptPassword: DDAE7F571FC1E083\\\\n\n"
       "    site 20: %%BeginFeature: \\*Instruc Deliver to room 12, second floor, by noon\\\\n"
       "%%VEKCustom3: Deliver to room 12, second floor, by noon\\\\n%%EndFeature\\\\n\n"
       "  com\\.vek\\.print\\.pde\\.TorvoJobNotes = data, [0-9]+ bytes \\(client com\\.vek\\.print\\.pde\\.TorvoJobNotes\\)\n$");
@@ -112,6 +112,18 @@ TEST(HostJobNotes, CancelledDialogWritesNothing) {
       << run.out;
   EXPECT_NE(run.out.find("print settings: 0 items\n"), std::string::npos) << run.out;
   EXPECT_EQ(ReadFile(png).substr(1, 3), "PNG");
+}
+
+// A warning shown twice by one action is reported once, as the box shows
+// it.
+TEST(HostJobNotes, RefusedMoveReportsTheWarningOnce) {
+  const HostRun run = RunScript("field Account Number\nkey backspace 2\nfield User Name\n");
+  EXPECT_NE(run.out.find("  field User Name\n"
+                         "    3 beeps\n"
+                         "    message: Account Number: Exactly 8 characters are required.\n"
+                         "  the script ended with the dialog open\n"),
+            std::string::npos)
+      << run.out;
 }
 
 TEST(HostJobNotes, RefusedOKKeepsTheDialogOpen) {

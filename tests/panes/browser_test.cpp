@@ -3,10 +3,16 @@
 // scrolling, and emptying and refilling the list.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "../support/temp_folder.h"
+
 #include "UI_MessageBox.h"
 #include "UI_Panel.h"
 #include "jobnotes_test_util.h"
 #include "platform/system/memory.h"
+#include "plugin/PDEBundle.h"
 
 namespace {
 
@@ -156,6 +162,46 @@ TEST(JobNotesKeys, ASelectionMakesRoomAndPastingIsRefused) {
   headless::PressKey(pane.window(), 'b');
   headless::PressKey(pane.window(), 8);  // backspace
   EXPECT_EQ(TextOf(pane.field("Free")), "a");
+}
+
+// Only Command-"v" is taken for pasting; a capital V typed with Command is a
+// character like any other and passes the note's filter or not.
+TEST(JobNotesKeys, CommandCapitalVIsAnOrdinaryCharacter) {
+  Editing pane(kKeyNotes);
+  pane.click("Ten Digits");
+  headless::PressKey(pane.window(), 'V', cmdKey | shiftKey);
+  EXPECT_EQ(headless::BeepDurations(), std::vector<int>{5});
+  EXPECT_EQ(pane.message(), "Ten Digits takes digits only. At most 10 characters.");
+
+  pane.click("Free");
+  headless::PressKey(pane.window(), 'V', cmdKey | shiftKey);
+  EXPECT_EQ(headless::BeepCount(), 0);
+  EXPECT_EQ(pane.message(), "");
+}
+
+// A strings table without the key message's entry leaves that piece empty;
+// the length rule is still the one that follows a key message.
+TEST(JobNotesKeys, MissingKeyMessageStillChoosesTheLengthRule) {
+  TempFolder folder;
+  const std::string root = folder.path() + "/Sparse.plugin";
+  std::filesystem::create_directories(root + "/Contents/Resources/English.lproj");
+  std::ofstream(root + "/Contents/Info.plist")
+      << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+         "<key>CFBundleIdentifier</key><string>com.vek.test.sparse</string>"
+         "<key>CFBundleDevelopmentRegion</key><string>English</string></dict></plist>\n";
+  std::ofstream(root + "/Contents/Resources/English.lproj/Localizable.strings")
+      << "\"MaxChars\" = \"At most %u characters.\";\n\"LimitChars\" = \"%s: at most %u.\";\n";
+  Editing pane(kKeyNotes);
+  Owned<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(root.c_str()),
+                                                              CFIndex(root.size()), true));
+  Owned<CFBundleRef> sparse(CFBundleCreate(nullptr, url));
+  ASSERT_NE(sparse.get(), nullptr);
+  PDEBundle::InitBundle(sparse);
+  pane.click("Ten Digits");
+  headless::PressKey(pane.window(), 'a');
+  const std::string shown = pane.message();
+  JobNotesBundle();
+  EXPECT_EQ(shown, "At most 10 characters.");
 }
 
 const char kCheckedNotes[] =

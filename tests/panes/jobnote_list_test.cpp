@@ -65,6 +65,25 @@ TEST(NoteEncryption, DESKnownAnswerAndTheNoteForm) {
   EXPECT_EQ(std::string(reinterpret_cast<char*>(longer)), Cipher("7E9D2B6F", "abcdefgh"));
 }
 
+// The shipped key's cipher of a few notes, worked out apart from this code
+// (DES, one block, electronic-codebook mode, key "7E9D2B6F" as bytes).
+TEST(NoteEncryption, ShippedKeyKnownAnswers) {
+  const struct {
+    const char* text;
+    const char* cipher;
+  } cases[] = {{"abc", "191CB553F547FE12"},
+               {"4711", "06BE82D758B70462"},
+               {"R2D2", "DDAE7F571FC1E083"},
+               {"abcdefgh", "D9A567E2C70F6BDF"},
+               {"abcdefghXYZ", "D9A567E2C70F6BDF"}};
+  for (const auto& c : cases) {
+    unsigned char out[kEncryptedNoteSize];
+    ASSERT_TRUE(VEKJobNote::encryptNote(reinterpret_cast<const unsigned char*>("7E9D2B6FA05E1B"),
+                                        reinterpret_cast<const unsigned char*>(c.text), out));
+    EXPECT_STREQ(reinterpret_cast<char*>(out), c.cipher) << c.text;
+  }
+}
+
 TEST(NoteEncryption, KeyIsFourteenHexDigitsFromTheBundle) {
   EXPECT_TRUE(IsValidNoteEncryptionKey("7E9D2B6FA05E1B"));
   for (const char* bad : {"", "7E9D2B6FA05E1", "7E9D2B6FA05E1BB", "7E9D2B6FA05E1G", static_cast<const char*>(nullptr)})
@@ -175,7 +194,7 @@ TEST_F(InjectionTest, NotesReachTheJobInListOrder) {
   const std::string cipher = Cipher("7E9D2B6F", "abc");
   EXPECT_EQ(Write(list), (std::vector<std::string>{
                              "30: %%VEKCustom2: Room 12\n",
-                             "30: %%PersPassword: " + cipher + "\n",
+                             "30: %%PersPassword: 191CB553F547FE12\n",
                              "20: %%BeginFeature: *Instruc Go\n%%VEKCustom3: Go\n%%EndFeature\n",
                              "30: %%DeptPassword: d1\n",
                          }));
