@@ -142,6 +142,29 @@ TEST_F(JobNotesPane, RebuildWhileAnotherPaneHoldsTheModel) {
   EXPECT_FALSE(Registered());
 }
 
+// A rebuild from the tickets registers the new model in place of the old
+// one; the pane's end deletes it. A pane that does not apply syncs to 0.
+TEST_F(JobNotesPane, RebuiltModelIsTheRegisteredOne) {
+  PrintDialog dialog(kExamplePPD);
+  auto pane = dialog.Open();
+  EXPECT_EQ(pane->Sync(dialog.session, true), noErr);
+  ASSERT_NE(pane->Model(), nullptr);
+  EXPECT_EQ(pane->Model()->RetainCount(), 1);
+  VEKPPD* shared = GetSharedPPDManager(nullptr);
+  EXPECT_EQ(shared, pane->Model());
+  ReleasePPDManager(shared);
+  EXPECT_EQ(pane->Notes()->Count(), 6);
+  EXPECT_EQ(pane->Panel()->Browser()->RowCount(), 6u);
+  pane.reset();
+  EXPECT_FALSE(Registered());
+
+  PrintDialog other(std::string(VEK_FIXTURES) + "/printing/unlisted.ppd");
+  auto idle = other.Open(1);
+  EXPECT_EQ(idle->Sync(other.session, false), noErr);
+  EXPECT_EQ(idle->Sync(nullptr, true), 1);
+  EXPECT_EQ(idle->Model(), nullptr);
+}
+
 TEST_F(JobNotesPane, ModelOfAnotherPPDIsNotShared) {
   Document example = ppdparse::Open(kExamplePPD, ppdparse::kKeepAll);
   ASSERT_TRUE(InstallSharedPPDManager(example.get()));
