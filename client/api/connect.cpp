@@ -89,10 +89,11 @@ int setupFailure(int code) {
 
 using BridgeConnect = int (*)(const char*, const char*, const char*, MeltrinServerHandle*, int32_t, MeltrinTicket*);
 
-int checkPassword(MeltrinServerHandle* h, const char* user, const char* password) {
+// The record's account: a password not given is checked as "".
+int checkPassword(MeltrinServerHandle* h) {
   int32_t saved = h->timeout;
   h->timeout = MELTRIN_PASSWORD_TIMEOUT;
-  int r = AUTH_verifyPassword(h, user, password, nullptr);
+  int r = AUTH_verifyPassword(h, h->user, h->password, nullptr);
   h->timeout = saved;
   return r == MELTRIN_ERR_UNSUPPORTED ? MELTRIN_ERR_REFUSED : r;
 }
@@ -266,7 +267,7 @@ int trpc_blocking_INIT_connectToNonStandardServer(const char* host, const char* 
   int r = a.run();
   if (r != 0) return r;
   if (!a.bridged && user != nullptr && user[0] != '\0') {
-    r = checkPassword(h, user, password);
+    r = checkPassword(h);
     if (r != 0) {
       drop(h, ticket);
       return r;

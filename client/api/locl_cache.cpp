@@ -111,6 +111,11 @@ int locl_open_count() {
 }
 
 int locl_fill_cache(MeltrinSessionHandle* session, char** keys, char** values, int32_t count) {
+  if (count < 1) {  // an empty table caches nothing
+    meltrin_core_free(keys);
+    meltrin_core_free(values);
+    return 0;
+  }
   auto* entry = new (std::nothrow) Entry{{rbt_get_NIL(), rbt_get_NIL()}, session, nullptr};
   bool ok = entry != nullptr;
   int part = 0;

@@ -23,7 +23,7 @@ int locl_open_count();
 // Makes a new entry for the session from the server's table: keys[i] with
 // values[i], count pairs. Takes the texts and frees both arrays (either may
 // be null: its pairs have no key or no value). Pairs without key or value
-// are dropped. 0, or -3 without memory.
+// are dropped. A count below 1 makes no entry. 0, or -3 without memory.
 int locl_fill_cache(MeltrinSessionHandle* session, char** keys, char** values, int32_t count);
 // Drops every entry of the session.
 void locl_drop_cache(MeltrinSessionHandle* session);

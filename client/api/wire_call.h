@@ -70,6 +70,9 @@ class trpc_wire_call {
     return used >= 0 ? result : restFailed(result);
   }
 
+  // Whether a reply came that is too short to hold its leading result.
+  bool replyTooShort() const { return reply_ != nullptr && replyLength_ < 4; }
+
  private:
   int64_t outgoingPosition() const;
   // The leading result: 1 decoded (more may follow), 0 no payload, or -9.

@@ -13,12 +13,14 @@ constexpr char kFree[] = "DEV_freeInfo";
 constexpr char kMessages[] = "DEV_getMessages";
 constexpr char kTrays[] = "DEV_getTrayInfo";
 
-// The count is the reply's one value; a failed exchange counts no device.
+// The count is the reply's one value, stored as the server answered it (a
+// negative one too); a failed exchange, or a reply too short to hold the
+// count, counts no device.
 int countWire(MeltrinServerHandle* conn, MeltrinTicket* ticket) {
   trpc_wire_call w(conn, kCount, kDeviceService, ticket);
   if (w.request("") != 0 || w.exchange() != 0) return 0;
   int count = w.reply("%n");
-  return count < 0 ? 0 : count;
+  return w.replyTooShort() ? 0 : count;
 }
 
 int countPhysical(MeltrinServerHandle* conn, MeltrinTicket* ticket) {

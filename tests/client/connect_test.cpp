@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "client_helpers.h"
 #include "wire_helpers.h"
@@ -103,6 +104,16 @@ TEST_F(Connect, PasswordCheck) {
   EXPECT_STREQ(empty.user, "") << "an empty user is kept and not checked";
   EXPECT_EQ(callsOf("AUTH_verifyPassword").size(), 2u);
   EXPECT_EQ(INIT_disconnectFromServer(&empty, nullptr), 0);
+}
+
+// The check sends the record's account: a password not given is the
+// record's "" (tag 5, NUL), not a null item.
+TEST_F(Connect, ThePasswordCheckSendsTheRecordsAccount) {
+  startWith([](printserver::PrintServerConfig& c) { c.data.accounts["nopass"] = ""; });
+  ASSERT_EQ(connect(&h_, "trpc", 9, "nopass", nullptr), 0);
+  ASSERT_EQ(callsOf("AUTH_verifyPassword").size(), 1u);
+  const std::vector<uint8_t> expected = {5, 0, 5, 'n', 'o', 'p', 'a', 's', 's', 0};
+  EXPECT_EQ(callsOf("AUTH_verifyPassword")[0].payload, expected);
 }
 
 TEST_F(Connect, TheFullTypesProbeTheServer) {

@@ -80,6 +80,16 @@ TEST(StringCache, SentinelFirstOrMissingAndBadPairs) {
   EXPECT_EQ(lookup(&first, nullptr, "open"), "<none>") << "both entries dropped";
 }
 
+TEST(StringCache, AnEmptyTableCachesNothing) {
+  MeltrinSessionHandle s{};
+  Table t = table({{"open", "Open"}});
+  ASSERT_EQ(locl_fill_cache(&s, t.keys, t.values, t.count), 0);
+  Table none = table({});
+  EXPECT_EQ(locl_fill_cache(&s, none.keys, none.values, 0), 0);
+  EXPECT_EQ(lookup(&s, nullptr, "open"), "Open") << "no newer, empty entry hides the filled one";
+  locl_drop_cache(&s);
+}
+
 class Localisation : public ClientTest {
  protected:
   void open(printserver::PrintServerConfig config = officeConfig()) {

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -336,6 +337,26 @@ TEST_F(CallPath, AFailedExchangeCountsNoDevice) {
   EXPECT_EQ(count, 0);
   char** names = nullptr;
   EXPECT_EQ(DEV_getPrettyDeviceNameList(&h_, &names, &count, nullptr), MELTRIN_ERR_NOT_ALIVE);
+}
+
+TEST_F(CallPath, TheDeviceCountIsTheServersAnswerAsItStands) {
+  auto calls = std::make_shared<int>(0);
+  startWith([calls](printserver::PrintServerConfig& c) {
+    c.handlers["DEV_getNumDevices"].run = [calls](const auto&, printserver::ReplyWriter& out, auto&) {
+      if (++*calls == 1) {
+        out.number(-4);
+      } else {
+        for (uint8_t b : {0, 0, 7}) out.tag(b);  // too short for the count
+      }
+      return std::optional<int32_t>();
+    };
+  });
+  ASSERT_EQ(connect(), 0);
+  int32_t count = 0;
+  EXPECT_EQ(DEV_getNumDevices(&h_, &count, nullptr), 0);
+  EXPECT_EQ(count, -4) << "a negative count is stored as answered";
+  EXPECT_EQ(DEV_getNumDevices(&h_, &count, nullptr), 0);
+  EXPECT_EQ(count, 0) << "a reply without a whole count counts no device";
 }
 
 TEST_F(CallPath, CancellingQueuedAndRunningCalls) {
