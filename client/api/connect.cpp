@@ -252,6 +252,7 @@ struct Attempt {
 int trpc_blocking_INIT_connectToNonStandardServer(const char* host, const char* user, const char* password,
                                                   const char* type, int32_t port, int32_t version, int32_t timeout,
                                                   MeltrinServerHandle* h, MeltrinTicket* ticket) {
+  if (h == nullptr) return MELTRIN_ERR_BAD_HANDLE;  // no record to fill
   Attempt a{host, user, password, type, port, version, timeout, h, ticket, {}};
   if (host != nullptr) {
     if (port != -1) {

@@ -59,6 +59,9 @@ TEST_F(Connect, BadArguments) {
   EXPECT_EQ(h_.self, &h_) << "the record was reset for the attempt";
   EXPECT_EQ(h_.connection_id, -1);
   EXPECT_EQ(INIT_disconnectFromServer(&h_, nullptr), MELTRIN_ERR_FAILED) << "a record without a connection";
+  EXPECT_EQ(INIT_connectToServer("127.0.0.1", nullptr, nullptr, nullptr, nullptr), MELTRIN_ERR_BAD_HANDLE)
+      << "no record to fill";
+  EXPECT_EQ(INIT_disconnectFromServer(nullptr, nullptr), MELTRIN_ERR_BAD_HANDLE);
 }
 
 TEST_F(Connect, AnOldServerNeedsTheTypeTrpc) {
