@@ -43,6 +43,10 @@ void PrintServer::acceptLoop() {
       if (stopping_) return;
       continue;
     }
+    if (++accepted_ <= config_.refuseConnections) {
+      close(fd);
+      continue;
+    }
     int one = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     std::lock_guard<std::mutex> lock(sessionsMutex_);

@@ -23,8 +23,10 @@ struct PrintServerConfig {
   std::string banner = "Meltrin print server trpc : ";
   KeyExchangeSettings keys;
   int progressMessages = 0;        // before every final reply
+  bool progressToFull = false;     // the last progress message says 100 percent
   int replyDelayMs = 0;            // before every final reply
   int closeAfterCalls = 0;         // 0: never
+  int refuseConnections = 0;       // the first N connections are closed at once
   int rawReplyCall = 0;            // 1-based call answered with rawReply instead
   std::string rawReply;            // bytes sent as they are (protected)
   bool closeAfterRawReply = false;
@@ -84,6 +86,7 @@ class PrintServer {
   int listener_ = -1;
   int port_ = 0;
   std::atomic<bool> stopping_{false};
+  int accepted_ = 0;                   // connections accepted; acceptor thread only
   std::thread acceptor_;
   std::mutex sessionsMutex_;
   std::vector<std::thread> sessions_;  // guarded by sessionsMutex_

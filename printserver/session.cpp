@@ -109,7 +109,8 @@ class Session {
     for (int i = 0; i < slices; ++i) {
       if (i > 0) {
         char text[64];
-        std::snprintf(text, sizeof text, "%f/%d/", 100.0 * i / slices, 1);
+        double percent = config_.progressToFull && i == slices - 1 ? 100.0 : 100.0 * i / slices;
+        std::snprintf(text, sizeof text, "%f/%d/", percent, 1);
         std::vector<uint8_t> body(text, text + std::strlen(text));
         sendReply("[trpc_progress]/", static_cast<int32_t>(body.size()), body);
       }

@@ -264,7 +264,7 @@ int trpc_blocking_INIT_connectToNonStandardServer(const char* host, const char* 
   reset(h);
   if (host == nullptr) return MELTRIN_ERR_NO_HOST;
   if (a.version <= 0) a.version = -1;
-  if (a.port < 0) a.port = MELTRIN_DEFAULT_PORT;
+  if (a.port < 0) a.port = meltrin_default_port();
   int r = a.run();
   if (r != 0) return r;
   if (!a.bridged && user != nullptr && user[0] != '\0') {

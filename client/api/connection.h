@@ -44,6 +44,12 @@ int test_full_trpc_support(MeltrinServerHandle* handle, const char* type, int* n
 void meltrin_set_probe_text(const char* text);
 const char* meltrin_probe_text();
 
+// The port a connect uses when its caller gives none (a port below 0). A
+// setting of the client: default 8021; 0 or below restores the default.
+// Set before connecting.
+void meltrin_set_default_port(int32_t port);
+int32_t meltrin_default_port();
+
 // The client's allocator of every result: a zero-filled block, and its free
 // (null ignored). Any thread.
 void* meltrin_malloc(size_t size);

@@ -16,9 +16,10 @@ int INIT_connectToServer(const char* host, const char* user, const char* passwor
 // for the type; -6 the account was refused; or a code of the password check
 // or of the bridge library; -12 without a record. user null: "guest";
 // password null: "". type: null, "trpc", "fulltrpc", "fulltrpcorrqm",
-// "pgs4" (any case) or one only the bridge serves. port below 0: 8021.
-// version 0 or below: negotiated. timeout: seconds for the socket connect,
-// the banner and the version request (24 when 0 or less).
+// "pgs4" (any case) or one only the bridge serves. port below 0: the default
+// port (8021 unless set, client/api/connection.h). version 0 or below:
+// negotiated. timeout: seconds for the socket connect, the banner and the
+// version request (24 when 0 or less).
 int INIT_connectToNonStandardServer(const char* host, const char* user, const char* password, const char* type,
                                     int32_t port, int32_t version, int32_t timeout, MeltrinServerHandle* conn,
                                     MeltrinTicket* ticket);

@@ -1,0 +1,119 @@
+#include "session/Vestrona.h"
+
+#include <new>
+
+#include "session/ClientResults.h"
+#include "session/Localization.h"
+#include "session/ServerFeatures.h"
+#include "session/ServerInfo.h"
+
+namespace {
+
+constexpr char kFallbackType[] = "trpc";
+constexpr int32_t kDefaultPort = -1;     // the client's
+constexpr int32_t kNegotiate = -1;
+constexpr int32_t kConnectTimeout = 5;   // seconds, when none is stored
+
+// The fallback account; read on the connecting thread, set before the first
+// connect.
+CString sFallbackUserName("admin");
+CString sFallbackPassword("");
+
+const char* OrEmpty(const char* text) { return text != nullptr ? text : ""; }
+
+}  // namespace
+
+void Vestrona::SetFallbackAccount(const char* userName, const char* password) {
+  sFallbackUserName = OrEmpty(userName);
+  sFallbackPassword = OrEmpty(password);
+}
+
+Vestrona::Vestrona(const char* name, int32_t timeout) : mServerName(name), mTimeout(timeout) {}
+
+Vestrona::~Vestrona() {
+  if (mConnectState != kConnectIdle) {
+    NB_cancel(&mConnectTicket);
+    EndPendingConnect();
+  }
+  // Each session object closes its own service session while the connection
+  // still stands.
+  mLocalization.reset();
+  mServerInfo.reset();
+  mFeatures.reset();
+  // A record no connect filled is still cleared; the client refuses it.
+  if (static_cast<const char*>(mServerName) != nullptr) INIT_disconnectFromServer(&mServerHandle, nullptr);
+}
+
+void Vestrona::SetTargetServer(const char* name) { mServerName = name; }
+
+int32_t Vestrona::SetServerTimeout(int32_t timeout) {
+  mTimeout = timeout;
+  if (!mConnected) return 0;
+  return INIT_setTimeout(&mServerHandle, timeout, nullptr);
+}
+
+bool Vestrona::ConnectToServer(bool async) {
+  // Connecting the record again would drop the live connection under the
+  // session objects that use it.
+  if (mConnected || mConnectState != kConnectIdle) return mConnected;
+  const char* name = mServerName;
+  MeltrinTicket* ticket = async ? &mConnectTicket : nullptr;
+  int32_t timeout = async && mTimeout != 0 ? mTimeout : kConnectTimeout;
+  int16_t result = SessionResult(INIT_connectToServer(name, nullptr, nullptr, &mServerHandle, ticket));
+  if (result != 0) {
+    result = SessionResult(INIT_connectToNonStandardServer(name, nullptr, nullptr, kFallbackType, kDefaultPort,
+                                                           kNegotiate, timeout, &mServerHandle, ticket));
+  }
+  if (result != 0) {
+    result = SessionResult(INIT_connectToNonStandardServer(name, OrEmpty(sFallbackUserName),
+                                                           OrEmpty(sFallbackPassword), kFallbackType, kDefaultPort,
+                                                           kNegotiate, timeout, &mServerHandle, ticket));
+  }
+  if (result != 0) return mConnected;
+  if (async) {
+    mConnectState = kConnectPending;
+    return true;
+  }
+  mConnected = true;
+  if (mTimeout > 0) SetServerTimeout(mTimeout);
+  return true;
+}
+
+void Vestrona::ConnectToServerCompletion() {
+  EndPendingConnect();
+  mConnected = true;
+  if (mTimeout >= 1) SetServerTimeout(mTimeout);
+}
+
+// Waits for the connect's call to end (it writes into the record) and frees
+// its call record.
+void Vestrona::EndPendingConnect() {
+  NB_destroy(&mConnectTicket);
+  mConnectState = kConnectIdle;
+}
+
+template <typename Session>
+Session* Vestrona::Ensure(std::unique_ptr<Session>& member) {
+  if (mConnected && !member) member.reset(new (std::nothrow) Session(this));
+  return member.get();
+}
+
+ServerFeatures* Vestrona::GetFeaturesObject() { return Ensure(mFeatures); }
+
+ServerInfo* Vestrona::GetServerInfoObject() { return Ensure(mServerInfo); }
+
+Localization* Vestrona::GetLocalizationObject() { return Ensure(mLocalization); }
+
+CFArrayRef Vestrona::GetLanguages() {
+  Localization* localization = GetLocalizationObject();
+  if (localization == nullptr) return nullptr;
+  localization->FetchValidLocaleList();
+  return localization->GetLocaleList();
+}
+
+CFArrayRef Vestrona::GetEncodings() {
+  Localization* localization = GetLocalizationObject();
+  if (localization == nullptr) return nullptr;
+  localization->FetchEncodingList();
+  return localization->GetEncodingList();
+}

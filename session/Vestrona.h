@@ -1,0 +1,105 @@
+// Vestrona: the session layer's connection to one print server. It holds the
+// server's name, the client's connection record, the connected state and the
+// call time-out, and owns the session objects offered on the connection,
+// each made on first request and only while the connection stands.
+//
+// Usual order: construct with the server's address and time-out 0;
+// ConnectToServer(false); on success ask for the objects needed; delete the
+// Vestrona, which deletes every session object it made (each closing its own
+// service session while the connection stands) and then disconnects.
+//
+// Threads: a Vestrona and its session objects are used by one thread at a
+// time and hold no lock; they may be made on one thread and deleted on
+// another once the first is done with them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "base/CString.h"
+#include "client/meltrin.h"
+#include "platform/corefoundation.h"
+
+class ServerFeatures;
+class ServerInfo;
+class Localization;
+
+class Vestrona {
+ public:
+  // Copies the name (null: no name, and no connect can succeed). Not
+  // connected, no session objects, no connect pending.
+  Vestrona(const char* name, int32_t timeout);
+  // Cancels and waits for a pending asynchronous connect, deletes the
+  // session objects (localization, server information, features), and
+  // disconnects when a name is held, also when no connect succeeded.
+  ~Vestrona();
+  Vestrona(const Vestrona&) = delete;
+  Vestrona& operator=(const Vestrona&) = delete;
+
+  // Keeps a copy of the name for a later connect; the connection and the
+  // session objects stay as they are.
+  void SetTargetServer(const char* name);
+  // Stores the call time-out in seconds (0: none). When connected, hands it
+  // to the client and returns the client's result; otherwise 0.
+  int32_t SetServerTimeout(int32_t timeout);
+
+  // Connects in up to three attempts, each made only when the one before it
+  // failed: the client's defaults; connection type "trpc"; "trpc" with the
+  // fallback account. Synchronous (async false): true once connected, and a
+  // stored time-out above 0 is applied. Asynchronous: the attempt is started
+  // on the connect ticket (a later attempt only when the one before could
+  // not start) and the result is true once one started; the caller follows
+  // the connect ticket and calls ConnectToServerCompletion when the connect
+  // has succeeded. Otherwise the result is the connected flag. An object
+  // already connected, or with a connect pending, makes no attempt.
+  bool ConnectToServer(bool async);
+  // After an asynchronous connect has succeeded: waits for its call record
+  // to end and frees it, marks the object connected and applies a stored
+  // time-out of 1 or more.
+  void ConnectToServerCompletion();
+
+  // The client's connection record, for the session classes' calls.
+  MeltrinServerHandle* GetServerHandle() { return &mServerHandle; }
+  // The ticket of an asynchronous connect, to poll with the client's NB_
+  // operations.
+  MeltrinTicket* GetConnectTicket() { return &mConnectTicket; }
+  bool IsConnected() const { return mConnected; }
+  int32_t GetServerTimeout() const { return mTimeout; }
+
+  // The session objects, owned by this object. Each is made on the first
+  // request after a successful connect (null before one, or when it cannot
+  // be allocated: a later request tries again) and then returned unchanged.
+  ServerFeatures* GetFeaturesObject();
+  // Its construction counts the devices and opens one attribute session per
+  // device.
+  ServerInfo* GetServerInfoObject();
+  Localization* GetLocalizationObject();
+
+  // The server's locale names [encoding names], default first, fetched anew
+  // on every call; null without a localization object. The array belongs
+  // to the localization object and is replaced by the next fetch: the
+  // caller neither releases nor keeps it.
+  CFArrayRef GetLanguages();
+  CFArrayRef GetEncodings();
+
+  // The account of the third connect attempt, process-wide: user "admin" and
+  // an empty password unless replaced here, before the first connect.
+  static void SetFallbackAccount(const char* userName, const char* password);
+
+ private:
+  enum : int32_t { kConnectIdle = -1, kConnectPending = 1 };
+
+  template <typename Session>
+  Session* Ensure(std::unique_ptr<Session>& member);
+  void EndPendingConnect();
+
+  CString mServerName;
+  MeltrinServerHandle mServerHandle{};
+  bool mConnected = false;
+  int32_t mTimeout;
+  std::unique_ptr<ServerFeatures> mFeatures;
+  std::unique_ptr<ServerInfo> mServerInfo;
+  std::unique_ptr<Localization> mLocalization;
+  MeltrinTicket mConnectTicket{};
+  int32_t mConnectState = kConnectIdle;
+};
