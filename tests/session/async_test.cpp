@@ -3,6 +3,7 @@
 // call still runs.
 #include <chrono>
 #include <memory>
+#include <ostream>
 #include <thread>
 
 #include "session/Attributes.h"
@@ -64,6 +65,8 @@ struct RefusalCase {
   int32_t answer;    // the server's code
   int16_t reported;  // what the session reports
 };
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.answer; }
 
 class RefusedOpen : public SessionTest, public ::testing::WithParamInterface<RefusalCase> {};
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "platform/cfowned.h"
@@ -89,6 +90,8 @@ struct LocaleCase {
   const char* chosen;   // after construction
   const char* opened;   // the locale the open carries, after the list fetch
 };
+
+void PrintTo(const LocaleCase& c, std::ostream* os) { *os << c.name; }
 
 class ChosenLocale : public LocalizationTest, public ::testing::WithParamInterface<LocaleCase> {};
 

@@ -1,4 +1,5 @@
 // Server information, devices and features.
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,6 +50,19 @@ TEST_F(SessionTest, ServerWithoutDevicesIsCountedOnce) {
   EXPECT_EQ(countOf("DEV_getNumDevices"), 1u);
   EXPECT_EQ(countOf("ATTR_openSession"), 0u);
   EXPECT_FALSE(info->GetPrettyNames() && info->CountPrettyNames() > 0);
+}
+
+TEST_F(SessionTest, NegativeDeviceCountIsKeptAsAnswered) {
+  startWith([](printserver::PrintServerConfig& config) {
+    config.handlers["DEV_getNumDevices"].run = testing_session::replyingCode(-5);
+  });
+  auto v = connected();
+  ServerInfo* info = v->GetServerInfoObject();
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->GetNumberOfDevices(), -5);
+  EXPECT_EQ(info->GetDevice(0), nullptr);
+  EXPECT_EQ(countOf("DEV_getNumDevices"), 1u) << "not asked again";
+  EXPECT_EQ(countOf("ATTR_openSession"), 0u);
 }
 
 TEST_F(SessionTest, DeviceCountIsBounded) {
@@ -105,6 +119,8 @@ struct FeatureCase {
   std::vector<std::pair<std::string, std::string>> features;
   bool pigmora;
 };
+
+void PrintTo(const FeatureCase& c, std::ostream* os) { *os << c.name; }
 
 class PigmoraFeature : public SessionTest, public ::testing::WithParamInterface<FeatureCase> {};
 

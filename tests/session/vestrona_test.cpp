@@ -1,6 +1,7 @@
 // The server connection: the three connect attempts, the time-out, the
 // session objects made only while connected, and what deletion sends.
 #include <cstring>
+#include <ostream>
 #include <string>
 
 #include "session/Localization.h"
@@ -34,6 +35,8 @@ struct AttemptCase {
   const char* user;
   size_t passwordChecks;
 };
+
+void PrintTo(const AttemptCase& c, std::ostream* os) { *os << c.name; }
 
 class ConnectAttempts : public SessionTest, public ::testing::WithParamInterface<AttemptCase> {};
 
