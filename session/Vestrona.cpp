@@ -54,8 +54,14 @@ int32_t Vestrona::SetServerTimeout(int32_t timeout) {
 
 bool Vestrona::ConnectToServer(bool async) {
   // Connecting the record again would drop the live connection under the
-  // session objects that use it.
-  if (mConnected || mConnectState != kConnectIdle) return mConnected;
+  // session objects that use it, or race a connect still writing into it.
+  if (mConnected) return true;
+  if (mConnectState != kConnectIdle) {
+    // The ended connect's ticket would refuse a new start; a synchronous
+    // connect needs no ticket once that connect has failed.
+    if (async || !PendingConnectFailed()) return false;
+    EndPendingConnect();
+  }
   const char* name = mServerName;
   MeltrinTicket* ticket = async ? &mConnectTicket : nullptr;
   int32_t timeout = async && mTimeout != 0 ? mTimeout : kConnectTimeout;
@@ -83,6 +89,13 @@ void Vestrona::ConnectToServerCompletion() {
   EndPendingConnect();
   mConnected = true;
   if (mTimeout >= 1) SetServerTimeout(mTimeout);
+}
+
+// Whether the asynchronous connect has ended, and not with success.
+bool Vestrona::PendingConnectFailed() {
+  int32_t result = MELTRIN_CALL_RUNNING;
+  if (NB_checkTicket(&mConnectTicket, nullptr, nullptr, &result) != 0) return false;
+  return result != MELTRIN_CALL_RUNNING && result != 0;
 }
 
 // Waits for the connect's call to end (it writes into the record) and frees

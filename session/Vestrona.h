@@ -51,7 +51,8 @@ class Vestrona {
   // not start) and the result is true once one started; the caller follows
   // the connect ticket and calls ConnectToServerCompletion when the connect
   // has succeeded. Otherwise the result is the connected flag. An object
-  // already connected, or with a connect pending, makes no attempt.
+  // already connected, or with a connect pending, makes no attempt; once a
+  // pending connect has failed, a synchronous connect makes its attempts.
   bool ConnectToServer(bool async);
   // After an asynchronous connect has succeeded: waits for its call record
   // to end and frees it, marks the object connected and applies a stored
@@ -91,6 +92,7 @@ class Vestrona {
 
   template <typename Session>
   Session* Ensure(std::unique_ptr<Session>& member);
+  bool PendingConnectFailed();
   void EndPendingConnect();
 
   CString mServerName;

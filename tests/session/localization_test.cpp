@@ -93,6 +93,10 @@ struct LocaleCase {
 
 void PrintTo(const LocaleCase& c, std::ostream* os) { *os << c.name; }
 
+// 63 characters: the most the locale field holds.
+const std::string kLongestNameText(63, 'x');
+const char* const kLongestName = kLongestNameText.c_str();
+
 class ChosenLocale : public LocalizationTest, public ::testing::WithParamInterface<LocaleCase> {};
 
 TEST_P(ChosenLocale, OpenCarriesTheLocaleOfThePlugInsStrings) {
@@ -123,8 +127,23 @@ INSTANTIATE_TEST_SUITE_P(
                       LocaleCase{"tableWithoutKey", true, std::nullopt, "en_US", "en_US"},
                       LocaleCase{"noBundle", false, std::nullopt, "en_US", "en_US"},
                       LocaleCase{"notAscii", true, "fran\xc3\xa7" "ais", "", "de_DE"},
+                      LocaleCase{"longest", true, std::string(63, 'x'), kLongestName, kLongestName},
                       LocaleCase{"tooLong", true, std::string(64, 'x'), "", "de_DE"}),
     [](const ::testing::TestParamInfo<LocaleCase>& info) { return std::string(info.param.name); });
+
+TEST_F(LocalizationTest, EmptyLocaleTakesAtMost63CharactersOfTheServersDefault) {
+  printserver::ServerData data = testing_session::officeData();
+  data.defaultLocale = std::string(70, 'y');
+  start(std::move(data));
+  PlugInBundle bundle(std::string("fran\xc3\xa7" "ais"));
+  Localization* localization = this->localization(false);
+  ASSERT_NE(localization, nullptr);
+  EXPECT_STREQ(localization->GetCurrentLocale(), "");
+  CFArrayRef list = connection_->GetLanguages();
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(element(list, 0), std::string(70, 'y')) << "the list keeps the default whole";
+  EXPECT_EQ(localization->GetCurrentLocale(), std::string(63, 'y'));
+}
 
 TEST_F(SessionTest, LocaleListTakesTheDefaultAndAtMost255Locales) {
   printserver::ServerData data = testing_session::officeData();

@@ -205,6 +205,24 @@ TEST_F(SessionTest, AsynchronousConnectCompletes) {
   EXPECT_EQ(NB_checkTicket(v.GetConnectTicket(), nullptr, nullptr, nullptr), -1) << "its call record is freed";
 }
 
+// An asynchronous connect that has ended in failure leaves nothing writing
+// into the record: a synchronous connect makes its attempts as usual.
+TEST_F(SessionTest, SynchronousConnectAfterAFailedAsynchronousOneIsMade) {
+  startWith([](printserver::PrintServerConfig& config) { config.refuseConnections = 1; });
+  Vestrona v("127.0.0.1", 0);
+  ASSERT_TRUE(v.ConnectToServer(true));
+  ASSERT_EQ(NB_block(v.GetConnectTicket()), 0);
+  int32_t result = 0;
+  ASSERT_EQ(NB_checkTicket(v.GetConnectTicket(), nullptr, nullptr, &result), 0);
+  ASSERT_NE(result, 0) << "the first connection is refused";
+  EXPECT_FALSE(v.ConnectToServer(true)) << "the ticket still stands for the ended connect";
+
+  EXPECT_TRUE(v.ConnectToServer(false));
+  EXPECT_TRUE(v.IsConnected());
+  EXPECT_EQ(server_->stats().connections, 1);
+  EXPECT_NE(v.GetServerInfoObject(), nullptr);
+}
+
 TEST_F(SessionTest, DeletingDuringAnAsynchronousConnectWaitsForIt) {
   start();
   for (int i = 0; i < 5; ++i) {
