@@ -37,7 +37,8 @@ class Vestrona {
   Vestrona& operator=(const Vestrona&) = delete;
 
   // Keeps a copy of the name for a later connect; the connection and the
-  // session objects stay as they are.
+  // session objects stay as they are. Not while an asynchronous connect is
+  // pending: that connect still reads the old name.
   void SetTargetServer(const char* name);
   // Stores the call time-out in seconds (0: none). When connected, hands it
   // to the client and returns the client's result; otherwise 0.
