@@ -6,7 +6,9 @@
 // error, "kerc" (type 'magn') the error code. A command-process event
 // ('cmds', 1) carries one of the command records. All are posted to the
 // main event queue at priority 2 with the pane window's target as post
-// target.
+// target. A handler that reports for a background query also gives every
+// event it posts the query's generation, "kgen" (type 'magn'; see
+// BackgroundQuery.h).
 #pragma once
 
 #include "platform/hitoolbox.h"
@@ -14,6 +16,7 @@
 constexpr UInt32 kProgressEventKind = FOUR_CHAR_CODE("QWTy");
 constexpr EventParamName kEventParamProgressCode = FOUR_CHAR_CODE("kcod");
 constexpr EventParamName kEventParamProgressError = FOUR_CHAR_CODE("kerc");
+constexpr EventParamName kEventParamQueryGeneration = FOUR_CHAR_CODE("kgen");
 constexpr UInt32 kProgressCommandID = FOUR_CHAR_CODE("tApp");
 constexpr EventPriority kProgressEventPriority = 2;
 

@@ -70,17 +70,27 @@ CFStringRef CopyBidiString(const char* key) {
   return text;
 }
 
+namespace {
+
+void addGeneration(CustomCarbonEvent& event, UInt32 generation) {
+  if (generation != 0) event.addParameter(kEventParamQueryGeneration, &generation, sizeof generation, typeUInt32);
+}
+
+}  // namespace
+
 void ProgressHandler::postProgressEvent(UInt32 eventClass, const HICommand& record, UInt32 code,
                                         const UInt32* error) const {
   if (!mWindow) return;
   CustomCarbonEvent event(record, mWindow, eventClass, kProgressEventKind);
   event.addParameter(kEventParamProgressCode, &code, sizeof code, typeUInt32);
   if (error) event.addParameter(kEventParamProgressError, const_cast<UInt32*>(error), sizeof *error, typeUInt32);
+  addGeneration(event, mGeneration);
   event.send(nullptr, kProgressEventPriority);
 }
 
 void ProgressHandler::postCommandEvent(const HICommand& record) const {
   if (!mWindow) return;
   CustomCarbonEvent event(record, mWindow, kEventClassCommand, kEventCommandProcess);
+  addGeneration(event, mGeneration);
   event.send(nullptr, kProgressEventPriority);
 }

@@ -2,9 +2,10 @@
 // reports as custom events to the pane's window (ProgressEvents.h); the
 // dialog's thread cancels through user_cancel.
 //
-// Threads: the progress calls run on the worker; user_cancel, abort and
-// reset may come from the dialog's thread; the flags are atomic. The handler
-// is owned by its pane and outlives its workers.
+// Threads: the progress calls run on the worker; user_cancel, abort, reset
+// and setGeneration may come from the dialog's thread; the flags and the
+// generation are atomic. The handler is owned by its pane; a worker of a
+// BackgroundQuery reaches it only through its query's access.
 #pragma once
 
 #include <atomic>
@@ -49,6 +50,11 @@ class ProgressHandler {
   // (0, 5, above 8) or when no bundle is recorded. The caller releases it.
   static CFStringRef getProgressString(UInt32 code);
 
+  // The generation of the query the handler reports for (0: none). Every
+  // event posted afterwards carries it as kEventParamQueryGeneration.
+  void setGeneration(UInt32 generation) { mGeneration = generation; }
+  UInt32 generation() const { return mGeneration; }
+
   bool isUserCancelled() const { return mUserCancelled; }
   bool isAborted() const { return mAborted; }
   WindowRef window() const { return mWindow; }
@@ -56,8 +62,9 @@ class ProgressHandler {
  protected:
   // For the subclasses' implementations: posts a progress event of the
   // class with the record and "kcod" = code (and "kerc" = *error when
-  // given), or a command-process event with the record, to the window.
-  // Nothing is posted without a window. Safe from any thread.
+  // given), or a command-process event with the record, to the window;
+  // either with "kgen" = the generation when there is one. Nothing is
+  // posted without a window. Safe from any thread.
   void postProgressEvent(UInt32 eventClass, const HICommand& record, UInt32 code, const UInt32* error) const;
   void postCommandEvent(const HICommand& record) const;
 
@@ -66,6 +73,7 @@ class ProgressHandler {
   std::atomic<bool> mUserCancelled;
   std::atomic<bool> mAborted;
   void* mDatum;
+  std::atomic<UInt32> mGeneration{0};
 };
 
 // The localized text of key (a C text in the application's encoding) from

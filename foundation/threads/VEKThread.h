@@ -3,12 +3,16 @@
 // dialog's thread opens the gate (run), cancels and joins.
 //
 // Threads: threadProc and threadDone run on the worker; everything else on
-// the dialog's thread, which alone reads and writes the running flag.
+// the dialog's thread, which alone reads and writes the running flag until
+// it lets the worker go (release): from then on the object is the worker's.
 #pragma once
 
 #include <pthread.h>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 
 // A one-shot latch: the first open decides, for good, whether the worker
@@ -49,6 +53,24 @@ class VEKThread {
   virtual void join(void* result);
   // When running: cancelProc first when asked, then join.
   virtual void teardown(bool cancelFirst);
+  // Waits at most `bound` for the worker to end (one still at the gate is
+  // let go without working first): true when it has ended and was joined
+  // (running is then clear, also when it was not running); false while it
+  // still runs.
+  bool joinWithin(std::chrono::milliseconds bound);
+  // When running: cancelProc, then joinWithin(bound). True when the worker
+  // has ended.
+  bool cancelWithin(std::chrono::milliseconds bound);
+  // Hands a worker that still runs over to itself: it deletes the object
+  // once threadDone has returned, and the caller must not touch it again
+  // (nor may the worker then reach anything the caller goes on to delete:
+  // BackgroundQuery closes the worker's access first). A worker still at
+  // the gate is let go without working; one that has ended is joined and
+  // deleted here.
+  static void release(std::unique_ptr<VEKThread> thread);
+  // Workers handed over by release that have not ended yet, in this copy
+  // of the library (tests wait for them to drain).
+  static int releasedRunning() { return sReleasedRunning.load(); }
   // Joins a worker that is still running (one at the gate is let go without
   // working). Subclasses cancel in their own destructor, while their part
   // still exists for threadProc.
@@ -66,4 +88,9 @@ class VEKThread {
   void* mArg;
   VEKStartGate mGate;
   bool mRunning;
+  std::mutex mEndMutex;
+  std::condition_variable mEnded;
+  bool mFinished = false;  // guarded by mEndMutex: threadDone has returned
+  bool mReleased = false;  // guarded by mEndMutex: the worker deletes the object
+  static std::atomic<int> sReleasedRunning;
 };
