@@ -12,6 +12,8 @@
 #include "client/services/acct.h"
 #include "client/services/attr.h"
 #include "client/services/auth.h"
+#include "client/services/cldf.h"
+#include "client/services/colr.h"
 #include "client/services/dev.h"
 #include "client/services/dl.h"
 #include "client/services/feat.h"

@@ -58,12 +58,13 @@ class Parser {
       case kLocalisation: return localisation(key, value, error);
       case kStrings: data_->strings[locale_].plain.emplace_back(key, value); return true;
       case kContextStrings: data_->strings[locale_].contextual.emplace_back(key, value); return true;
+      case kColour: return colour(key, value, error);
       default: return fail("a value outside any section", error);
     }
   }
 
  private:
-  enum Section { kNone, kServer, kAccount, kDevice, kFeatures, kLocalisation, kStrings, kContextStrings };
+  enum Section { kNone, kServer, kAccount, kDevice, kFeatures, kLocalisation, kStrings, kContextStrings, kColour };
 
   bool fail(const std::string& why, std::string* error) {
     *error = why;
@@ -91,6 +92,20 @@ class Parser {
         return true;
       }
     }
+    static const std::string kColourPrefix = "colour ";
+    if (name.compare(0, kColourPrefix.size(), kColourPrefix) == 0) {
+      std::string device = trim(name.substr(kColourPrefix.size()));
+      colour_ = nullptr;
+      for (DeviceData& d : data_->devices) {
+        if (d.name == device) {
+          colour_ = &d.colour;
+          break;
+        }
+      }
+      if (colour_ == nullptr) return fail("colour data for an undeclared device " + device, error);
+      section_ = kColour;
+      return true;
+    }
     return fail("an unknown section [" + name + "]", error);
   }
 
@@ -102,6 +117,10 @@ class Parser {
     if (key == "ready") {
       data_->servicesReady = value == "yes";
       return value == "yes" || value == "no" || fail("ready is yes or no", error);
+    }
+    if (key == "colour services") {
+      data_->colourServices = value == "yes";
+      return value == "yes" || value == "no" || fail("colour services is yes or no", error);
     }
     return fail("an unknown server key " + key, error);
   }
@@ -154,9 +173,36 @@ class Parser {
     return true;
   }
 
+  // "key <key>", "profile <description>" or "link <source> | <destination>".
+  bool colour(const std::string& key, const std::string& value, std::string* error) {
+    auto named = [&key](const std::string& kind, std::string* rest) {
+      if (key.compare(0, kind.size(), kind) != 0 || key.size() == kind.size()) return false;
+      *rest = trim(key.substr(kind.size()));
+      return true;
+    };
+    std::string rest;
+    if (named("key ", &rest)) {
+      std::vector<std::string> parts = split(value);
+      ColourKeyData k{rest, std::nullopt, {}};
+      if (!parts.empty() && !parts[0].empty()) k.defaultValue = parts[0];
+      if (!parts.empty()) k.values.assign(parts.begin() + 1, parts.end());
+      colour_->keys.push_back(k);
+    } else if (named("profile ", &rest)) {
+      colour_->profiles[rest] = value.empty() ? std::nullopt : std::optional<std::string>(value);
+    } else if (named("link ", &rest)) {
+      std::vector<std::string> ids = split(rest);
+      if (ids.size() != 2) return fail("a link needs source id | destination id", error);
+      colour_->links[{ids[0], ids[1]}] = value;
+    } else {
+      return fail("an unknown colour key " + key, error);
+    }
+    return true;
+  }
+
   ServerData* data_;
   Section section_ = kNone;
   std::string locale_;
+  ColourData* colour_ = nullptr;  // of the [colour] section being read
 };
 
 }  // namespace
@@ -189,6 +235,13 @@ bool loadServerData(const std::string& path, ServerData* data, std::string* erro
     return false;
   }
   return true;
+}
+
+const DeviceData* findDeviceNamed(const ServerData& data, const std::string& name) {
+  for (const DeviceData& d : data.devices) {
+    if (d.name == name) return &d;
+  }
+  return nullptr;
 }
 
 const std::string* findString(const std::vector<std::pair<std::string, std::string>>& strings,

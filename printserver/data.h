@@ -7,6 +7,9 @@
 //   [server]
 //   info = five texts | of the server-information record
 //   ready = yes | no                     the readiness answer
+//   colour services = yes | no           no: the colour services (CLDF_,
+//                                        COLR_, ICCM_) are answered as
+//                                        operations the server lacks
 //   [account]
 //   <user> = <password>                  accounts AUTH_verifyPassword accepts
 //   [device]                             one section per device, in order
@@ -29,6 +32,14 @@
 //   <key> = <text>                       plain strings
 //   [context strings <locale>]
 //   <context>_<key> = <text>             context-qualified strings
+//   [colour <device name>]               the colour services' data of a device
+//                                        declared before (a device without one
+//                                        has no colour keys)
+//   key <key> = default | value | value  a colour key in the server's order;
+//                                        an empty default: none
+//   profile <description> = <id>         a profile description's id (empty:
+//                                        mapped, but to no id)
+//   link <source id> | <destination id> = <device-link name>
 #pragma once
 
 #include <cstdint>
@@ -48,6 +59,18 @@ struct TrayData {
   std::vector<std::string> media;
 };
 
+struct ColourKeyData {
+  std::string key;
+  std::optional<std::string> defaultValue;
+  std::vector<std::string> values;
+};
+
+struct ColourData {
+  std::vector<ColourKeyData> keys;                                       // in the server's order
+  std::map<std::string, std::optional<std::string>> profiles;           // description -> id
+  std::map<std::pair<std::string, std::string>, std::string> links;     // (source, destination) -> name
+};
+
 struct DeviceData {
   std::string name;
   std::string model;
@@ -57,6 +80,7 @@ struct DeviceData {
   std::optional<std::string> message2;
   std::map<std::string, std::vector<std::string>> attributes;
   std::vector<TrayData> trays;
+  ColourData colour;
 };
 
 struct LocaleStrings {
@@ -67,6 +91,7 @@ struct LocaleStrings {
 struct ServerData {
   std::vector<std::string> info;  // up to five texts
   bool servicesReady = true;
+  bool colourServices = true;
   std::map<std::string, std::string> accounts;
   std::vector<DeviceData> devices;
   std::vector<std::pair<std::string, std::string>> features;
@@ -81,6 +106,9 @@ struct ServerData {
 bool loadServerData(const std::string& path, ServerData* data, std::string* error);
 // The same from the file's text.
 bool parseServerData(const std::string& text, ServerData* data, std::string* error);
+
+// The device of that display name, or null.
+const DeviceData* findDeviceNamed(const ServerData& data, const std::string& name);
 
 // The text of a key in a locale's strings, or null.
 const std::string* findString(const std::vector<std::pair<std::string, std::string>>& strings, const std::string& key);

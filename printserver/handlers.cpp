@@ -2,6 +2,22 @@
 
 namespace printserver {
 
+std::optional<int32_t> code(ReplyWriter& out, int32_t result) {
+  out.number(result);
+  return std::nullopt;
+}
+
+int32_t openSession(CallContext& context, const std::string& service, const std::string& locale) {
+  int32_t id = context.nextSession++;
+  context.sessions[id] = {service, locale};
+  return id;
+}
+
+OpenSession* findSession(CallContext& context, long long id, const std::string& service) {
+  auto it = context.sessions.find(static_cast<int32_t>(id));
+  return it != context.sessions.end() && it->second.service == service ? &it->second : nullptr;
+}
+
 HandlerTable testHandlers() {
   HandlerTable table;
   table["TEST_echo"] = {"%n%0s%0#s",
@@ -29,6 +45,7 @@ HandlerTable testHandlers() {
 HandlerTable defaultHandlers() {
   HandlerTable table = testHandlers();
   addServiceHandlers(&table);
+  addColourHandlers(&table);
   return table;
 }
 

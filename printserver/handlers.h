@@ -19,8 +19,11 @@ namespace printserver {
 
 // A service session opened on one connection.
 struct OpenSession {
-  std::string service;  // the operation's prefix: "ATTR", "LOCL", ...
-  std::string locale;   // localisation sessions
+  std::string service;                 // the operation's prefix: "ATTR", "LOCL", ...
+  std::string locale;                  // localisation sessions
+  const DeviceData* device = nullptr;  // colour sessions
+  int32_t key = -1;                    // colour settings: the current key, -1 before the first
+  size_t nextValue = 0;                // and the index of its next value
 };
 
 // What a handler may use besides the request: the server's data and the
@@ -41,6 +44,16 @@ struct Handler {
 
 using HandlerTable = std::map<std::string, Handler>;
 
+// The reply length that tells the client the server lacks the operation.
+constexpr int32_t kUnknownOperation = -3;
+
+// Helpers of the handlers: a reply holding the result alone; a new session
+// of the service on the connection (its id); the session of that id when it
+// belongs to the service, or null.
+std::optional<int32_t> code(ReplyWriter& out, int32_t result);
+int32_t openSession(CallContext& context, const std::string& service, const std::string& locale = "");
+OpenSession* findSession(CallContext& context, long long id, const std::string& service);
+
 // Test operations:
 //   TEST_echo  "%n%0s%0#s" -> "%n%n%0s%0#s": 0, the number, the text, the secret
 //   TEST_code  "%n"        -> the number as the reply length (code alone)
@@ -49,6 +62,8 @@ HandlerTable testHandlers();
 
 // The print server's operations (operations.cpp), answered from the data.
 void addServiceHandlers(HandlerTable* table);
+// The colour services (colour.cpp), answered from the devices' colour data.
+void addColourHandlers(HandlerTable* table);
 
 // Both.
 HandlerTable defaultHandlers();

@@ -24,22 +24,6 @@ constexpr int32_t kServicesNotReady = -7245;
 using Result = std::optional<int32_t>;
 using Items = std::vector<Item>;
 
-Result code(ReplyWriter& out, int32_t result) {
-  out.number(result);
-  return std::nullopt;
-}
-
-int32_t openSession(CallContext& c, const std::string& service, const std::string& locale = "") {
-  int32_t id = c.nextSession++;
-  c.sessions[id] = {service, locale};
-  return id;
-}
-
-const OpenSession* findSession(CallContext& c, long long id, const std::string& service) {
-  auto it = c.sessions.find(static_cast<int32_t>(id));
-  return it != c.sessions.end() && it->second.service == service ? &it->second : nullptr;
-}
-
 const DeviceData* findDevice(CallContext& c, long long index) {
   if (index < 0 || index >= static_cast<long long>(c.data.devices.size())) return nullptr;
   return &c.data.devices[static_cast<size_t>(index)];

@@ -18,7 +18,6 @@ namespace {
 const char kVersionRequest[] = "trpc_set_client_version_";
 constexpr int32_t kVersionBase = -102800;
 constexpr int32_t kCancelled = -1027;
-constexpr int32_t kUnknownOperation = -3;
 
 class Session {
  public:

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -402,6 +403,158 @@ TEST_F(Catalogue, WhichTicketTheExchangeRunsUnder) {
     server = nullptr;
   }
   EXPECT_EQ(FONT_closeSession(&opened, nullptr), 0);
+}
+
+// The colour services, all one-hop: colour settings (CLDF_) and colour
+// profiles with their mapping (COLR_, ICCM_), each at service version 1.0.
+TEST_F(Catalogue, ColourRequests) {
+  start();
+  connectAs(nullptr, nullptr);
+  MeltrinSessionHandle unknown{};
+  EXPECT_EQ(CLDF_openSession(&h_, nullptr, "", "", "", "", 2, &unknown, nullptr), 1) << "no device";
+  expectLast("CLDF_openSession", 1, 0, cat({kWanted, {2}, str(""), str(""), str(""), str(""), kNull}));
+  MeltrinSessionHandle s{};
+  ASSERT_EQ(CLDF_openSession(&h_, "Torvo C9000 (front office)", "t1", "t2", "t3", "t4", 2, &s, nullptr), 0);
+  expectLast("CLDF_openSession", 1, 0,
+             cat({kWanted, {2}, str("t4"), str("t3"), str("t2"), str("t1"), str("Torvo C9000 (front office)")}));
+  const Bytes id = n32(s.session_id);
+  EXPECT_EQ(CLDF_setNextKey(&s, nullptr), 0);
+  expectLast("CLDF_setNextKey", 1, 0, id);
+  char key[kCldfKeySize] = {};
+  EXPECT_EQ(CLDF_getCurrentKey(&s, key, nullptr), 0);
+  expectLast("CLDF_getCurrentKey", 1, 0, cat({kWanted, id}));
+  EXPECT_STREQ(key, "*QWRGBOverride");
+  char* value = nullptr;
+  EXPECT_EQ(CLDF_getDefaultValue(&s, &value, nullptr), 0);
+  expectLast("CLDF_getDefaultValue", 1, 0, cat({kWanted, id}));
+  EXPECT_STREQ(value, "SRGB");
+  meltrin_free(value);
+  value = nullptr;
+  EXPECT_EQ(CLDF_getNextValue(&s, nullptr, nullptr), 0);
+  expectLast("CLDF_getNextValue", 1, 0, cat({kNotWanted, id}));
+  EXPECT_EQ(CLDF_setNextKey(&s, nullptr), 0);
+  EXPECT_EQ(CLDF_closeSession(&s, nullptr), 0);
+  expectLast("CLDF_closeSession", 1, 0, id);
+
+  MeltrinSessionHandle c{};
+  ASSERT_EQ(COLR_openSession(&h_, "Torvo C9000 (front office)", "CSET", "GUEST", "en_US", "MacVestrona", "", &c,
+                             nullptr),
+            0);
+  expectLast("COLR_openSession", 1, 0,
+             cat({kWanted, str(""), str("MacVestrona"), str("en_US"), str("GUEST"), str("CSET"),
+                  str("Torvo C9000 (front office)")}));
+  const Bytes cid = n32(c.session_id);
+  char* text = nullptr;
+  EXPECT_EQ(ICCM_mapDescriptionToProfile(&c, "SRGB", &text, nullptr), 0);
+  expectLast("ICCM_mapDescriptionToProfile", 1, 0, cat({kWanted, str("SRGB"), cid}));
+  EXPECT_STREQ(text, "RGB-SRGB");
+  meltrin_free(text);
+  text = nullptr;
+  EXPECT_EQ(ICCM_doesDeviceLinkProfileExist(&c, "RGB-SRGB", "OUT-PLAIN", 2147483647, &text, nullptr), 0);
+  expectLast("ICCM_doesDeviceLinkProfileExist", 1, 0,
+             cat({kWanted, n32(2147483647), str("OUT-PLAIN"), str("RGB-SRGB"), cid}));
+  EXPECT_STREQ(text, "LINK_SRGB_PLAIN");
+  meltrin_free(text);
+  EXPECT_EQ(COLR_closeSession(&c, nullptr), 0);
+  expectLast("COLR_closeSession", 1, 0, cid);
+}
+
+TEST_F(Catalogue, ColourRepliesTakenApart) {
+  const Bytes ok = n32(0);
+  const std::string longKey(300, 'k');
+  startWith([&](printserver::PrintServerConfig& c) {
+    c.handlers["CLDF_openSession"].run = replying(cat({ok, {5}, n32(41)}));
+    c.handlers["CLDF_setNextKey"].run = replying(n32(1));
+    // The first key is too long for the buffer; then the end, a code alone.
+    auto keys = std::make_shared<int>(0);
+    c.handlers["CLDF_getCurrentKey"].run = [keys, first = replying(cat({ok, str(longKey.c_str())})),
+                                            then = replying(n32(1))](const auto& in, auto& out, auto& context) {
+      return (*keys)++ == 0 ? first(in, out, context) : then(in, out, context);
+    };
+    c.handlers["CLDF_getDefaultValue"].run = replying(cat({ok, kNull}));
+    c.handlers["CLDF_getNextValue"].run = replying(cat({ok, str("Off")}));
+    c.handlers["CLDF_closeSession"].run = replying(n32(-5));
+    c.handlers["COLR_openSession"].run = replying(n32(1));
+    c.handlers["ICCM_mapDescriptionToProfile"].run = replying(cat({ok, str("profile-7")}));
+    c.handlers["ICCM_doesDeviceLinkProfileExist"].run = replying(cat({n32(1), kNull}));
+    c.handlers["COLR_closeSession"].run = replying(n32(0));
+  });
+  connectAs(nullptr, nullptr);
+
+  MeltrinSessionHandle s{};
+  ASSERT_EQ(CLDF_openSession(&h_, "d", "", "", "", "", 2, &s, nullptr), 0);
+  EXPECT_EQ(s.session_id, 41);
+  EXPECT_EQ(s.connection, &h_);
+  EXPECT_EQ(CLDF_setNextKey(&s, nullptr), 1) << "the end";
+  // A key longer than the buffer is cut to 255 bytes; nothing is written
+  // past the buffer.
+  char key[kCldfKeySize + 8];
+  std::memset(key, '#', sizeof key);
+  ASSERT_EQ(CLDF_getCurrentKey(&s, key, nullptr), 0);
+  EXPECT_EQ(std::string(key), std::string(255, 'k'));
+  EXPECT_EQ(std::string(key + kCldfKeySize, 8), std::string(8, '#'));
+  std::strcpy(key, "kept");
+  EXPECT_EQ(CLDF_getCurrentKey(&s, key, nullptr), 1);
+  EXPECT_STREQ(key, "kept") << "a code alone leaves the buffer as it was";
+  char sentinel = 0;
+  char* value = &sentinel;  // a null text replaces it
+  ASSERT_EQ(CLDF_getDefaultValue(&s, &value, nullptr), 0);
+  EXPECT_EQ(value, nullptr);
+  ASSERT_EQ(CLDF_getNextValue(&s, &value, nullptr), 0);
+  EXPECT_STREQ(value, "Off");
+  meltrin_free(value);
+  EXPECT_EQ(CLDF_closeSession(&s, nullptr), -5) << "the server's code, unmapped";
+
+  MeltrinSessionHandle c{};
+  EXPECT_EQ(COLR_openSession(&h_, "d", "CSET", "GUEST", "en_US", "MacVestrona", "", &c, nullptr), 1);
+  EXPECT_EQ(c.connection, &h_) << "set once the exchange succeeded, whatever the server answers";
+  char* id = nullptr;
+  ASSERT_EQ(ICCM_mapDescriptionToProfile(&c, "x", &id, nullptr), 0);
+  EXPECT_STREQ(id, "profile-7");
+  meltrin_free(id);
+  char* name = nullptr;
+  EXPECT_EQ(ICCM_doesDeviceLinkProfileExist(&c, "a", "b", 2147483647, &name, nullptr), 1);
+  EXPECT_EQ(name, nullptr);
+  EXPECT_EQ(COLR_closeSession(&c, nullptr), 0);
+}
+
+// Every colour operation is one-hop: its exchange reports its progress to
+// the caller's ticket.
+TEST_F(Catalogue, ColourExchangesRunUnderTheCallersTicket) {
+  startWith([](printserver::PrintServerConfig& c) { c.progressMessages = 2; });
+  connectAs(nullptr, nullptr);
+  MeltrinSessionHandle s{}, c{};
+  char key[kCldfKeySize] = {};
+  char* text = nullptr;
+  const std::pair<const char*, std::function<int(MeltrinTicket*)>> cases[] = {
+      {"CLDF_openSession",
+       [&](MeltrinTicket* t) { return CLDF_openSession(&h_, "Torvo M20 (back office)", "", "", "", "", 2, &s, t); }},
+      {"CLDF_setNextKey", [&](MeltrinTicket* t) { return CLDF_setNextKey(&s, t); }},
+      {"CLDF_getCurrentKey", [&](MeltrinTicket* t) { return CLDF_getCurrentKey(&s, key, t); }},
+      {"CLDF_getDefaultValue", [&](MeltrinTicket* t) { return CLDF_getDefaultValue(&s, &text, t); }},
+      {"CLDF_getNextValue", [&](MeltrinTicket* t) { return CLDF_getNextValue(&s, &text, t); }},
+      {"CLDF_closeSession", [&](MeltrinTicket* t) { return CLDF_closeSession(&s, t); }},
+      {"COLR_openSession",
+       [&](MeltrinTicket* t) {
+         return COLR_openSession(&h_, "Torvo M20 (back office)", "CSET", "GUEST", "en_US", "MacVestrona", "", &c, t);
+       }},
+      {"ICCM_mapDescriptionToProfile",
+       [&](MeltrinTicket* t) { return ICCM_mapDescriptionToProfile(&c, "x", &text, t); }},
+      {"ICCM_doesDeviceLinkProfileExist",
+       [&](MeltrinTicket* t) { return ICCM_doesDeviceLinkProfileExist(&c, "a", "b", 2147483647, &text, t); }},
+      {"COLR_closeSession", [&](MeltrinTicket* t) { return COLR_closeSession(&c, t); }},
+  };
+  for (const auto& [name, start] : cases) {
+    MeltrinTicket ticket{};
+    ASSERT_EQ(start(&ticket), 0) << name;
+    EXPECT_EQ(ticket.server, &h_) << name;
+    int32_t steps = 0, result = -1;
+    ASSERT_EQ(nb_wait_check_progress_and_destroy(&ticket, nullptr, &steps, &result), 0) << name;
+    EXPECT_EQ(steps, 3) << name;
+    meltrin_free(text);
+    text = nullptr;
+  }
+  EXPECT_EQ(callsOf("COLR_closeSession").size(), 1u);
 }
 
 }  // namespace

@@ -31,6 +31,36 @@ TEST(ServerData, TheOfficeFixture) {
   EXPECT_EQ(printserver::findString(d.strings.at("fr_FR").plain, "open"), nullptr);
 }
 
+TEST(ServerData, ColourDataPerDevice) {
+  ServerData d;
+  std::string error;
+  ASSERT_TRUE(printserver::loadServerData(VEK_FIXTURES "/printserver/office.txt", &d, &error)) << error;
+  EXPECT_TRUE(d.colourServices);
+  const printserver::ColourData& colour = d.devices[0].colour;
+  ASSERT_EQ(colour.keys.size(), 4u);
+  EXPECT_EQ(colour.keys[0].key, "*QWRGBOverride");
+  EXPECT_EQ(colour.keys[0].defaultValue, "SRGB");
+  EXPECT_EQ(colour.keys[0].values, (std::vector<std::string>{"NONE", "SRGB", "ADOBE"}));
+  EXPECT_EQ(colour.keys[3].key, "*QWSimulation") << "in file order";
+  EXPECT_EQ(colour.profiles.at("SRGB"), "RGB-SRGB");
+  EXPECT_EQ(colour.profiles.at("NONE"), std::nullopt) << "mapped to no id";
+  EXPECT_EQ(colour.links.at({"RGB-SRGB", "OUT-PLAIN"}), "LINK_SRGB_PLAIN");
+  EXPECT_TRUE(d.devices[1].colour.keys.empty());
+  EXPECT_EQ(printserver::findDeviceNamed(d, "Torvo M20 (back office)"), &d.devices[1]);
+  EXPECT_EQ(printserver::findDeviceNamed(d, "Torvo"), nullptr);
+
+  ASSERT_TRUE(printserver::parseServerData("[server]\ncolour services = no\n[device]\nname = D\n[colour D]\n"
+                                           "key K = | a | b\nkey L =\n",
+                                           &d, &error))
+      << error;
+  EXPECT_FALSE(d.colourServices);
+  const auto& keys = d.devices[0].colour.keys;
+  ASSERT_EQ(keys.size(), 2u);
+  EXPECT_EQ(keys[0].defaultValue, std::nullopt);
+  EXPECT_EQ(keys[0].values, (std::vector<std::string>{"a", "b"}));
+  EXPECT_TRUE(keys[1].values.empty());
+}
+
 TEST(ServerData, ALaterLineOverrides) {
   ServerData d;
   std::string error;
@@ -53,6 +83,10 @@ TEST(ServerData, MistakesNameTheirLine) {
       {"[server]\nready = maybe\n", "line 2: ready is yes or no"},
       {"[server]\ninfo = 1|2|3|4|5|6\n", "line 2: more than five info texts"},
       {"[device]\ncolour = red\n", "line 2: an unknown device key colour"},
+      {"[device]\nname = A\n[colour B]\n", "line 3: colour data for an undeclared device B"},
+      {"[device]\nname = A\n[colour A]\nlink x = y\n", "line 4: a link needs source id | destination id"},
+      {"[device]\nname = A\n[colour A]\nkey = y\n", "line 4: an unknown colour key key"},
+      {"[server]\ncolour services = maybe\n", "line 2: colour services is yes or no"},
   };
   for (const Case& c : cases) {
     ServerData d;
