@@ -3,7 +3,9 @@
 #include <new>
 
 #include "session/ClientResults.h"
+#include "session/ColrSession.h"
 #include "session/Localization.h"
+#include "session/PigmoraSession.h"
 #include "session/ServerFeatures.h"
 #include "session/ServerInfo.h"
 
@@ -37,6 +39,8 @@ Vestrona::~Vestrona() {
   }
   // Each session object closes its own service session while the connection
   // still stands.
+  mPigmora.reset();
+  mColr.reset();
   mLocalization.reset();
   mServerInfo.reset();
   mFeatures.reset();
@@ -105,9 +109,9 @@ void Vestrona::EndPendingConnect() {
   mConnectState = kConnectIdle;
 }
 
-template <typename Session>
-Session* Vestrona::Ensure(std::unique_ptr<Session>& member) {
-  if (mConnected && !member) member.reset(new (std::nothrow) Session(this));
+template <typename Session, typename... Arguments>
+Session* Vestrona::Ensure(std::unique_ptr<Session>& member, Arguments... arguments) {
+  if (mConnected && !member) member.reset(new (std::nothrow) Session(this, arguments...));
   return member.get();
 }
 
@@ -116,6 +120,10 @@ ServerFeatures* Vestrona::GetFeaturesObject() { return Ensure(mFeatures); }
 ServerInfo* Vestrona::GetServerInfoObject() { return Ensure(mServerInfo); }
 
 Localization* Vestrona::GetLocalizationObject() { return Ensure(mLocalization); }
+
+PigmoraSession* Vestrona::GetPigmoraObject(const char* deviceName) { return Ensure(mPigmora, deviceName); }
+
+ColrSession* Vestrona::GetColrObject(const char* name) { return Ensure(mColr, name); }
 
 CFArrayRef Vestrona::GetLanguages() {
   Localization* localization = GetLocalizationObject();

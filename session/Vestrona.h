@@ -23,6 +23,8 @@
 class ServerFeatures;
 class ServerInfo;
 class Localization;
+class PigmoraSession;
+class ColrSession;
 
 class Vestrona {
  public:
@@ -30,8 +32,9 @@ class Vestrona {
   // connected, no session objects, no connect pending.
   Vestrona(const char* name, int32_t timeout);
   // Cancels and waits for a pending asynchronous connect, deletes the
-  // session objects (localization, server information, features), and
-  // disconnects when a name is held, also when no connect succeeded.
+  // session objects (colour settings, colour profiles, localization, server
+  // information, features, in this order), and disconnects when a name is
+  // held, also when no connect succeeded.
   ~Vestrona();
   Vestrona(const Vestrona&) = delete;
   Vestrona& operator=(const Vestrona&) = delete;
@@ -76,6 +79,11 @@ class Vestrona {
   // device.
   ServerInfo* GetServerInfoObject();
   Localization* GetLocalizationObject();
+  // The colour-settings and colour-profile sessions, made with the name of
+  // the first request (a device name, or null); later requests return them
+  // whatever name they pass.
+  PigmoraSession* GetPigmoraObject(const char* deviceName);
+  ColrSession* GetColrObject(const char* name);
 
   // The server's locale names [encoding names], default first, fetched anew
   // on every call; null without a localization object. The array belongs
@@ -91,8 +99,8 @@ class Vestrona {
  private:
   enum : int32_t { kConnectIdle = -1, kConnectPending = 1 };
 
-  template <typename Session>
-  Session* Ensure(std::unique_ptr<Session>& member);
+  template <typename Session, typename... Arguments>
+  Session* Ensure(std::unique_ptr<Session>& member, Arguments... arguments);
   bool PendingConnectFailed();
   void EndPendingConnect();
 
@@ -102,6 +110,8 @@ class Vestrona {
   int32_t mTimeout;
   std::unique_ptr<ServerFeatures> mFeatures;
   std::unique_ptr<ServerInfo> mServerInfo;
+  std::unique_ptr<PigmoraSession> mPigmora;
+  std::unique_ptr<ColrSession> mColr;
   std::unique_ptr<Localization> mLocalization;
   MeltrinTicket mConnectTicket{};
   int32_t mConnectState = kConnectIdle;

@@ -1,0 +1,85 @@
+#include "session/PigmoraToPPD.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "base/CString.h"
+#include "base/PointerList.h"
+#include "ppd/PPDXControls.h"
+#include "ppd/PPDXPopupControl.h"
+#include "ppd/VEKPPD.h"
+#include "session/PigmoraSession.h"
+
+namespace {
+
+constexpr char kColourGroup[] = "TVPigmora";
+constexpr char kBidiSuffix[] = "Bidi";
+
+// The items of one pop-up; those the model has not taken go with it.
+struct PopupItems {
+  PointerList list;
+  PopupItems() = default;
+  PopupItems(const PopupItems&) = delete;
+  PopupItems& operator=(const PopupItems&) = delete;
+  ~PopupItems() {
+    for (PointerListItr i = list.Begin(); i != list.End(); ++i) delete static_cast<_PopupItem*>(*i);
+  }
+};
+
+// A text made of the platform string in the system encoding (null: none).
+std::unique_ptr<CString> TextOf(CFStringRef string) {
+  auto text = std::unique_ptr<CString>(new (std::nothrow) CString(string));
+  return text && !text->Empty() ? std::move(text) : nullptr;
+}
+
+void FillItems(const KeywordContainer& container, PopupItems& items) {
+  for (auto triplet = container.FirstSetting(); triplet != container.EndSetting(); ++triplet) {
+    auto* item = new (std::nothrow) _PopupItem;
+    if (item == nullptr) continue;
+    item->keyword.reset(new (std::nothrow) CString((*triplet)->GetLocalString()));
+    item->userName = TextOf((*triplet)->GetDisplayName());
+    if (!items.list.PushBack(item).Node()) delete item;
+  }
+}
+
+// Whether the model holds a pop-up of that keyword (a walk by kind, which
+// leaves the display filter alone).
+bool HasPopup(VEKPPD& model, const char* keyword) {
+  PPDXControls* controls = model.GetControls();
+  if (controls == nullptr) return false;
+  for (PPDXPopupControl* popup = controls->FirstPopupControl(); popup; popup = controls->NextPopupControl()) {
+    const char* own = popup->Keyword();
+    if (own != nullptr && std::strcmp(own, keyword) == 0) return true;
+  }
+  return false;
+}
+
+void Transfer(PigmoraSession* session, VEKPPD* model) {
+  if (session == nullptr || model == nullptr) return;
+  for (auto entry = session->KeywordObjectBegin(); entry != session->KeywordObjectEnd(); ++entry) {
+    const KeywordContainer& container = *entry->second;
+    // A kept key has at most 251 bytes, so the keyword fits.
+    char keyword[KeywordContainer::kFieldSize];
+    std::snprintf(keyword, sizeof keyword, "%s%s", container.GetKeyword(), kBidiSuffix);
+    std::unique_ptr<CString> title = TextOf(container.GetLocalizedName());
+    const char* userName = title ? static_cast<const char*>(*title) : nullptr;
+    std::unique_ptr<CString> defaultKeyword(new (std::nothrow) CString(container.GetDefaultItem()));
+    PopupItems items;
+    FillItems(container, items);
+    bool taken = HasPopup(*model, keyword)
+                     ? model->PPDReconcilePopupMenu(keyword, userName, items.list, defaultKeyword.get())
+                     : model->PPDCreatePopupMenu(kColourGroup, keyword, userName, items.list,
+                                                 defaultKeyword.get()) != nullptr;
+    if (taken) defaultKeyword.release();
+  }
+}
+
+}  // namespace
+
+StPigmoraToPPDManager::StPigmoraToPPDManager(PigmoraSession* session, VEKPPD* model) { Transfer(session, model); }
+
+StResyncPigmoraToPPDManager::StResyncPigmoraToPPDManager(PigmoraSession* session, VEKPPD* model) {
+  Transfer(session, model);
+}
