@@ -86,6 +86,18 @@ std::vector<std::string> describe(const PigmoraSession& session) {
   return lines;
 }
 
+// The pop-ups of the colour PPD, and two that the office server's keys add
+// and that its changes leave alone.
+const std::string kPlainColourMode =
+    "*QWColorMode \"Colour Mode\" in TVPigmora default CMYK selected 1: CMYK=Colour Grayscale=Greyscale";
+const std::string kPlainPureBlack =
+    "*QWPureBlack \"Pure Black Text and Graphics\" in TVPigmora default On selected 1: On=On Off=Off";
+const std::string kServerOutProfile =
+    "*QWOutProfileBidi \"Output Profile\" in TVPigmora default Default selected 1: Default=Default "
+    "Plain=Plain paper Glossy=Glossy";
+const std::string kServerSimulation =
+    "*QWSimulationBidi \"*QWSimulation\" in TVPigmora default NONE selected 1: NONE=NONE SWOP=SWOP";
+
 class ColourTest : public SessionTest {
  protected:
   void TearDown() override {
@@ -142,14 +154,13 @@ TEST_F(ColourTest, KeysBecomeBidiPopupsOfTheColourGroupInByteOrder) {
   StPigmoraToPPDManager(session, model.get());
   EXPECT_EQ(popups(*model),
             (std::vector<std::string>{
-                "*QWColorMode \"Colour Mode\" in TVPigmora default CMYK selected 1: CMYK=Colour Grayscale=Greyscale",
-                "*QWPureBlack \"Pure Black Text and Graphics\" in TVPigmora default On selected 1: On=On Off=Off",
-                "*QWOutProfileBidi \"Output Profile\" in TVPigmora default Default selected 1: Default=Default "
-                "Plain=Plain paper Glossy=Glossy",
+                kPlainColourMode,
+                kPlainPureBlack,
+                kServerOutProfile,
                 "*QWPureBlackBidi \"Pure Black\" in TVPigmora default On selected 1: On=On Off=Off",
                 "*QWRGBOverrideBidi \"RGB Source\" in TVPigmora default SRGB selected 2: NONE=NONE "
                 "SRGB=sRGB IEC61966-2.1 ADOBE=Adobe RGB (1998)",
-                "*QWSimulationBidi \"*QWSimulation\" in TVPigmora default NONE selected 1: NONE=NONE SWOP=SWOP",
+                kServerSimulation,
             }));
   // The controls own their copies: the session may go first.
   connection_.reset();
@@ -184,14 +195,13 @@ TEST_F(ColourTest, ResyncReconcilesChangedValuesAndCreatesNewKeys) {
   StResyncPigmoraToPPDManager(session, model.get());
   EXPECT_EQ(popups(*model),
             (std::vector<std::string>{
-                "*QWColorMode \"Colour Mode\" in TVPigmora default CMYK selected 1: CMYK=Colour Grayscale=Greyscale",
-                "*QWPureBlack \"Pure Black Text and Graphics\" in TVPigmora default On selected 1: On=On Off=Off",
-                "*QWOutProfileBidi \"Output Profile\" in TVPigmora default Default selected 1: Default=Default "
-                "Plain=Plain paper Glossy=Glossy",
+                kPlainColourMode,
+                kPlainPureBlack,
+                kServerOutProfile,
                 "*QWPureBlackBidi \"Pure Black\" in TVPigmora default Off selected 1: On=On Off=Off",
                 "*QWRGBOverrideBidi \"RGB Source\" in TVPigmora default NONE selected 2: NONE=NONE "
                 "ADOBE=Adobe RGB (1998) P3=P3",
-                "*QWSimulationBidi \"*QWSimulation\" in TVPigmora default NONE selected 1: NONE=NONE SWOP=SWOP",
+                kServerSimulation,
                 "*QWBlkOverprintBidi \"*QWBlkOverprint\" in TVPigmora default Off selected 1: Off=Off On=On",
             }));
 }
@@ -257,7 +267,8 @@ const std::string kValue255(255, 'v');
 INSTANTIATE_TEST_SUITE_P(
     Server, WalkRefuses,
     ::testing::Values(
-        RefusalCase{"keyOf251BytesKept", {{kKey251, "a", {"a"}}}, kPigmoraNoMore, {kKey251 + " \"" + kKey251 + "\" default a: a=a"}},
+        RefusalCase{"keyOf251BytesKept", {{kKey251, "a", {"a"}}}, kPigmoraNoMore,
+                    {kKey251 + " \"" + kKey251 + "\" default a: a=a"}},
         RefusalCase{"keyOf252BytesRefused",
                     {{kKey251 + "k", "a", {"a"}}, {"*Ok", "a", {"a"}}},
                     kPigmoraRefused,
