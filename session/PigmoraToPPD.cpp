@@ -1,9 +1,9 @@
 #include "session/PigmoraToPPD.h"
 
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "base/CString.h"
 #include "base/PointerList.h"
@@ -60,9 +60,8 @@ void Transfer(PigmoraSession* session, VEKPPD* model) {
   if (session == nullptr || model == nullptr) return;
   for (auto entry = session->KeywordObjectBegin(); entry != session->KeywordObjectEnd(); ++entry) {
     const KeywordContainer& container = *entry->second;
-    // A kept key has at most 251 bytes, so the keyword fits.
-    char keyword[KeywordContainer::kFieldSize];
-    std::snprintf(keyword, sizeof keyword, "%s%s", container.GetKeyword(), kBidiSuffix);
+    const std::string name = std::string(container.GetKeyword()) + kBidiSuffix;
+    const char* keyword = name.c_str();
     std::unique_ptr<CString> title = TextOf(container.GetLocalizedName());
     const char* userName = title ? static_cast<const char*>(*title) : nullptr;
     std::unique_ptr<CString> defaultKeyword(new (std::nothrow) CString(container.GetDefaultItem()));

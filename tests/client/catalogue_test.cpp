@@ -36,10 +36,12 @@ Bytes n64(int64_t v) {
   return b;
 }
 Bytes str(const char* s) {
-  Bytes b{5};
-  b.insert(b.end(), s, s + std::strlen(s) + 1);
+  Bytes b(std::strlen(s) + 2, 0);
+  b[0] = 5;
+  std::memcpy(b.data() + 1, s, b.size() - 1);
   return b;
 }
+const Bytes kEmpty{5, 0};  // a present, empty nullable string
 const Bytes kWanted{9};
 const Bytes kNotWanted{0};
 const Bytes kNull{0};
@@ -412,7 +414,7 @@ TEST_F(Catalogue, ColourRequests) {
   connectAs(nullptr, nullptr);
   MeltrinSessionHandle unknown{};
   EXPECT_EQ(CLDF_openSession(&h_, nullptr, "", "", "", "", 2, &unknown, nullptr), 1) << "no device";
-  expectLast("CLDF_openSession", 1, 0, cat({kWanted, {2}, str(""), str(""), str(""), str(""), kNull}));
+  expectLast("CLDF_openSession", 1, 0, cat({kWanted, {2}, kEmpty, kEmpty, kEmpty, kEmpty, kNull}));
   MeltrinSessionHandle s{};
   ASSERT_EQ(CLDF_openSession(&h_, "Torvo C9000 (front office)", "t1", "t2", "t3", "t4", 2, &s, nullptr), 0);
   expectLast("CLDF_openSession", 1, 0,
@@ -441,7 +443,7 @@ TEST_F(Catalogue, ColourRequests) {
                              nullptr),
             0);
   expectLast("COLR_openSession", 1, 0,
-             cat({kWanted, str(""), str("MacVestrona"), str("en_US"), str("GUEST"), str("CSET"),
+             cat({kWanted, kEmpty, str("MacVestrona"), str("en_US"), str("GUEST"), str("CSET"),
                   str("Torvo C9000 (front office)")}));
   const Bytes cid = n32(c.session_id);
   char* text = nullptr;
