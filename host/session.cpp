@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cfutil.h"
+#include "plugin/PropertyListFile.h"
 #include "ticket/InjectionFile.h"
 #include "ticket/JobTicket.h"
 
@@ -125,8 +126,7 @@ bool SaveTicketFile(PMTicketRef ticket, const std::string& path, std::string& er
       CFPropertyListCreateData(nullptr, form, kCFPropertyListXMLFormat_v1_0, 0, nullptr));
   Owned<CFURLRef> url(NewFileURL(path));
   SInt32 written = 0;
-  if (!bytes.ref || !url.ref ||
-      !CFURLWriteDataAndPropertiesToResource(url.ref, bytes.ref, nullptr, &written)) {
+  if (!bytes.ref || !url.ref || !WriteUserDataFile(url.ref, bytes.ref, &written)) {
     error = "cannot write " + path + " (" + std::to_string(written) + ")";
     return false;
   }

@@ -51,7 +51,8 @@ class PrintSession {
 };
 
 // Ticket files: the ticket's dictionary form (PMTicketCopyDictionary) as an
-// XML property list. False with error set on failure.
+// XML property list, written as a file of the user's data (mode 0600 less
+// the umask). False with error set on failure.
 bool LoadTicketFile(const std::string& path, PMTicketRef* ticket, std::string& error);
 bool SaveTicketFile(PMTicketRef ticket, const std::string& path, std::string& error);
 

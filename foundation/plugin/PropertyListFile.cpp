@@ -84,7 +84,26 @@ bool PropertyListFile::Save(CFArrayRef array) {
   }
   if (mData) CFRelease(mData);
   mData = xml;
-  return CFURLWriteDataAndPropertiesToResource(mURL, mData, nullptr, &mError);
+  return WriteUserDataFile(mURL, mData, &mError);
+}
+
+bool WriteUserDataFile(CFURLRef url, CFDataRef data, SInt32* error) {
+  SInt32 mode = kUserDataFileMode;
+  CFNumberRef number = CFNumberCreate(nullptr, kCFNumberSInt32Type, &mode);
+  const void* keys[] = {kCFURLFilePOSIXMode};
+  const void* values[] = {number};
+  CFDictionaryRef properties =
+      number ? CFDictionaryCreate(nullptr, keys, values, 1, &kCFTypeDictionaryKeyCallBacks,
+                                  &kCFTypeDictionaryValueCallBacks)
+             : nullptr;
+  if (number) CFRelease(number);
+  if (!properties) {
+    if (error) *error = memFullErr;
+    return false;
+  }
+  const bool written = CFURLWriteDataAndPropertiesToResource(url, data, properties, error);
+  CFRelease(properties);
+  return written;
 }
 
 PrinterListFile::PrinterListFile(CFURLRef contentsFolder, CFPropertyListMutabilityOptions mutability)

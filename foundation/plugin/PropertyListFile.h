@@ -21,8 +21,8 @@ class PropertyListFile {
   // Reads the file into the held bytes and parses them; true when the file
   // was read, even if the bytes did not parse.
   bool CreatePropertyListFromFile(CFURLRef url, CFPropertyListMutabilityOptions mutability);
-  // Writes the XML form of array over the file, atomically; keeps it as the
-  // held bytes. False with the status in GetError (memFullErr when the XML
+  // Writes the XML form of array over the file, atomically, as a file of
+  // the user's data (WriteUserDataFile); keeps it as the held bytes. False with the status in GetError (memFullErr when the XML
   // cannot be made).
   bool Save(CFArrayRef array);
 
@@ -43,6 +43,15 @@ class PropertyListFile {
   CFPropertyListRef mPropertyList = nullptr;
   SInt32 mError = 0;
 };
+
+// The mode of the files that hold the user's own data (tickets, the
+// preferences list): read and written by the user alone.
+inline constexpr SInt32 kUserDataFileMode = 0600;
+
+// Writes data over the file at url atomically, created or replaced with
+// kUserDataFileMode (less the umask). False with *error (when given) set to
+// the status.
+bool WriteUserDataFile(CFURLRef url, CFDataRef data, SInt32* error);
 
 class PrinterListFile : public PropertyListFile {
  public:

@@ -107,6 +107,9 @@ TEST_F(PrinterList, NamesMatchWithoutRegardToCaseAndKeepTheirFirstSpelling) {
     EXPECT_EQ(text(list.Find(cf("Office-Printer"))), "print.example.com");
     EXPECT_TRUE(list.Save());
   }
+  struct stat info;
+  ASSERT_EQ(stat(file().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u) << "the user's data: private, even where the file was not";
   CFArrayRef saved = readBack();
   ASSERT_NE(saved, nullptr);
   ASSERT_EQ(CFArrayGetCount(saved), 6) << "replaced in place, nothing appended";
@@ -127,6 +130,8 @@ TEST_F(PrinterList, NewPrintersAreAppendedAndSavedInOrder) {
   struct stat info;
   ASSERT_EQ(stat(folder().c_str(), &info), 0);
   EXPECT_TRUE(S_ISDIR(info.st_mode));
+  ASSERT_EQ(stat(file().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
   EXPECT_NE(readFile().find("<string>First</string>"), std::string::npos) << "an XML property list";
 
   VEKMeltrinPrinterPList again;

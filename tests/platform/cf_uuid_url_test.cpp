@@ -111,4 +111,81 @@ TEST_F(CFURLFiles, ReadAndAtomicWrite) {
   EXPECT_NE(status, 0);
 }
 
+// The properties of a write: a POSIX mode, nothing else.
+CFDictionaryRef ModeProperties(CFTypeRef key, CFTypeRef value) {
+  const void* keys[] = {key};
+  const void* values[] = {value};
+  return CFDictionaryCreate(nullptr, keys, values, 1, &kCFTypeDictionaryKeyCallBacks,
+                            &kCFTypeDictionaryValueCallBacks);
+}
+
+CFNumberRef Number(SInt32 value) { return CFNumberCreate(nullptr, kCFNumberSInt32Type, &value); }
+
+// A new file gets the mode asked for, or 0666, less the umask, like any file
+// the process creates; a mode asked for also replaces an existing file's.
+TEST_F(CFURLFiles, WrittenFilesTakeTheUmaskAndTheModeAskedFor) {
+  const mode_t saved = umask(0);
+  const UInt8 bytes[] = {'x'};
+  Owned<CFDataRef> data(CFDataCreate(nullptr, bytes, sizeof bytes));
+  Owned<CFNumberRef> privately(Number(0600));
+  Owned<CFDictionaryRef> asPrivate(ModeProperties(kCFURLFilePOSIXMode, privately));
+  const struct {
+    mode_t umask;
+    bool askPrivate;
+    mode_t existing;  // 0: no file yet
+    mode_t expected;
+  } cases[] = {
+      {022, false, 0, 0644}, {077, false, 0, 0600}, {027, false, 0, 0640}, {022, false, 0604, 0604},
+      {022, true, 0, 0600},  {077, true, 0, 0600},  {022, true, 0644, 0600}, {0177, true, 0, 0600},
+      {0277, true, 0, 0400},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "umask " << std::oct << c.umask << ", existing " << c.existing);
+    const std::string target = dir_ + "/file" + std::to_string(n++);
+    if (c.existing) {
+      std::ofstream(target) << "before";
+      chmod(target.c_str(), c.existing);
+    }
+    Owned<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(
+        nullptr, reinterpret_cast<const UInt8*>(target.c_str()), CFIndex(target.size()), false));
+    umask(c.umask);
+    SInt32 status = 1;
+    const bool written =
+        CFURLWriteDataAndPropertiesToResource(url, data, c.askPrivate ? asPrivate.get() : nullptr, &status);
+    umask(0);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(status, 0);
+    struct stat info;
+    ASSERT_EQ(stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, c.expected);
+  }
+  umask(saved);
+
+  // Other properties, and modes out of range, are refused and write nothing.
+  const std::string target = dir_ + "/refused";
+  Owned<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(
+      nullptr, reinterpret_cast<const UInt8*>(target.c_str()), CFIndex(target.size()), false));
+  Owned<CFNumberRef> tooLarge(Number(010000));
+  Owned<CFNumberRef> negative(Number(-1));
+  Owned<CFDictionaryRef> otherKey(ModeProperties(CFSTR("kCFURLFileOwnerID"), privately));
+  Owned<CFDictionaryRef> badMode(ModeProperties(kCFURLFilePOSIXMode, tooLarge));
+  Owned<CFDictionaryRef> negativeMode(ModeProperties(kCFURLFilePOSIXMode, negative));
+  Owned<CFDictionaryRef> textMode(ModeProperties(kCFURLFilePOSIXMode, CFSTR("0600")));
+  const struct {
+    CFDictionaryRef properties;
+    SInt32 status;
+  } refused[] = {{otherKey, kCFURLUnknownPropertyKeyError},
+                 {badMode, kCFURLImproperArgumentsError},
+                 {negativeMode, kCFURLImproperArgumentsError},
+                 {textMode, kCFURLImproperArgumentsError}};
+  for (const auto& r : refused) {
+    SInt32 status = 0;
+    EXPECT_FALSE(CFURLWriteDataAndPropertiesToResource(url, data, r.properties, &status));
+    EXPECT_EQ(status, r.status);
+  }
+  struct stat info;
+  EXPECT_NE(stat(target.c_str(), &info), 0);
+}
+
 }  // namespace

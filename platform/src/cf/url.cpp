@@ -1,15 +1,20 @@
 // CFURL: file URLs over absolute POSIX paths.
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "cf/string_object.h"
 #include "cf/url_object.h"
+#include "platform/cf/number.h"
 #include "platform/system/files.h"
+
+const CFStringRef kCFURLFilePOSIXMode = CFSTR("kCFURLFilePOSIXMode");
 
 struct CFURLObject final : cf::Object {
   static constexpr CFTypeID kType = cf::kURL;
@@ -110,21 +115,58 @@ bool writeAll(int fd, const UInt8* bytes, size_t size) {
   return true;
 }
 
+// A new file beside path, made exclusively (never through a link) with the
+// given mode, which the process's umask narrows as for any file it creates.
+int createBeside(const std::string& path, mode_t mode, std::string& temp) {
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    unsigned char random[8];
+    if (getrandom(random, sizeof random, 0) != ssize_t(sizeof random)) return -1;
+    temp = path + ".";
+    for (unsigned char r : random) temp += kLetters[r % (sizeof kLetters - 1)];
+    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
 // Writes to a temporary file beside the target, then renames it over the
-// target: readers see the old file or the new one, never a part.
-SInt32 writeFileAtomically(const std::string& path, CFDataRef data) {
-  std::string temp = path + ".XXXXXX";
-  int fd = mkstemp(temp.data());
+// target: readers see the old file or the new one, never a part. The file
+// gets `mode` when one is given (less the umask); otherwise a file replaced
+// keeps its mode and a new one is made 0666 less the umask, as any program
+// creates a file.
+SInt32 writeFileAtomically(const std::string& path, CFDataRef data, std::optional<mode_t> mode) {
+  struct stat existing;
+  const bool replacing = !mode && stat(path.c_str(), &existing) == 0;
+  std::string temp;
+  int fd = createBeside(path, mode.value_or(0666), temp);
   if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? kCFURLResourceNotFoundError
                                                           : kCFURLResourceAccessViolationError;
-  struct stat existing;
-  mode_t mode = stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
-  bool ok = fchmod(fd, mode) == 0 &&
+  bool ok = (!replacing || fchmod(fd, existing.st_mode & 07777) == 0) &&
             writeAll(fd, CFDataGetBytePtr(data), size_t(CFDataGetLength(data))) && fsync(fd) == 0;
   ok = close(fd) == 0 && ok;
   if (ok && rename(temp.c_str(), path.c_str()) == 0) return 0;
   unlink(temp.c_str());
   return kCFURLUnknownError;
+}
+
+// The file mode the properties ask for (none when they ask for nothing):
+// 0, or the status for a key or a value not understood.
+SInt32 requestedMode(CFDictionaryRef properties, std::optional<mode_t>& mode) {
+  mode.reset();
+  if (!properties) return 0;
+  if (CFGetTypeID(properties) != CFDictionaryGetTypeID() || CFDictionaryGetCount(properties) != 1)
+    return kCFURLUnknownPropertyKeyError;
+  CFTypeRef value = CFDictionaryGetValue(properties, kCFURLFilePOSIXMode);
+  if (!value) return kCFURLUnknownPropertyKeyError;
+  SInt32 number = -1;
+  if (CFGetTypeID(value) != CFNumberGetTypeID() ||
+      !CFNumberGetValue(static_cast<CFNumberRef>(value), kCFNumberSInt32Type, &number) || number < 0 ||
+      number > 07777)
+    return kCFURLImproperArgumentsError;
+  mode = mode_t(number);
+  return 0;
 }
 
 }  // namespace
@@ -207,10 +249,13 @@ Boolean CFURLCreateDataAndPropertiesFromResource(CFAllocatorRef, CFURLRef url,
 
 Boolean CFURLWriteDataAndPropertiesToResource(CFURLRef url, CFDataRef dataToWrite,
                                               CFDictionaryRef propertiesToWrite, SInt32* errorCode) {
-  SInt32 status = kCFURLImproperArgumentsError;
-  if (propertiesToWrite) status = kCFURLUnknownPropertyKeyError;
-  else if (cf::as<CFURLObject>(url) && CFGetTypeID(dataToWrite) == CFDataGetTypeID())
-    status = cf::url::writeFileAtomically(cf::url::path(url), dataToWrite);
+  std::optional<mode_t> mode;
+  SInt32 status = cf::url::requestedMode(propertiesToWrite, mode);
+  if (status == 0) {
+    status = cf::as<CFURLObject>(url) && CFGetTypeID(dataToWrite) == CFDataGetTypeID()
+                 ? cf::url::writeFileAtomically(cf::url::path(url), dataToWrite, mode)
+                 : kCFURLImproperArgumentsError;
+  }
   if (errorCode) *errorCode = status;
   return status == 0;
 }

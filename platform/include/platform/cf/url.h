@@ -6,6 +6,7 @@
 #include "platform/cf/array.h"
 #include "platform/cf/data.h"
 #include "platform/cf/dictionary.h"
+#include "platform/cf/string.h"
 
 struct FSRef;
 
@@ -54,8 +55,18 @@ Boolean CFURLCreateDataAndPropertiesFromResource(CFAllocatorRef alloc, CFURLRef 
                                                  CFDataRef* resourceData,
                                                  CFDictionaryRef* properties,
                                                  CFArrayRef desiredProperties, SInt32* errorCode);
+// The one property a write takes: the file's POSIX mode, a number from 0 to
+// 07777.
+extern const CFStringRef kCFURLFilePOSIXMode;
+
 // Replaces the file with the data: written to a temporary file in the same
 // folder and renamed over the target, so the file is never left half written.
+// The file's mode is the one propertiesToWrite gives under
+// kCFURLFilePOSIXMode (files of user data ask for 0600); without it a file
+// replaced keeps its mode and a new one is made 0666. Either way the
+// process's umask applies, as to any file it creates. Any other property
+// gives kCFURLUnknownPropertyKeyError; a mode out of range
+// kCFURLImproperArgumentsError.
 Boolean CFURLWriteDataAndPropertiesToResource(CFURLRef url, CFDataRef dataToWrite,
                                               CFDictionaryRef propertiesToWrite, SInt32* errorCode);
 
