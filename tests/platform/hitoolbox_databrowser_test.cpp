@@ -176,6 +176,83 @@ TEST_F(Browser, ClickingACheckBoxCellSelectsAndToggles) {
   EXPECT_EQ(headless::ClickDataBrowserCell(browser, 42, kTitle), -1);
 }
 
+// The rectangles painted in the scroll bar's column (right of the content,
+// 194 to 209), in drawing order.
+std::vector<Rect> ScrollBarPaint(WindowRef window) {
+  std::vector<Rect> painted;
+  for (const headless::DisplayItem& item : headless::DisplayList(window))
+    if (item.op == headless::DisplayOp::PaintRect && item.rect.left == 194 && item.rect.right == 209)
+      painted.push_back(item.rect);
+  return painted;
+}
+
+bool Same(const Rect& a, const Rect& b) { return EqualRect(&a, &b); }
+
+// The scroll bar shows where the list stands and pages it on a click of
+// its track.
+TEST_F(Browser, ScrollBarShowsThePositionAndPagesOnAClick) {
+  addColumn(browser, kTitle, kDataBrowserTextType, kDataBrowserListViewDefaultColumnFlags, 80, 80);
+  std::vector<DataBrowserItemID> more;
+  for (DataBrowserItemID item = 11; item <= 15; ++item) more.push_back(item);
+  AddDataBrowserItems(browser, kDataBrowserNoItem, UInt32(more.size()), more.data(), 0);
+  const UInt32 end = 15 * 38 - 197;  // the last scroll position
+  ShowWindow(window);
+  headless::ClearDisplayList(window);
+  Draw1Control(browser);
+  // The track is as high as the content (11 to 208); the thumb's share of
+  // it is the 197 pixels of content in 570 of rows: 68 pixels, at the top.
+  std::vector<Rect> painted = ScrollBarPaint(window);
+  ASSERT_EQ(painted.size(), 2u);
+  EXPECT_TRUE(Same(painted[0], rect(11, 194, 208, 209)));
+  EXPECT_TRUE(Same(painted[1], rect(11, 194, 79, 209)));
+  EXPECT_EQ(headless::ClickDataBrowserScrollBar(browser, kControlPageUpPart), -1);  // nothing above the thumb
+
+  // A page is the five whole rows the content shows; the last page is
+  // pinned to the rows' end, the thumb then at the track's bottom.
+  EXPECT_EQ(headless::ClickDataBrowserScrollBar(browser, kControlPageDownPart), kControlPageDownPart);
+  UInt32 top = 0, left = 0;
+  GetDataBrowserScrollPosition(browser, &top, &left);
+  EXPECT_EQ(top, 5u * 38);
+  headless::ClearDisplayList(window);
+  headless::ClickDataBrowserScrollBar(browser, kControlPageDownPart);
+  GetDataBrowserScrollPosition(browser, &top, &left);
+  EXPECT_EQ(top, end);
+  painted = ScrollBarPaint(window);
+  ASSERT_FALSE(painted.empty());
+  EXPECT_TRUE(Same(painted.back(), rect(140, 194, 208, 209)));
+  EXPECT_EQ(headless::ClickDataBrowserScrollBar(browser, kControlPageDownPart), -1);
+  EXPECT_EQ(headless::ClickDataBrowserScrollBar(browser, kControlPageUpPart), kControlPageUpPart);
+  GetDataBrowserScrollPosition(browser, &top, &left);
+  EXPECT_EQ(top, end - 5 * 38);
+  // The thumb is no track to page with.
+  EXPECT_EQ(headless::ClickDataBrowserScrollBar(browser, kControlIndicatorPart), kControlIndicatorPart);
+  GetDataBrowserScrollPosition(browser, &top, &left);
+  EXPECT_EQ(top, end - 5 * 38);
+
+  // A handler that takes the browser's click keeps the list where it is.
+  EventHandlerRef taker = nullptr;
+  static const EventTypeSpec kClicks[] = {{kEventClassControl, kEventControlClick}};
+  InstallEventHandler(GetControlEventTarget(browser), [](EventHandlerCallRef, EventRef, void*) { return OSStatus(noErr); },
+                      1, kClicks, nullptr, &taker);
+  EXPECT_EQ(headless::ClickDataBrowserScrollBar(browser, kControlPageUpPart), 0);
+  GetDataBrowserScrollPosition(browser, &top, &left);
+  EXPECT_EQ(top, end - 5 * 38);
+  RemoveEventHandler(taker);
+
+  // Every row in view: an empty track, nothing to click.
+  RemoveDataBrowserItems(browser, kDataBrowserNoItem, 0, nullptr, 0);
+  headless::ClearDisplayList(window);
+  Draw1Control(browser);
+  painted = ScrollBarPaint(window);
+  ASSERT_EQ(painted.size(), 1u);
+  EXPECT_TRUE(Same(painted[0], rect(11, 194, 208, 209)));
+  EXPECT_EQ(headless::ClickDataBrowserScrollBar(browser, kControlPageDownPart), -1);
+  SetDataBrowserHasScrollBars(browser, false, false);
+  headless::ClearDisplayList(window);
+  Draw1Control(browser);
+  EXPECT_TRUE(ScrollBarPaint(window).empty());
+}
+
 TEST_F(Browser, ItemsAndColumnsAreChecked) {
   const DataBrowserItemID again[] = {3};
   EXPECT_EQ(AddDataBrowserItems(browser, kDataBrowserNoItem, 1, again, 0), paramErr);

@@ -199,6 +199,43 @@ TEST(Drawing, TextIsRecordedWithItsMeasuredBox) {
   EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "three"}));  // 40 pixels wide: a word a line
 }
 
+// Each character is drawn where the metrics put it, and no glyph's ink
+// passes the measured end of the text, whatever font renders it: the
+// rendering font's "@" and "m" are wider than the metrics' at this size.
+TEST(Drawing, TextIsDrawnWithTheMetricsAdvances) {
+  TestWindow window(300, 60);
+  SetPortWindowPort(window);
+  headless::ClearDisplayList(window);
+  TextSize(13);
+  MoveTo(10, 30);
+  const std::string text = "@@@@@@@@@@mmmmmmmmmm\xC3\xA9";  // ten "@", ten "m", "é"
+  DrawText(text.data(), 0, short(text.size()));
+  Point pen{};
+  GetPen(&pen);
+  SetPort(nullptr);
+
+  const auto& list = headless::DisplayList(window);
+  ASSERT_EQ(list.size(), 1u);
+  const headless::DisplayItem& run = list[0];
+  std::vector<SInt16> expected;
+  int at = 10;
+  for (int i = 0; i < 10; ++i, at += 12) expected.push_back(SInt16(at));  // "@" is 12 at size 13
+  for (int i = 0; i < 10; ++i, at += 12) expected.push_back(SInt16(at));  // "m" too
+  expected.push_back(SInt16(at));
+  at += textmetrics::kNonAsciiWidth13;
+  EXPECT_EQ(run.lefts, expected);
+  EXPECT_EQ(run.rect.right, at);
+  EXPECT_EQ(pen.h, at);
+  // Ink inside the run, none to its right.
+  bool inked = false;
+  for (int h = 10; h < at; ++h)
+    for (int v = run.rect.top; v < run.rect.bottom; ++v) inked = inked || !sameColor(headless::PixelAt(window, h, v), kWhite);
+  EXPECT_TRUE(inked);
+  for (int h = at; h < at + 30; ++h)
+    for (int v = run.rect.top - 2; v < run.rect.bottom + 2; ++v)
+      ASSERT_TRUE(sameColor(headless::PixelAt(window, h, v), kWhite)) << h << "," << v;
+}
+
 TEST(Drawing, SnapshotOfADrawnWindow) {
   TestWindow window(120, 80);
   ControlRef box = checkBox(window, rect(10, 10, 30, 110), "Option");

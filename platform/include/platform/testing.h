@@ -30,6 +30,14 @@ int ChooseMenuItem(ControlRef popup, MenuItemIndex item, UInt32 modifiers = 0);
 // the browser cannot be clicked or does not hold the item or column.
 int ClickDataBrowserCell(ControlRef browser, DataBrowserItemID item, DataBrowserPropertyID property,
                          UInt32 modifiers = 0);
+// Clicks the vertical scroll bar of a data browser: its track above
+// (kControlPageUpPart) or below (kControlPageDownPart) the thumb, or the
+// thumb (kControlIndicatorPart). The browser gets the control-click event
+// at that point; when no handler takes it, a click on the track scrolls a
+// page up or down. Returns the part, 0 when a handler took the click, or -1
+// when the browser cannot be clicked or shows no such part (no scroll bar,
+// every row in view, or the thumb already at that end).
+int ClickDataBrowserScrollBar(ControlRef browser, ControlPartCode part, UInt32 modifiers = 0);
 
 // Key input goes to the window's focused control (the window when none
 // has the focus) as {'text', 2} with the character's UTF-16 text
@@ -38,7 +46,8 @@ int ClickDataBrowserCell(ControlRef browser, DataBrowserItemID item, DataBrowser
 // and the Mac character code). When no handler takes it, a focused edit
 // field edits itself: printable text replaces the selection, backspace (8)
 // deletes the selection or the character before the caret, delete (127)
-// the one after it, left and right arrows (28, 29) move the caret, tab (9)
+// the one after it, left and right arrows (28, 29) move the caret, home (1)
+// and end (4) put it at the start and the end, tab (9)
 // moves the focus (backwards with shift); other control characters and any
 // key with the command modifier change nothing.
 void PressKey(WindowRef window, UniChar character, UInt32 modifiers = 0);
@@ -122,15 +131,19 @@ void ResetBeeps();
 
 enum class DisplayOp { EraseRect, FrameRect, PaintRect, Line, PaintPoly, Text, Control };
 // One recorded drawing call. `rect` is the area drawn (for text: from the
-// ascent above the baseline to the descent below, over its measured width;
-// for a line: from its start to its end point); `points` the polygon;
-// `text` the UTF-8 text; `control` the control being drawn (Control).
+// ascent above the baseline to the descent below, over its measured width,
+// which its glyphs never pass; for a line: from its start to its end
+// point); `points` the polygon; `text` the UTF-8 text and `lefts` where each
+// of its characters was drawn (each one's advance ends where the next
+// begins, the last one's at rect.right); `control` the control being drawn
+// (Control).
 struct DisplayItem {
   DisplayOp op;
   Rect rect;
   RGBColor color;
   std::vector<Point> points;
   std::string text;
+  std::vector<SInt16> lefts;
   short font = 0, size = 0;
   Style face = 0;
   ControlRef control = nullptr;

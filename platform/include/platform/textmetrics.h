@@ -3,7 +3,9 @@
 // Every font family measures alike, so that geometry computed from text
 // (button widths, row heights, truncation) is the same on every machine,
 // whatever fonts are installed. Glyphs are rendered with whatever font cairo
-// finds, but never measured with it.
+// finds, but never measured with it: each glyph is drawn at the advances
+// below, narrowed to its own advance when the font's glyph is wider, so a
+// text drawn covers exactly the width it measures.
 //
 // - Size 0 stands for the default size, 12.
 // - At size s: ascent = round(12 s / 13), descent = round(4 s / 13),

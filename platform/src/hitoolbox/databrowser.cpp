@@ -24,7 +24,10 @@ namespace {
 
 constexpr int kFrame = 1;
 constexpr int kScrollBar = 15;
+constexpr long kMinThumb = 16;
 const RGBColor kSelectedRow{0xC000, 0xD800, 0xFFFF};
+const RGBColor kTrack{0xE8E8, 0xE8E8, 0xE8E8};
+const RGBColor kThumb{0x9999, 0x9999, 0x9999};
 
 Browser* browserOf(ControlRef c) { return live(c) ? c->browser.get() : nullptr; }
 
@@ -36,6 +39,31 @@ Rect content(ControlRef c, const Browser& b) {
   if (r.bottom < r.top) r.bottom = r.top;
   if (r.right < r.left) r.right = r.left;
   return r;
+}
+
+// The vertical scroll bar: its track beside the content and its thumb
+// (empty when every row is in view). False without a vertical bar.
+bool scrollBar(ControlRef c, const Browser& b, Rect& track, Rect& thumb) {
+  if (!b.verticalBar) return false;
+  const Rect area = content(c, b);
+  track = Rect{area.top, area.right, area.bottom, SInt16(area.right + kScrollBar)};
+  thumb = Rect{0, 0, 0, 0};
+  const long view = area.bottom - area.top;
+  const long rows = long(b.items.size()) * b.rowHeight;
+  const long length = track.bottom - track.top;
+  if (rows <= view || length <= 0) return true;
+  const long size = std::clamp(length * view / rows, std::min(kMinThumb, length), length);
+  const long offset = (length - size) * long(b.scrollTop) / (rows - view);
+  thumb = Rect{SInt16(track.top + offset), track.left, SInt16(track.top + offset + size), track.right};
+  return true;
+}
+
+// A page of the list: the whole rows the content shows.
+long pageHeight(ControlRef c, const Browser& b) {
+  const Rect area = content(c, b);
+  const long view = area.bottom - area.top;
+  const long rows = view / b.rowHeight;
+  return rows > 0 ? rows * b.rowHeight : std::max(view, 1L);
 }
 
 long indexOf(const Browser& b, DataBrowserItemID item) {
@@ -173,6 +201,13 @@ void drawBrowser(ControlRef c) {
     drawRow(c, *b, row);
     port.state().clip = savedClip;
   }
+  Rect track, thumb;
+  if (!live(c) || !scrollBar(c, *b, track, thumb)) return;
+  port.state().fore = kTrack;
+  port.paintRect(track);
+  if (qd::isEmpty(thumb)) return;
+  port.state().fore = kThumb;
+  port.paintRect(thumb);
 }
 
 bool clickCell(ControlRef c, DataBrowserItemID item, DataBrowserPropertyID property) {
@@ -191,6 +226,32 @@ bool clickCell(ControlRef c, DataBrowserItemID item, DataBrowserPropertyID prope
   }
   drawControl(c);
   return true;
+}
+
+bool scrollBarPoint(ControlRef c, ControlPartCode part, Point& at) {
+  Browser* b = browserOf(c);
+  Rect track, thumb;
+  if (!b || !scrollBar(c, *b, track, thumb) || qd::isEmpty(thumb)) return false;
+  Rect area = thumb;
+  if (part == kControlPageUpPart)
+    area = Rect{track.top, track.left, thumb.top, track.right};
+  else if (part == kControlPageDownPart)
+    area = Rect{thumb.bottom, track.left, track.bottom, track.right};
+  else if (part != kControlIndicatorPart)
+    return false;
+  if (qd::isEmpty(area)) return false;
+  at = Point{SInt16((area.top + area.bottom) / 2), SInt16((area.left + area.right) / 2)};
+  return true;
+}
+
+void clickScrollBar(ControlRef c, ControlPartCode part) {
+  Browser* b = browserOf(c);
+  if (!b || (part != kControlPageUpPart && part != kControlPageDownPart)) return;
+  const long page = pageHeight(c, *b);
+  const long top = long(b->scrollTop) + (part == kControlPageUpPart ? -page : page);
+  b->scrollTop = UInt32(std::max(0L, top));
+  pinScroll(c, *b);
+  redraw(c);
 }
 
 bool cellCentre(ControlRef c, DataBrowserItemID item, DataBrowserPropertyID property, Point& at) {

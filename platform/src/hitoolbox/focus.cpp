@@ -91,6 +91,12 @@ void editByKey(ControlRef field, const std::u16string& text, UInt32 modifiers) {
     case 29:  // right arrow
       field->selStart = field->selEnd = field->selStart == field->selEnd ? stepForward(t, field->selEnd) : field->selEnd;
       break;
+    case 1:  // home
+      field->selStart = field->selEnd = 0;
+      break;
+    case 4:  // end
+      field->selStart = field->selEnd = int(t.size());
+      break;
     default:
       if (ch < 0x20) return;
       replaceSelection(field, text);

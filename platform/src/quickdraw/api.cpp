@@ -22,9 +22,7 @@ void drawAtPen(std::string_view bytes) {
   qd::Port* port = current();
   if (!port) return;
   auto& st = port->state();
-  const std::u16string units = qd::decodeBytes(bytes);
-  const int width = qd::textWidth(units, st.text);
-  port->drawText(qd::toUTF8(units), st.pen, st.text, st.fore, width);
+  const int width = port->drawText(qd::decodeBytes(bytes), st.pen, st.text, st.fore);
   st.pen.h = SInt16(st.pen.h + width);
 }
 

@@ -5,6 +5,8 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include "quickdraw/text.h"
+
 namespace qd {
 namespace {
 
@@ -22,6 +24,46 @@ struct TextCaches {
 double unit(UInt16 component) { return component / 65535.0; }
 
 void setSource(cairo_t* cr, const RGBColor& c) { cairo_set_source_rgb(cr, unit(c.red), unit(c.green), unit(c.blue)); }
+
+// One character in the advance the metrics give it, from x on the baseline:
+// the font's glyph, narrowed when it is wider than that; a control
+// character as the missing-glyph box.
+void drawGlyph(cairo_t* cr, cairo_scaled_font_t* font, const CharAdvance& c, int x, int baseline, int ascent) {
+  if (c.width <= 0) return;
+  if (c.ch < 0x20 || c.ch == 0x7F) {
+    cairo_rectangle(cr, x + 0.5, baseline - ascent * 2 / 3 + 0.5, c.width - 2, ascent * 2 / 3 - 1);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+    return;
+  }
+  std::u16string units;
+  if (c.ch >= 0x10000) {
+    units = {char16_t(0xD800 + ((c.ch - 0x10000) >> 10)), char16_t(0xDC00 + ((c.ch - 0x10000) & 0x3FF))};
+  } else {
+    units = {char16_t(c.ch)};
+  }
+  const std::string utf8 = toUTF8(units);
+  cairo_glyph_t* glyphs = nullptr;
+  int count = 0;
+  if (cairo_scaled_font_text_to_glyphs(font, 0, 0, utf8.c_str(), int(utf8.size()), &glyphs, &count, nullptr, nullptr,
+                                       nullptr) !=
+          CAIRO_STATUS_SUCCESS ||
+      count < 1) {
+    cairo_glyph_free(glyphs);
+    return;
+  }
+  cairo_glyph_t glyph = glyphs[0];
+  cairo_glyph_free(glyphs);
+  cairo_text_extents_t extents;
+  cairo_scaled_font_glyph_extents(font, &glyph, 1, &extents);
+  cairo_save(cr);
+  cairo_translate(cr, x, baseline);
+  if (extents.x_advance > c.width) cairo_scale(cr, c.width / extents.x_advance, 1);
+  glyph.x = 0;
+  glyph.y = 0;
+  cairo_show_glyphs(cr, &glyph, 1);
+  cairo_restore(cr);
+}
 
 }  // namespace
 
@@ -182,29 +224,45 @@ void Port::paintPoly(const std::vector<Point>& points) {
   cairo_destroy(cr);
 }
 
-void Port::drawText(std::string_view utf8, Point at, const TextStyle& style, const RGBColor& color, int width) {
+int Port::drawText(std::u16string_view text, Point at, const TextStyle& style, const RGBColor& color) {
   const int size = textmetrics::effectiveSize(style.size);
+  const std::vector<CharAdvance> chars = charAdvances(text, style);
+  std::vector<SInt16> lefts;
+  lefts.reserve(chars.size());
+  int width = 0;
+  for (const CharAdvance& c : chars) {
+    lefts.push_back(SInt16(at.h + width));
+    width += c.width;
+  }
   record(headless::DisplayOp::Text,
          Rect{SInt16(at.v - textmetrics::ascent(size)), at.h, SInt16(at.v + textmetrics::descent(size)),
               SInt16(at.h + width)},
          color);
   auto& item = list_.back();
-  item.text = std::string(utf8);
+  item.text = toUTF8(text);
+  item.lefts = std::move(lefts);
   item.font = style.font;
   item.size = SInt16(size);
   item.face = style.face;
-  if (utf8.empty()) return;
-  std::string text(utf8);
+  if (chars.empty()) return width;
   cairo_t* cr = cairo_create(surface_);
   clipTo(cr);
+  // Nothing drawn passes the run's measured ends, whatever the glyphs' ink.
+  cairo_rectangle(cr, at.h, 0, width, height_);
+  cairo_clip(cr);
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
   setSource(cr, color);
   cairo_select_font_face(cr, "sans-serif", (style.face & italic) ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
                          (style.face & bold) ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
   cairo_set_font_size(cr, size);
-  cairo_move_to(cr, at.h, at.v);
-  cairo_show_text(cr, text.c_str());
+  cairo_scaled_font_t* font = cairo_get_scaled_font(cr);
+  int x = at.h;
+  for (const CharAdvance& c : chars) {
+    drawGlyph(cr, font, c, x, at.v, textmetrics::ascent(size));
+    x += c.width;
+  }
   cairo_destroy(cr);
+  return width;
 }
 
 void Port::noteControl(ControlRef control) {

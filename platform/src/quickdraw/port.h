@@ -59,9 +59,12 @@ class Port {
   void paintRect(const Rect& r);
   void lineTo(Point to);
   void paintPoly(const std::vector<Point>& points);
-  // Draws UTF-8 text with its baseline's left end at `at`, in the style and
-  // colour given; `width` is its measured width.
-  void drawText(std::string_view utf8, Point at, const TextStyle& style, const RGBColor& color, int width);
+  // Draws text with its baseline's left end at `at`, in the style and colour
+  // given: each glyph at the advances of the characters before it (the
+  // metrics' widths, platform/textmetrics.h), narrowed to its own advance
+  // when the rendering font's glyph is wider, so the text never runs past
+  // its measured width. Returns that width.
+  int drawText(std::u16string_view text, Point at, const TextStyle& style, const RGBColor& color);
   // Records a marker that a control is being drawn.
   void noteControl(ControlRef control);
 

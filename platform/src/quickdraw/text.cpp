@@ -17,13 +17,22 @@ std::u16string decodeBytes(std::string_view bytes) {
 
 std::string toUTF8(std::u16string_view units) { return cf::text::toUTF8(units); }
 
-int textWidth(std::u16string_view text, const TextStyle& style) {
+std::vector<CharAdvance> charAdvances(std::u16string_view text, const TextStyle& style) {
   const bool isBold = (style.face & bold) != 0;
-  int width = 0;
-  for (char16_t unit : text) {
-    if (unit >= 0xDC00 && unit <= 0xDFFF) continue;  // second half of a pair
-    width += textmetrics::charWidth(unit, style.size, isBold);
+  std::vector<CharAdvance> out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    char32_t ch = text[i];
+    if (ch >= 0xD800 && ch <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
+      ch = 0x10000 + ((ch - 0xD800) << 10) + (text[++i] - 0xDC00);
+    out.push_back(CharAdvance{ch, textmetrics::charWidth(ch, style.size, isBold)});
   }
+  return out;
+}
+
+int textWidth(std::u16string_view text, const TextStyle& style) {
+  int width = 0;
+  for (const CharAdvance& c : charAdvances(text, style)) width += c.width;
   return width;
 }
 
@@ -107,7 +116,7 @@ void drawLines(Port& port, const std::vector<std::u16string>& lines, const Rect&
       left = box.left + (box.right - box.left - width) / 2;
     else if (just == teFlushRight)
       left = box.right - width;
-    port.drawText(toUTF8(line), Point{SInt16(baseline), SInt16(left)}, style, color, width);
+    port.drawText(line, Point{SInt16(baseline), SInt16(left)}, style, color);
     baseline += lineHeight(style);
   }
   port.state().clip = saved;

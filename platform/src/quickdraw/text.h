@@ -15,6 +15,16 @@ namespace qd {
 std::u16string decodeBytes(std::string_view bytes);
 std::string toUTF8(std::u16string_view units);
 
+// One character of a text and its advance in the metrics; drawing places
+// each glyph at the sum of the advances before it, so what is measured is
+// what is drawn.
+struct CharAdvance {
+  char32_t ch;
+  int width;
+};
+// A surrogate pair is one character; an unpaired surrogate counts as one.
+std::vector<CharAdvance> charAdvances(std::u16string_view text, const TextStyle& style);
+// The sum of the advances.
 int textWidth(std::u16string_view text, const TextStyle& style);
 int ascent(const TextStyle& style);
 int descent(const TextStyle& style);

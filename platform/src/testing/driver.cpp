@@ -136,6 +136,15 @@ int ClickDataBrowserCell(ControlRef browser, DataBrowserItemID item, DataBrowser
   return 0;
 }
 
+int ClickDataBrowserScrollBar(ControlRef browser, ControlPartCode part, UInt32 modifiers) {
+  Point at;
+  if (!underTheMouse(browser) || !hitb::scrollBarPoint(browser, part, at)) return -1;
+  hitb::Busy busy;
+  if (sendClick(browser, at, modifiers) != eventNotHandledErr || !hitb::usable(browser)) return 0;
+  hitb::clickScrollBar(browser, part);
+  return part;
+}
+
 void PressKey(WindowRef window, UniChar character, UInt32 modifiers) {
   key(window, std::u16string(1, char16_t(character)), modifiers);
 }

@@ -60,6 +60,8 @@ enum {
   kControlButtonPart = 10,
   kControlCheckBoxPart = 11,
   kControlRadioButtonPart = 11,
+  kControlPageUpPart = 22,    // a scroll bar's track above its thumb
+  kControlPageDownPart = 23,  // and below it
   kControlInactivePart = 255
 };
 

@@ -17,11 +17,21 @@
 // whose cells meet the content rectangle, top to bottom; for each row, column
 // by column: a text or check-box column asks the item-data callback for the
 // value (a get request) and draws it; a custom column calls the custom draw
-// callback with the cell rectangle. Visible embedded controls are drawn last.
+// callback with the cell rectangle. Then the vertical scroll bar, when the
+// browser has one: its track (the 15 pixels right of the content, as high
+// as the content) and, when the rows need more height than the content
+// has, its thumb at the scroll position: as long as the track times the
+// share of the rows in view (at least 16 pixels), and as far down the rest
+// of the track as the scroll position is down the rows' hidden height.
+// Visible embedded controls are drawn last.
 //
 // Column widths start at their minimum; AutoSizeDataBrowserListViewColumns
 // gives the space left in the content width to the columns, last first,
 // each up to its maximum.
+//
+// A click on the scroll bar's track above or below the thumb
+// (platform/testing.h) scrolls up or down a page: the whole rows the
+// content shows (its height when it shows less than one row).
 //
 // A click on a cell (platform/testing.h) selects the row (notifications
 // kDataBrowserItemDeselected for the old selection, kDataBrowserItemSelected,

@@ -121,6 +121,24 @@ enum : UInt32 {
 // Key modifiers (kEventParamKeyModifiers).
 enum { cmdKey = 0x100, shiftKey = 0x200, alphaLock = 0x400, optionKey = 0x800, controlKey = 0x1000 };
 
+// The character codes of the keys that type no character.
+enum : UniChar {
+  kHomeCharCode = 1,
+  kEnterCharCode = 3,
+  kEndCharCode = 4,
+  kBackspaceCharCode = 8,
+  kTabCharCode = 9,
+  kPageUpCharCode = 11,
+  kPageDownCharCode = 12,
+  kReturnCharCode = 13,
+  kEscapeCharCode = 27,
+  kLeftArrowCharCode = 28,
+  kRightArrowCharCode = 29,
+  kUpArrowCharCode = 30,
+  kDownArrowCharCode = 31,
+  kDeleteCharCode = 127,
+};
+
 // Command records. Commands from controls carry attributes 0x1.
 enum { kHICommandFromMenuItem = 0x1, kHICommandFromControl = 0x1 };
 enum : UInt32 {
