@@ -120,6 +120,13 @@ bool PPDXJobNote::OkayToDisplay(const _DISPLAY_OPTIONS_& options) const {
   return options >= kDisplayNoOrphans || IsVisible();
 }
 
+bool PPDXJobNote::IsSecret() const {
+  constexpr JobNoteFlag kSecretFlags = kJNFlagPassword | kJNFlagMember | kJNFlagResume | kJNFlagEncrypt;
+  const char* keyword = Keyword();
+  return (mFlags & kSecretFlags) != 0 ||
+         (keyword && (std::strcmp(keyword, "*Resume") == 0 || std::strcmp(keyword, "*DeptPassword") == 0));
+}
+
 void PPDXJobNote::SetNotes(const char* text) {
   mCache.Reset();
   if (!mText) mText.reset(new (std::nothrow) CString);

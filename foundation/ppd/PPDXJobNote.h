@@ -19,17 +19,17 @@ enum : JobNoteFlag {
   kJNFlagDecimal = 0x4,           // digits, "," and "."; no space under MultiSpace
   kJNFlagRequired = 0x8,          // may not be left empty
   kJNFlagRemembered = 0x10,       // kept and saved only
-  kJNFlagPassword = 0x20,         // masked; never saved with the model
+  kJNFlagPassword = 0x20,         // masked: a secret (IsSecret)
   kJNFlagAlwaysDisplay = 0x40,    // kept and saved only
-  kJNFlagResume = 0x80,           // comment prefix "%%PersPassword: "
-  kJNFlagMember = 0x100,          // comment prefix "%%DeptPassword: "; masked
+  kJNFlagResume = 0x80,           // comment prefix "%%PersPassword: "; a secret
+  kJNFlagMember = 0x100,          // comment prefix "%%DeptPassword: "; a secret
   kJNFlagOnOffSwitch = 0x200,     // the note has a switch of its own
   kJNFlagLengthReq = 0x400,       // a text must have exactly the maximum length
   kJNFlagSecPrint = 0x800,        // kept and saved only
   kJNFlagCommand = 0x1000,        // kept and saved only
   kJNFlagSpace = 0x2000,          // a space may be typed
   kJNFlagNegative = 0x4000,       // "-" may be typed
-  kJNFlagEncrypt = 0x8000,        // the comment text is encrypted
+  kJNFlagEncrypt = 0x8000,        // the comment text is encrypted; a secret
   kJNFlagMultiSpace = 0x10000,    // a space may be typed unless Decimal
   kJNFlagMultiComma = 0x20000,    // "," may be typed
   kJNFlagLCD = 0x40000,           // only digits, letters, space and ",-._"
@@ -98,6 +98,10 @@ class PPDXJobNote : public PPDXControl {
   bool IsTwoCharFields() const { return Has(kJNFlagTwoCharField); }
   bool IsNoComma() const { return Has(kJNFlagNoComma); }
   bool IsAnyText() const { return (mFlags & kJNAnyTextMask) == 0; }
+  // A secret note: flagged Password, Member, Resume or Encrypt, or keyed
+  // "*Resume" or "*DeptPassword". Its text is masked on screen, never
+  // shown, printed or saved with the model; it goes only into the job.
+  bool IsSecret() const;
 
   // The feature block: "%%BeginFeature: " keyword " " text "\n", the code
   // and "%%EndFeature\n". The code is the note's PostScript with the text
@@ -112,7 +116,8 @@ class PPDXJobNote : public PPDXControl {
   // "%%EmptyOption\n\n".
   void BuildPDLString(const char* text);
 
-  // A Password note's text is saved empty: it comes back empty.
+  // A secret note's text and default text are saved empty: they come back
+  // empty.
   OSStatus Save(Settings& settings, const int32_t& id) override;
   // Replaces the text with the saved one ("jNtT"; missing: no text) and
   // drops the cached PostScript.

@@ -141,12 +141,12 @@ OSStatus PPDXBooleanControl::Save(Settings& settings, const int32_t& id) {
 }
 
 OSStatus PPDXJobNote::Save(Settings& settings, const int32_t& id) {
-  // A password never goes into the saved model: its record is written empty.
-  const char* text = IsPassword() ? "" : GetNotes();
+  // A secret never goes into the saved model: its records are written empty.
+  const bool secret = IsSecret();
   return RecordWriter(settings, id, PPDXControl::Save(settings, id))
       .Marker(kJobNoteMarker)
-      .Text(kNoteText, text)
-      .Text(kNoteDefault, GetDefaultNotes())
+      .Text(kNoteText, secret ? "" : GetNotes())
+      .Text(kNoteDefault, secret ? "" : GetDefaultNotes())
       .Int32(kNoteMaxLength, mMaxLength)
       .Int32(kNoteFlags, int32_t(mFlags))
       .Flag(kNoteOn, mOn)

@@ -253,6 +253,42 @@ TEST(SavedModel, APasswordIsNeverStored) {
   EXPECT_NE(flat.find("1234"), std::string::npos) << "other notes are kept";
 }
 
+// Every kind of secret note is saved without its text and default text,
+// and comes back empty; the other notes keep theirs.
+TEST(SavedModel, NoSecretNoteTextIsStored) {
+  const struct {
+    const char* keyword;
+    JobNoteFlag flags;
+    bool secret;
+  } notes[] = {
+      {"*QWA", kJNFlagPassword, true},   {"*QWB", kJNFlagMember, true},   {"*QWC", kJNFlagResume, true},
+      {"*QWD", kJNFlagEncrypt, true},    {"*Resume", 0, true},            {"*DeptPassword", 0, true},
+      {"*QWPlain", kJNFlagNumeric, false},
+  };
+  int32_t id = 5001;
+  for (const auto& n : notes) {
+    SCOPED_TRACE(n.keyword);
+    PointerList none;
+    const std::string typed = std::string("typed") + n.keyword;
+    const std::string fallback = std::string("default") + n.keyword;
+    PPDXJobNote note(n.keyword, "Note", none, nullptr, 0, new CString(fallback.c_str()), "ISOLatin1", true, 40,
+                     n.flags);
+    note.SetNotes(typed.c_str());
+    EXPECT_EQ(note.IsSecret(), n.secret);
+    Settings saved;
+    ASSERT_EQ(note.Save(saved, id), noErr);
+    const std::string flat = Flatten(saved);
+    EXPECT_EQ(flat.find(typed) == std::string::npos, n.secret);
+    EXPECT_EQ(flat.find(fallback) == std::string::npos, n.secret);
+    std::unique_ptr<Settings> back = ReadBack(flat);
+    PPDXJobNote restored(*back, id, "ISOLatin1");
+    EXPECT_EQ(restored.GetNotes() == nullptr, n.secret);
+    EXPECT_EQ(restored.GetDefaultNotes() == nullptr, n.secret);
+    note.Restore(*back, id);
+    EXPECT_EQ(note.GetNotes() == nullptr, n.secret);
+  }
+}
+
 TEST(SavedModel, ControlRecordsAreBigEndian) {
   PointerList flags;
   PPDXRangeControl range("*QWGamma", "Gamma", Flags(flags, {"A", "B"}), Block("<g>\n"), 4, -2, 300,
