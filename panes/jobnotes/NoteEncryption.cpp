@@ -50,3 +50,11 @@ bool DESEncryptBlock(const unsigned char key[8], const unsigned char in[8], unsi
   gcry_cipher_close(cipher);
   return done;
 }
+
+bool NoteCipherAvailable() {
+  const char* key = gQw_EncryptionKey;
+  if (!IsValidNoteEncryptionKey(key)) return false;
+  unsigned char keyBytes[8], block[8] = {}, out[8];
+  std::memcpy(keyBytes, key, sizeof keyBytes);
+  return DESEncryptBlock(keyBytes, block, out);
+}

@@ -34,3 +34,7 @@ void InitNoteCipher();
 // Encrypts one 8-byte block with DES under the 8-byte key into out; false
 // when the cipher refuses (the key is weak, or DES is unavailable).
 bool DESEncryptBlock(const unsigned char key[8], const unsigned char in[8], unsigned char out[8]);
+
+// Whether notes can be encrypted now: the configured key is valid and the
+// cipher takes it.
+bool NoteCipherAvailable();

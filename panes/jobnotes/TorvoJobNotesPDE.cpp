@@ -1,5 +1,6 @@
 #include "TorvoJobNotesPDE.h"
 
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -34,10 +35,10 @@ size_t prefixBytes(const char* text, size_t count) {
   return at;
 }
 
-// The summary value of a note: the mask for password and member notes, its
+// The summary value of a note: the mask for secret notes, its
 // text (cut, with an ellipsis) otherwise, "" without text.
 CFStringRef summaryValue(const PPDXJobNote& control) {
-  if (control.IsPassword() || control.IsMember()) {
+  if (control.IsSecret()) {
     char* mask = newInitalizedCString(kMaskLength, kMaskCharacter);
     CFStringRef value = mask ? CFStringCreateWithCString(nullptr, mask, kCFStringEncodingMacRoman) : nullptr;
     std::free(mask);
@@ -53,6 +54,23 @@ CFStringRef summaryValue(const PPDXJobNote& control) {
   CFRelease(shown);
   if (value) CFStringAppendCString(value, kEllipsisMacRoman, kCFStringEncodingMacRoman);
   return value;
+}
+
+// The status a failed ticket operation left; ioErr when it left none.
+OSStatus failureOf(const VEKJobTicket& job) { return job.GetStatus() != noErr ? job.GetStatus() : OSStatus(ioErr); }
+
+// One line on standard error saying what failed; never a note's text.
+void reportFailure(const char* what, OSStatus status) {
+  std::fprintf(stderr, "TorvoJobNotes: %s (%d)\n", what, int(status));
+}
+
+void reportUnencrypted(const VEKJobNote& note, OSStatus status) {
+  char title[256] = "";
+  if (note.getTitle(nullptr) <= sizeof title) note.getTitle(title);
+  char what[400];
+  std::snprintf(what, sizeof what, "the note \"%s\" was left out of the job: it cannot be encrypted without a valid key",
+                title);
+  reportFailure(what, status);
 }
 
 }  // namespace
@@ -197,16 +215,27 @@ OSStatus TorvoJobNotesPDE::Sync(PMPrintSession session, Boolean reinitialize) {
     return noErr;
   }
   if (mPanel) mPanel->CommitUserChanges();
-  const OSStatus status = mNotes ? mNotes->outInjectionData(&job, session) : OSStatus(paramErr);
-  if (status != noErr) {
+  OSStatus status = mNotes ? mNotes->outInjectionData(&job, session) : OSStatus(paramErr);
+  VEKJobNote* unencrypted = mNotes ? mNotes->Unencrypted() : nullptr;
+  if (status != noErr && !unencrypted) {
     // No earlier job's injection file may stand in for the notes.
     job.Invalidate(mBundle.Identifier());
     TearDown();
     return status;
   }
-  job.SavePPD(mModel, mBundle.Identifier());
-  job.Save(mBundle.Identifier());
-  return noErr;
+  // A note that could not be encrypted was left out: everything else the
+  // user typed is still kept and sent, and the failure reported.
+  if (unencrypted) reportUnencrypted(*unencrypted, status);
+  if (!job.SavePPD(mModel, mBundle.Identifier())) {
+    status = failureOf(job);
+    reportFailure("the notes could not be kept in the print settings", status);
+  }
+  if (!job.Save(mBundle.Identifier())) {
+    status = failureOf(job);
+    reportFailure("the notes could not be written into the job", status);
+  }
+  if (status != noErr) TearDown();
+  return status;
 }
 
 OSStatus TorvoJobNotesPDE::GetSummaryText(CFArrayRef* titles, CFArrayRef* values) {

@@ -35,9 +35,13 @@ class TorvoJobNotesPDE {
   OSStatus Initialize(PMPDEFlags* flags, PMPDERef ref, ControlRef parent, PMPrintSession session);
   // With reinitialize, rebuilds the pane from the tickets; without it,
   // commits the edits and writes the notes and the model into the tickets.
+  // A failure is never reported as success: a note that could not be
+  // encrypted (left out; the rest is kept and sent), a model or an
+  // injection file that could not be written each give a non-zero status
+  // and a line on standard error saying what failed (never a note's text).
   OSStatus Sync(PMPrintSession session, Boolean reinitialize);
-  // The titles and values of the switched-on notes; password and member
-  // notes show ten bullets, long texts their first 31 characters and an
+  // The titles and values of the switched-on notes; secret notes show ten
+  // bullets, long texts their first 31 characters and an
   // ellipsis. kPMInvalidPDEContext without a note list.
   OSStatus GetSummaryText(CFArrayRef* titles, CFArrayRef* values);
   OSStatus Open() { return noErr; }

@@ -1,6 +1,6 @@
-// UI_EditControl: the edit field of one job note, masked for password and
-// member notes (an inactive masked field shows ten bullets whatever its
-// text, and keeps the text itself aside); UI_EditControlList, the owning
+// UI_EditControl: the edit field of one job note, masked for secret notes
+// (an inactive masked field shows ten bullets whatever its text, and keeps
+// the text itself aside); UI_EditControlList, the owning
 // list of the fields; MyClipRect, a clip region restored at the end of a
 // scope. Dialog thread only.
 #pragma once

@@ -78,28 +78,36 @@ class UI_JobNotesBrowser : public UI_DataBrowser {
   // non-empty field into its note and redraws; true.
   virtual bool SaveSettings();
 
-  // The key filter: true lets the key through to the field.
+  // The key filter: true lets the key through to the field. The text of
+  // one event is taken or refused whole, every UTF-16 unit of it checked.
   bool ProcessKey(EventRef event);
-  // Enter, return, escape and the arrows always pass.
+  // The keys that always pass: enter, return, escape, the arrows, home,
+  // end, page up, page down and forward delete (backspace passes too).
   static bool ForwardKey(UniChar character);
   // Composes and shows the warning for a refused key.
   void keyboardWarningErrors(UI_EditControl* field, const UniChar* character);
   // Moves the editing to field (null: none); false when the current field
-  // fails its checks (it stays current) or field is disabled.
+  // fails its checks (it stays current, brought into view) or field is
+  // disabled.
   bool setCurrentEditControl(UI_EditControl* field);
   // Tab and Shift-Tab: the next (previous) field, wrapping around.
   void tabEditControl(bool backwards);
   // True when the field fails a check; with message (kMessageSize bytes)
-  // the warning is written into it. Without message only the Required and
-  // TwoCharField checks run.
+  // the warning is written into it. Without message only the Required,
+  // TwoCharField and encryption checks run. A field whose row was never
+  // drawn is checked with its note's text.
   bool checkRequiredJobNote(UI_EditControl* field, char* message);
   bool invalidFieldRanges(VEKJobNote* note);
   // Runs the checks and shows the first failure with a beep; true when one
   // failed.
   bool reportWarnings(UI_EditControl* field);
   // True when there is no current field or it passes its checks; otherwise
-  // beeps and shows the warning.
+  // beeps, shows the warning and brings the field into view.
   bool checkRequiredEntry();
+  // OK's check: the current field, then every switched-on note's field; the
+  // first that fails becomes current, in view, with its warning and a beep.
+  // True when all pass.
+  bool checkEveryField();
   // Whether a click, or OK, must be swallowed.
   bool checkValidClick(EventRef event);
   OSStatus DataBrowserHandleClick(EventHandlerCallRef call, EventRef event);
@@ -147,6 +155,8 @@ class UI_JobNotesBrowser : public UI_DataBrowser {
   static void showField(UI_EditControl* field, bool shown);
   void eraseMessage();
   void warn(const char* text);
+  // Scrolls the current field into view and makes it active again.
+  void revealCurrent();
 
   uint32_t mVisibleRows = 4;
   uint32_t mRowHeight = 64;

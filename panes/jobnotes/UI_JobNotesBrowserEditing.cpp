@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "NoteEncryption.h"
 #include "UI_JobNotesBrowser.h"
 #include "UI_MessageBox.h"
 #include "VEKJobNoteList.h"
@@ -105,67 +106,166 @@ std::unique_ptr<char, Free> textOf(UI_EditControl& field) {
   return text;
 }
 
+// UTF-16 units of UTF-8 text: the characters a field counts.
+uint32_t unitsOf(const char* text) {
+  uint32_t units = 0;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
+    if ((*p & 0xC0) != 0x80) ++units;
+    if (*p >= 0xF0) ++units;  // a character beyond the basic plane takes two
+  }
+  return units;
+}
+
+// What a field stands for when it is checked: its text, or, while its row
+// was never drawn and the field not made, its note's.
+struct CheckedText {
+  std::unique_ptr<char, Free> text;  // null when memory ran out
+  uint32_t bytes = 0;
+  uint32_t characters = 0;
+};
+
+CheckedText checkedTextOf(UI_EditControl& field) {
+  CheckedText out;
+  if (field.IsInitialized()) {
+    out.text = textOf(field);
+    out.bytes = field.getTextLen();
+    out.characters = field.getGlyphCount();
+    return out;
+  }
+  const PPDXJobNote* control = field.Note() ? field.Note()->Control() : nullptr;
+  const char* notes = control && control->GetNotes() ? control->GetNotes() : "";
+  out.text.reset(strdup(notes));
+  out.bytes = uint32_t(std::strlen(notes));
+  out.characters = unitsOf(notes);
+  return out;
+}
+
 }  // namespace
 
 // ---- Keys -------------------------------------------------------------------
 
 bool UI_JobNotesBrowser::ForwardKey(UniChar character) {
-  return character == 3 || character == 13 || (character >= 27 && character <= 31);
+  switch (character) {
+    case kHomeCharCode:
+    case kEnterCharCode:
+    case kEndCharCode:
+    case kPageUpCharCode:
+    case kPageDownCharCode:
+    case kReturnCharCode:
+    case kDeleteCharCode:
+      return true;
+    default:
+      return character >= kEscapeCharCode && character <= kDownArrowCharCode;
+  }
 }
 
-bool UI_JobNotesBrowser::ProcessKey(EventRef event) {
-  if (!mCurrent) return true;
-  mInvalidKey = false;
-  short selStart = 0, selEnd = 0;
-  mCurrent->getEditSelection(selStart, selEnd);
-  UniChar text[2] = {0, 0};
-  UInt32 size = 0;
-  if (GetEventParameter(event, kEventParamTextInputSendText, typeUnicodeText, nullptr, sizeof text, &size, text) !=
-          noErr ||
-      size < sizeof(UniChar))
-    return false;
-  const UniChar ch = text[0];
+namespace {
+
+// The text of a key event, UTF-16: `units` holds it, in a block of its own
+// when longer than the local room. Empty when it cannot be read.
+class KeyText {
+ public:
+  explicit KeyText(EventRef event) {
+    UInt32 size = 0;
+    if (GetEventParameter(event, kEventParamTextInputSendText, typeUnicodeText, nullptr, 0, &size, nullptr) !=
+            noErr ||
+        size < sizeof(UniChar))
+      return;
+    UniChar* into = mLocal;
+    if (size > sizeof mLocal) {
+      mBlock.reset(static_cast<UniChar*>(std::malloc(size)));
+      into = mBlock.get();
+    }
+    if (!into || GetEventParameter(event, kEventParamTextInputSendText, typeUnicodeText, nullptr, size, nullptr,
+                                   into) != noErr)
+      return;
+    mUnits = into;
+    mCount = size / sizeof(UniChar);
+  }
+  const UniChar* units() const { return mUnits; }
+  uint32_t count() const { return mCount; }
+
+ private:
+  UniChar mLocal[16];
+  std::unique_ptr<UniChar, Free> mBlock;
+  const UniChar* mUnits = nullptr;
+  uint32_t mCount = 0;
+};
+
+// Whether the note takes the character; invalid is set for a character
+// its rules refuse (not for "," in a NoComma note, which only the length
+// rule then explains).
+bool acceptsCharacter(const PPDXJobNote& control, UniChar ch, bool& invalid) {
+  invalid = false;
+  if (control.IsNoComma() && ch == ',') return false;
+  bool accepted;
+  if (control.IsLCD()) {
+    accepted = isDigit(ch) || isLetter(ch) || ch == ' ' || ch == ',' || ch == '-' || ch == '.' || ch == '_';
+  } else {
+    const bool decimal = control.IsDecimal();
+    accepted = control.IsAnyText() || (control.IsMultiComma() && ch == ',' && !decimal) ||
+               (control.IsMultiSpace() && ch == ' ' && !decimal) || (control.IsHyphen() && ch == '-') ||
+               (control.IsNumeric() && isDigit(ch)) || (control.IsAlpha() && isLetter(ch)) ||
+               (control.IsNegative() && ch == '-') || (control.IsSpace() && ch == ' ') ||
+               (decimal && (isDigit(ch) || ch == ',' || ch == '.'));
+  }
+  invalid = !accepted;
+  return accepted;
+}
+
+UInt32 modifiersOf(EventRef event) {
   UInt32 modifiers = 0;
   EventRef raw = nullptr;
   if (GetEventParameter(event, kEventParamTextInputSendKeyboardEvent, typeEventRef, nullptr, sizeof raw, nullptr,
                         &raw) == noErr &&
       raw)
     GetEventParameter(raw, kEventParamKeyModifiers, typeUInt32, nullptr, sizeof modifiers, nullptr, &modifiers);
+  return modifiers;
+}
+
+}  // namespace
+
+bool UI_JobNotesBrowser::ProcessKey(EventRef event) {
+  if (!mCurrent) return true;
+  mInvalidKey = false;
+  short selStart = 0, selEnd = 0;
+  mCurrent->getEditSelection(selStart, selEnd);
+  const KeyText text(event);
+  if (text.count() == 0) return false;
+  const UInt32 modifiers = modifiersOf(event);
   eraseMessage();
 
-  if (ch == 9) {
-    tabEditControl(modifiers & shiftKey);
-    return false;
+  // A key of its own: Tab moves, Command-V would paste, the editing and
+  // moving keys always pass.
+  const UniChar first = text.units()[0];
+  if (text.count() == 1) {
+    if (first == kTabCharCode) {
+      tabEditControl(modifiers & shiftKey);
+      return false;
+    }
+    if (first == 'v' && (modifiers & cmdKey)) {
+      SysBeep(kKeyBeep);
+      return false;
+    }
+    if (ForwardKey(first) || first == kBackspaceCharCode) return true;
   }
-  if (ch == 'v' && (modifiers & cmdKey)) {
-    SysBeep(kKeyBeep);
-    return false;
-  }
-  if (ForwardKey(ch) || ch == 8) return true;
 
   VEKJobNote* note = mCurrent->Note();
   PPDXJobNote* control = note ? note->Control() : nullptr;
   if (!control) return true;
+  // Text typed in one event is taken whole or refused whole, every unit of
+  // it checked.
   const unsigned maxLength = maxLengthOf(*control);
-  bool accepted;
-  if (selEnd - selStart < 1 && maxLength > 0 && mCurrent->getGlyphCount() >= maxLength) {
-    accepted = false;
-  } else if (control->IsNoComma() && ch == ',') {
-    accepted = false;
-  } else if (control->IsLCD()) {
-    accepted = isDigit(ch) || isLetter(ch) || ch == ' ' || ch == ',' || ch == '-' || ch == '.' || ch == '_';
-    mInvalidKey = !accepted;
-  } else {
-    const bool decimal = control->IsDecimal();
-    accepted = control->IsAnyText() || (control->IsMultiComma() && ch == ',' && !decimal) ||
-               (control->IsMultiSpace() && ch == ' ' && !decimal) || (control->IsHyphen() && ch == '-') ||
-               (control->IsNumeric() && isDigit(ch)) || (control->IsAlpha() && isLetter(ch)) ||
-               (control->IsNegative() && ch == '-') || (control->IsSpace() && ch == ' ') ||
-               (decimal && (isDigit(ch) || ch == ',' || ch == '.'));
-    mInvalidKey = !accepted;
+  const uint32_t selected = selEnd > selStart ? uint32_t(selEnd - selStart) : 0;
+  UniChar refused = 0;
+  bool accepted = maxLength == 0 || mCurrent->getGlyphCount() - selected + text.count() <= maxLength;
+  if (!accepted) refused = first;
+  for (uint32_t i = 0; accepted && i < text.count(); ++i) {
+    accepted = acceptsCharacter(*control, text.units()[i], mInvalidKey);
+    if (!accepted) refused = text.units()[i];
   }
   if (accepted) return true;
-  keyboardWarningErrors(mCurrent, &ch);
+  keyboardWarningErrors(mCurrent, &refused);
   SysBeep(kKeyBeep);
   return false;
 }
@@ -241,6 +341,7 @@ OSStatus UI_JobNotesBrowser::JobNotesKeyFilterHandler(EventHandlerCallRef, Event
 bool UI_JobNotesBrowser::setCurrentEditControl(UI_EditControl* field) {
   if (mCurrent && field != mCurrent && reportWarnings(mCurrent)) {
     SysBeep(kWarningBeep);
+    revealCurrent();
     return false;
   }
   if (mCurrent && field != mCurrent) mCurrent->Activate(false);
@@ -250,6 +351,16 @@ bool UI_JobNotesBrowser::setCurrentEditControl(UI_EditControl* field) {
   if (!field->IsEnabled()) return false;
   field->Activate(true);
   return true;
+}
+
+// The current field that the user must mend comes back into view, and
+// typing goes to it.
+void UI_JobNotesBrowser::revealCurrent() {
+  if (!mCurrent) return;
+  // Revealing its row redraws the list, which puts the field back in place
+  // and makes it active again.
+  scrollToEditControl(mCurrent);
+  if (mCurrent && mCurrent->Field() && IsControlVisible(mCurrent->Field())) mCurrent->Activate(true);
 }
 
 void UI_JobNotesBrowser::tabEditControl(bool backwards) {
@@ -272,15 +383,14 @@ bool UI_JobNotesBrowser::checkRequiredJobNote(UI_EditControl* field, char* messa
   PPDXJobNote* control = note ? note->Control() : nullptr;
   if (!control) return false;
   if (message) message[0] = '\0';
-  const uint32_t bytes = field->getTextLen();
-  const uint32_t characters = field->getGlyphCount();
+  const CheckedText text = checkedTextOf(*field);
   const unsigned maxLength = maxLengthOf(*control);
   char title[256];
   titleOf(*note, title);
   const Argument titleArg{title, 0}, lengthArg{nullptr, maxLength};
   const Argument titleAndLength[] = {titleArg, lengthArg};
 
-  if (message && control->IsLengthReq() && bytes > 0 && maxLength > 0 && characters != maxLength) {
+  if (message && control->IsLengthReq() && text.bytes > 0 && maxLength > 0 && text.characters != maxLength) {
     char fixed[kMessageSize];
     formatWarning("FixedLength", &lengthArg, 1, fixed, sizeof fixed);
     size_t used = 0;
@@ -289,16 +399,22 @@ bool UI_JobNotesBrowser::checkRequiredJobNote(UI_EditControl* field, char* messa
     append(message, kMessageSize, used, fixed, std::strlen(fixed));
     return true;
   }
-  if (message && maxLength > 0 && characters > maxLength) {
+  if (message && maxLength > 0 && text.characters > maxLength) {
     formatWarning("LimitChars", titleAndLength, 2, message, kMessageSize);
     return true;
   }
-  if (control->IsRequired() && bytes == 0) {
+  if (control->IsRequired() && text.bytes == 0) {
     if (message) formatWarning("NotBlank", &titleArg, 1, message, kMessageSize);
     return true;
   }
   if (invalidFieldRanges(note)) {
     if (message) formatWarning("BadRange", &titleArg, 1, message, kMessageSize);
+    return true;
+  }
+  // A note that must go out encrypted cannot hold text the pane could only
+  // send in the clear.
+  if (text.bytes > 0 && control->IsEncrypt() && note->specialKeyword(nullptr) && !NoteCipherAvailable()) {
+    if (message) formatWarning("CannotEncrypt", &titleArg, 1, message, kMessageSize);
     return true;
   }
   return false;
@@ -307,9 +423,9 @@ bool UI_JobNotesBrowser::checkRequiredJobNote(UI_EditControl* field, char* messa
 bool UI_JobNotesBrowser::invalidFieldRanges(VEKJobNote* note) {
   if (!note || !note->Control() || !note->Control()->IsTwoCharFields()) return false;
   UI_EditControl* field = fieldOf(note);
-  if (!field || field->getTextLen() == 0) return false;
-  std::unique_ptr<char, Free> text = textOf(*field);
-  return text && !note->checkRangeValues(text.get());
+  if (!field) return false;
+  const CheckedText text = checkedTextOf(*field);
+  return text.bytes > 0 && text.text && !note->checkRangeValues(text.text.get());
 }
 
 bool UI_JobNotesBrowser::reportWarnings(UI_EditControl* field) {
@@ -325,7 +441,25 @@ bool UI_JobNotesBrowser::checkRequiredEntry() {
   char message[kMessageSize];
   if (!mCurrent || !checkRequiredJobNote(mCurrent, message)) return true;
   warn(message);
+  revealCurrent();
   return false;
+}
+
+bool UI_JobNotesBrowser::checkEveryField() {
+  if (!checkRequiredEntry()) return false;
+  char message[kMessageSize];
+  for (UI_EditControl* f = mFields ? mFields->FirstField() : nullptr; f; f = UI_EditControlList::NextField(f)) {
+    const PPDXJobNote* control = f->Note() ? f->Note()->Control() : nullptr;
+    if (!control || !control->GetNotesOnValue() || !checkRequiredJobNote(f, message)) continue;
+    // The current field passed: the move goes, and brings the field into
+    // view (its row drawn, the field made) first.
+    scrollToEditControl(f);
+    setCurrentEditControl(f);
+    revealCurrent();
+    warn(message);
+    return false;
+  }
+  return true;
 }
 
 void UI_JobNotesBrowser::warn(const char* text) {
@@ -346,13 +480,15 @@ ControlRef clickedControl(EventRef event) {
 
 bool UI_JobNotesBrowser::checkValidClick(EventRef event) {
   if (!mBrowser || !IsControlVisible(mBrowser)) return false;
+  bool ok = true;  // the OK command itself, or a click on the OK button
   if (ControlRef clicked = clickedControl(event)) {
     UInt32 command = 0;
     GetControlCommandID(clicked, &command);
     if (command == kHICommandCancel) return false;
     if (mCurrent && clicked == mCurrent->Field()) return false;
+    ok = command == kHICommandOK;
   }
-  return !checkRequiredEntry();
+  return ok ? !checkEveryField() : !checkRequiredEntry();
 }
 
 OSStatus UI_JobNotesBrowser::DataBrowserHandleClick(EventHandlerCallRef, EventRef event) {
@@ -363,14 +499,11 @@ OSStatus UI_JobNotesBrowser::DataBrowserHandleClick(EventHandlerCallRef, EventRe
     for (UI_EditControl* f = mFields ? mFields->FirstField() : nullptr; f && !field;
          f = UI_EditControlList::NextField(f))
       if (f->Field() == clicked) field = f;
-    if (field && field != mCurrent) setCurrentEditControl(field);
+    // A refused move ends the click: it has been checked and warned of.
+    if (field && field != mCurrent && !setCurrentEditControl(field)) return noErr;
     return eventNotHandledErr;
   }
-  char message[kMessageSize];
-  if (checkRequiredJobNote(mCurrent, message)) {
-    warn(message);
-    return noErr;
-  }
+  if (!checkRequiredEntry()) return noErr;
   setCurrentEditControl(nullptr);
   return eventNotHandledErr;
 }
@@ -413,17 +546,23 @@ void UI_JobNotesBrowser::eraseMessage() {
 }
 
 OSStatus UI_JobNotesBrowser::UpdateEditControl(UI_EditControl* field) {
-  PPDXJobNote* control = field && field->Note() ? field->Note()->Control() : nullptr;
+  VEKJobNote* note = field ? field->Note() : nullptr;
+  PPDXJobNote* control = note ? note->Control() : nullptr;
   if (!control || !field->IsInitialized()) return noErr;
   const uint32_t length = field->getTextLen();
-  if (length == 0) {
-    control->SetNotes(nullptr);
-    return noErr;
+  const char* before = control->GetNotes();
+  std::unique_ptr<char, Free> text;
+  if (length > 0) {
+    text = textOf(*field);
+    if (!text) return memFullErr;
   }
-  std::unique_ptr<char, Free> text = textOf(*field);
-  if (!text) return memFullErr;
+  const char* after = text ? text.get() : "";
+  const bool changed = std::strcmp(before ? before : "", after) != 0;
   control->SetNotes(text.get());
-  std::memset(text.get(), 0, length);
+  // A note with a switch of its own goes into the job once the user types
+  // into it, and stops when the user empties it.
+  if (changed && note->HasSwitch()) note->SwitchOn(length > 0);
+  if (text) std::memset(text.get(), 0, length);
   return noErr;
 }
 

@@ -285,7 +285,7 @@ OSStatus UI_JobNotesBrowser::SetupKeywordField(DataBrowserItemDataRef itemData, 
 }
 
 // Makes the row's field the first time its row is drawn: over the cell,
-// holding the note's text, masked for password and member notes, with the
+// holding the note's text, masked for secret notes, with the
 // key filter, inactive.
 OSStatus UI_JobNotesBrowser::InitializeEditControl(DataBrowserPropertyID property, DataBrowserItemID item) {
   UI_EditControl* field = fieldOf(item);
@@ -296,7 +296,7 @@ OSStatus UI_JobNotesBrowser::InitializeEditControl(DataBrowserPropertyID propert
   cell.bottom = SInt16(cell.top + mRowHeight - 3);
   VEKJobNote* note = field->Note();
   CFStringRef text = stringOf(note->Control() ? note->Control()->GetNotes() : nullptr);
-  const bool masked = note->Control() && (note->Control()->IsPassword() || note->Control()->IsMember());
+  const bool masked = note->Control() && note->Control()->IsSecret();
   status = field->Initialize(&cell, text, true, true, masked);
   if (text) CFRelease(text);
   if (status != noErr) return status;

@@ -23,6 +23,9 @@ using MallocBlock = std::unique_ptr<unsigned char, Free>;
 // A PostScript rendering up to this size needs no allocation.
 constexpr int32_t kLocalPostScript = 256;
 
+// addCommentLine's status for a note it could not encrypt.
+constexpr OSStatus kNoteNotEncrypted = 1;
+
 }  // namespace
 
 VEKJobNoteList::VEKJobNoteList(VEKPPD* model, bool fresh) : mModel(model) {
@@ -44,18 +47,24 @@ VEKJobNoteList::VEKJobNoteList(VEKPPD* model, bool fresh) : mModel(model) {
 VEKJobNoteList::~VEKJobNoteList() = default;
 
 OSStatus VEKJobNoteList::outInjectionData(VEKJobTicket* ticket, PMPrintSession) {
+  mUnencrypted = nullptr;
   if (!ticket || !ticket->IsValid()) return paramErr;
-  OSStatus result = noErr;
   for (VEKJobNote* note = FirstNote(); note; note = NextNote(note)) {
     PPDXJobNote* control = note->Control();
     if (!control || !control->GetNotesOnValue() || note->getUserData(nullptr) == 0) continue;
     short index = -1;
     bool added = true;
-    result = note->specialKeyword(&index) ? addCommentLine(*ticket, *note, index, added)
-                                          : addPostScript(*ticket, *note, added);
-    if (result != noErr || !added) break;
+    const OSStatus status = note->specialKeyword(&index) ? addCommentLine(*ticket, *note, index, added)
+                                                         : addPostScript(*ticket, *note, added);
+    if (status == kNoteNotEncrypted) {
+      // Never sent in the clear; the other notes still go.
+      if (!mUnencrypted) mUnencrypted = note;
+      continue;
+    }
+    if (status != noErr) return status;
+    if (!added) break;
   }
-  return result;
+  return mUnencrypted ? OSStatus(paramErr) : OSStatus(noErr);
 }
 
 // The prefix, the note's text (or its cipher) with control characters made
@@ -74,7 +83,7 @@ OSStatus VEKJobNoteList::addCommentLine(VEKJobTicket& ticket, const VEKJobNote& 
         VEKJobNote::encryptNote(reinterpret_cast<const unsigned char*>((const char*)gQw_EncryptionKey), text.get(),
                                 cipher);
     std::memset(text.get(), 0, size);
-    if (!encrypted) return paramErr;
+    if (!encrypted) return kNoteNotEncrypted;
     shown = reinterpret_cast<const char*>(cipher);
   }
 

@@ -31,12 +31,17 @@ class VEKJobNoteList : public PtrLinkList {
   // Adds every switched-on note with text to the job: a special note as its
   // comment line at kInjectSiteJobComment (its text encrypted when the
   // control is marked Encrypt), any other note as its control's PostScript
-  // at kInjectSiteJobNote. 0; paramErr for a missing or invalid ticket, and
-  // for a note marked Encrypt when no valid key is configured or the cipher
-  // refuses it (that note is never sent in the clear); memFullErr when a
-  // buffer cannot be had. The walk stops at the first failure and when the
-  // ticket refuses a fragment. The session is not used.
+  // at kInjectSiteJobNote. 0; paramErr for a missing or invalid ticket;
+  // memFullErr when a buffer cannot be had (the walk stops there, and when
+  // the ticket refuses a fragment). A special note marked Encrypt that
+  // cannot be encrypted (no valid key, or the cipher refuses it) is never
+  // sent in the clear: it is left out, the other notes still go, and the
+  // result is paramErr with Unencrypted() naming the first one left out.
+  // The session is not used.
   OSStatus outInjectionData(VEKJobTicket* ticket, PMPrintSession session);
+  // The first note the last outInjectionData left out because it could not
+  // be encrypted; null when none.
+  VEKJobNote* Unencrypted() const { return mUnencrypted; }
 
  private:
   OSStatus addCommentLine(VEKJobTicket& ticket, const VEKJobNote& note, short index, bool& added);
@@ -44,5 +49,6 @@ class VEKJobNoteList : public PtrLinkList {
 
   OSStatus mStatus = 0;
   VEKPPD* mModel;  // not owned
+  VEKJobNote* mUnencrypted = nullptr;
   bool mValid = false;
 };

@@ -164,6 +164,60 @@ TEST(JobNotesKeys, ASelectionMakesRoomAndPastingIsRefused) {
   EXPECT_EQ(TextOf(pane.field("Free")), "a");
 }
 
+// Deleting and moving never meet the note's rules: forward delete in a full
+// field and in a digits-only one, Home, End, Page Up and Page Down.
+TEST(JobNotesKeys, EditingAndMovingKeysAlwaysPass) {
+  Editing pane(kKeyNotes);
+  pane.click("Five Digits");  // 12345, full
+  headless::PressKey(pane.window(), kHomeCharCode);
+  headless::PressKey(pane.window(), kDeleteCharCode);
+  EXPECT_EQ(TextOf(pane.field("Five Digits")), "2345");
+  headless::PressKey(pane.window(), kEndCharCode);
+  headless::PressKey(pane.window(), '6');
+  EXPECT_EQ(TextOf(pane.field("Five Digits")), "23456");
+  pane.click("Ten Digits");
+  headless::TypeText(pane.window(), "12");
+  headless::PressKey(pane.window(), kLeftArrowCharCode);
+  headless::PressKey(pane.window(), kDeleteCharCode);
+  for (UniChar key : {kPageUpCharCode, kPageDownCharCode, kUpArrowCharCode, kDownArrowCharCode})
+    headless::PressKey(pane.window(), key);
+  EXPECT_EQ(TextOf(pane.field("Ten Digits")), "1");
+  EXPECT_EQ(headless::BeepCount(), 0);
+  EXPECT_EQ(pane.message(), "");
+}
+
+// Text that arrives in one event (an input method's) is taken or refused
+// whole: every unit of it meets the note's rules and the length rule.
+TEST(JobNotesKeys, TextOfOneEventIsCheckedWhole) {
+  Editing pane(kKeyNotes);
+  auto send = [&](const std::u16string& text) {
+    EventRef event = nullptr;
+    CreateEvent(nullptr, kEventClassTextInput, kEventTextInputUnicodeForKeyEvent, 0, kEventAttributeUserEvent, &event);
+    SetEventParameter(event, kEventParamTextInputSendText, typeUnicodeText, UInt32(text.size() * sizeof(char16_t)),
+                      text.data());
+    ControlRef focus = nullptr;
+    GetKeyboardFocus(pane.window(), &focus);
+    const OSStatus status = SendEventToEventTarget(event, GetControlEventTarget(focus));
+    ReleaseEvent(event);
+    return status == eventNotHandledErr;  // let through to the field
+  };
+  pane.click("Ten Digits");
+  EXPECT_FALSE(send(u"1x"));
+  EXPECT_EQ(pane.message(), "Ten Digits takes digits only. At most 10 characters.");
+  EXPECT_TRUE(send(u"12"));
+  pane.click("Five Digits");  // 12345
+  headless::PressKey(pane.window(), kBackspaceCharCode);
+  pane.fresh();
+  EXPECT_FALSE(send(u"56"));
+  EXPECT_EQ(pane.message(), "Five Digits takes at most 5 characters.");
+  EXPECT_EQ(headless::BeepCount(), 1);
+  EXPECT_TRUE(send(u"5"));
+  pane.click("Free");
+  EXPECT_TRUE(send(u"\U0001F600"));  // one character, two units, any text
+  pane.click("Code");
+  EXPECT_FALSE(send(u"\U0001F600"));
+}
+
 // Only Command-"v" is taken for pasting; a capital V typed with Command is a
 // character like any other and passes the note's filter or not.
 TEST(JobNotesKeys, CommandCapitalVIsAnOrdinaryCharacter) {
@@ -219,8 +273,11 @@ TEST(JobNotesChecks, RequiredFieldLeftEmpty) {
   headless::Click(pane.field("Other").Field());
   EXPECT_EQ(pane.browser->CurrentEditControl(), &pane.field("Required"));
   EXPECT_EQ(pane.message(), "Required may not be left empty.");
-  // The move's own check and refusal, then the window's check of the click.
-  EXPECT_EQ(headless::BeepCount(), 3);
+  // The move's check and its refusal; the refused click goes no further.
+  EXPECT_EQ(headless::BeepCount(), 2);
+  ControlRef focus = nullptr;
+  GetKeyboardFocus(pane.window(), &focus);
+  EXPECT_EQ(focus, pane.field("Required").Field());
 
   pane.fresh();
   headless::Click(pane.ok);
@@ -267,6 +324,71 @@ TEST(JobNotesChecks, LeavingAFieldRunsItsChecks) {
   }
   EXPECT_STREQ(NoteTitled(pane.notes(), "Pairs")->Control()->GetNotes(), "12-12");
   EXPECT_STREQ(NoteTitled(pane.notes(), "Fixed")->Control()->GetNotes(), "1234");
+}
+
+// A note marked Encrypt that cannot be encrypted (no valid key) holds no
+// text: leaving it, or OK, says why; emptied, it lets the user go.
+TEST(JobNotesChecks, NoteThatCannotBeEncryptedMayNotHoldText) {
+  Editing pane(
+      "*%VEKJobNote *Resume/Personal: 8|Numeric|Encrypt\n"
+      "*%VEKJobNote *QWOther/Other: 10|Encrypt\n"
+      "*%VEKJobNote *Notes1/User: 10\n");
+  gQw_EncryptionKey = "";
+  pane.click("Personal");
+  headless::TypeText(pane.window(), "1234");
+  pane.fresh();
+  headless::Click(pane.field("User").Field());
+  EXPECT_EQ(pane.browser->CurrentEditControl(), &pane.field("Personal"));
+  EXPECT_EQ(pane.message(),
+            "Personal cannot be encrypted: no valid encryption key is set up. Empty it to print without it.");
+  pane.fresh();
+  headless::Click(pane.ok);
+  EXPECT_EQ(pane.command, 0u);
+  EXPECT_EQ(headless::BeepCount(), 1);
+  for (int i = 0; i < 4; ++i) headless::PressKey(pane.window(), kBackspaceCharCode);
+  // A note that is not one of the special six goes out as its PostScript,
+  // unencrypted: nothing to refuse.
+  pane.click("Other");
+  headless::TypeText(pane.window(), "x");
+  pane.fresh();
+  headless::Click(pane.ok);
+  LoadNoteEncryptionKey(JobNotesBundle());
+  EXPECT_EQ(pane.command, kHICommandOK);
+  EXPECT_EQ(headless::BeepCount(), 0);
+}
+
+// A note with a switch of its own goes into the job once the user types
+// into it, and stops when the user empties it; one left alone stays off.
+TEST(JobNotesEditing, TypingSwitchesANoteWithASwitchOn) {
+  Editing pane(
+      "*%VEKJobNote *QWBanner/Banner: 40|OnOfSwitch\n"
+      "*%VEKJobNote *QWLeft/Left Alone: 40|OnOfSwitch\n*%DefaultQWLeft: default\n"
+      "*%VEKJobNote *QWOther/Other: 10\n");
+  VEKJobNote* banner = NoteTitled(pane.notes(), "Banner");
+  ASSERT_FALSE(banner->Control()->GetNotesOnValue());
+  pane.click("Banner");
+  headless::TypeText(pane.window(), "Hello");
+  pane.click("Other");
+  EXPECT_TRUE(banner->IsOn() && banner->Control()->GetNotesOnValue());
+  EXPECT_STREQ(banner->Control()->GetNotes(), "Hello");
+  pane.click("Banner");
+  for (int i = 0; i < 5; ++i) headless::PressKey(pane.window(), kBackspaceCharCode);
+  pane.browser->SaveSettings();
+  EXPECT_FALSE(banner->IsOn() || banner->Control()->GetNotesOnValue());
+  EXPECT_FALSE(NoteTitled(pane.notes(), "Left Alone")->Control()->GetNotesOnValue());
+}
+
+// Secret notes are masked, whatever marks them secret.
+TEST(JobNotesEditing, SecretNotesAreMasked) {
+  Editing pane(
+      "*%VEKJobNote *QWP/P: 8|Password\n*%VEKJobNote *QWM/M: 8|Member\n*%VEKJobNote *QWR/R: 8|Resume\n"
+      "*%VEKJobNote *QWE/E: 8|Encrypt\n*%VEKJobNote *Resume/K1: 8\n*%VEKJobNote *DeptPassword/K2: 8\n"
+      "*%VEKJobNote *QWPlain/Plain: 8\n");
+  for (const char* title : {"P", "M", "R", "E", "K1", "K2"}) {
+    EXPECT_TRUE(pane.field(title).IsMasked()) << title;
+    EXPECT_TRUE(headless::StateOf(pane.field(title).Field()).password) << title;
+  }
+  EXPECT_FALSE(pane.field("Plain").IsMasked());
 }
 
 TEST(JobNotesChecks, TabWrapsAroundTheList) {
@@ -439,6 +561,89 @@ TEST(JobNotesLayout, TabScrollsTheTargetIntoView) {
   EXPECT_EQ(browser.CurrentEditControl(), &first);
   EXPECT_TRUE(IsControlVisible(first.Field()) && first.IsActive());
   EXPECT_FALSE(IsControlVisible(seventh.Field()));
+  EXPECT_EQ(headless::BeepCount(), 0);
+}
+
+// OK checks every switched-on note, not only the current one: the first
+// that fails, even one whose row was never shown, becomes current, in view,
+// with its warning.
+TEST(JobNotesLayout, OKChecksEveryNoteAndShowsTheFirstThatFails) {
+  Dialog dialog(Notes(6) +
+                "*%VEKJobNote *QWOffReq/Switched Off: 10|Required|OnOfSwitch\n"
+                "*%VEKJobNote *QWReq/Required: 10|Required\n");
+  UI_Panel panel(dialog.pane, &dialog.notes());
+  UI_JobNotesBrowser& browser = *panel.Browser();
+  headless::Redraw(dialog.window(), true);
+  UI_EditControl& required = *FieldTitled(browser, "Required");
+  EXPECT_FALSE(required.IsInitialized());  // its row was never drawn
+  headless::Click(FieldTitled(browser, "Note 1")->Field());
+  headless::ResetBeeps();
+  headless::Click(dialog.ok);
+  EXPECT_EQ(dialog.command, 0u);
+  EXPECT_EQ(headless::BeepCount(), 1);
+  EXPECT_EQ(std::string(panel.MessageBox()->Text()), "Required may not be left empty.");
+  ASSERT_EQ(browser.CurrentEditControl(), &required);
+  EXPECT_TRUE(IsControlVisible(required.Field()) && required.IsActive());
+  ControlRef focus = nullptr;
+  GetKeyboardFocus(dialog.window(), &focus);
+  EXPECT_EQ(focus, required.Field());
+  headless::TypeText(dialog.window(), "x");
+  headless::Click(dialog.ok);
+  EXPECT_EQ(dialog.command, kHICommandOK);
+}
+
+// A field the user must mend comes back into view when a move away from
+// it is refused, and keeps the focus.
+TEST(JobNotesLayout, ARefusedMoveBringsTheFieldToMendIntoView) {
+  Dialog dialog("*%VEKJobNote *QWReq/Required: 10|Required\n" + Notes(6));
+  UI_Panel panel(dialog.pane, &dialog.notes());
+  UI_JobNotesBrowser& browser = *panel.Browser();
+  headless::Redraw(dialog.window(), true);
+  UI_EditControl& required = *FieldTitled(browser, "Required");
+  headless::Click(required.Field());
+  SetDataBrowserScrollPosition(browser.BrowserControl(), 3 * 38, 0);  // the wheel: rows 4 to 7 in view
+  EXPECT_FALSE(IsControlVisible(required.Field()));
+  headless::ResetBeeps();
+  headless::Click(FieldTitled(browser, "Note 5")->Field());
+  EXPECT_EQ(headless::BeepCount(), 2);
+  EXPECT_EQ(browser.CurrentEditControl(), &required);
+  EXPECT_TRUE(IsControlVisible(required.Field()) && required.IsActive());
+  ControlRef focus = nullptr;
+  GetKeyboardFocus(dialog.window(), &focus);
+  EXPECT_EQ(focus, required.Field());
+  UInt32 top = 9, left = 0;
+  GetDataBrowserScrollPosition(browser.BrowserControl(), &top, &left);
+  EXPECT_EQ(top, 0u);
+}
+
+// The list's scroll bar shows that more notes exist; a click on its track
+// pages the list, unless the current field must be mended first.
+TEST(JobNotesLayout, TheScrollBarPagesTheList) {
+  Dialog dialog("*%VEKJobNote *QWReq/Required: 10|Required\n" + Notes(6));
+  UI_Panel panel(dialog.pane, &dialog.notes());
+  UI_JobNotesBrowser& browser = *panel.Browser();
+  ControlRef list = browser.BrowserControl();
+  headless::Redraw(dialog.window(), true);
+  UI_EditControl& required = *FieldTitled(browser, "Required");
+  headless::Click(required.Field());
+  headless::ResetBeeps();
+  EXPECT_EQ(headless::ClickDataBrowserScrollBar(list, kControlPageDownPart), 0);
+  EXPECT_EQ(headless::BeepCount(), 1);
+  EXPECT_EQ(std::string(panel.MessageBox()->Text()), "Required may not be left empty.");
+  UInt32 top = 9, left = 0;
+  GetDataBrowserScrollPosition(list, &top, &left);
+  EXPECT_EQ(top, 0u);
+
+  headless::TypeText(dialog.window(), "x");
+  headless::ResetBeeps();
+  EXPECT_EQ(headless::ClickDataBrowserScrollBar(list, kControlPageDownPart), kControlPageDownPart);
+  GetDataBrowserScrollPosition(list, &top, &left);
+  EXPECT_EQ(top, 7u * 38 - 197);  // the last page
+  EXPECT_EQ(browser.CurrentEditControl(), nullptr);
+  EXPECT_STREQ(NoteTitled(dialog.notes(), "Required")->Control()->GetNotes(), "x");
+  UI_EditControl& last = *FieldTitled(browser, "Note 6");
+  EXPECT_TRUE(last.IsInitialized() && IsControlVisible(last.Field()));
+  EXPECT_FALSE(IsControlVisible(required.Field()));
   EXPECT_EQ(headless::BeepCount(), 0);
 }
 

@@ -210,15 +210,23 @@ TEST_F(InjectionTest, NotesReachTheJobInListOrder) {
 }
 
 // A note marked Encrypt never goes out in the clear: without a valid key
-// the writing fails at it.
-TEST_F(InjectionTest, EncryptedNoteWithoutKeyFails) {
+// it is left out, named, and the writing fails; the other notes still go.
+TEST_F(InjectionTest, EncryptedNoteWithoutKeyIsLeftOutAlone) {
   JobNotesBundle();
   Document doc = ParseNotes();
   VEKJobNoteList list(doc.get(), true);
   gQw_EncryptionKey = "not a key";
   const std::vector<std::string> written = Write(list, paramErr);
   LoadNoteEncryptionKey(JobNotesBundle());
-  EXPECT_EQ(written, (std::vector<std::string>{"30: %%VEKCustom2: Room 12\n"}));
+  EXPECT_EQ(written, (std::vector<std::string>{
+                         "30: %%VEKCustom2: Room 12\n",
+                         "20: %%BeginFeature: *Instruc Go\n%%VEKCustom3: Go\n%%EndFeature\n",
+                         "30: %%DeptPassword: d1\n",
+                     }));
+  EXPECT_EQ(list.Unencrypted(), NoteTitled(list, "Personal Password"));
+  EXPECT_TRUE(NoteCipherAvailable());
+  Write(list);
+  EXPECT_EQ(list.Unencrypted(), nullptr);
 }
 
 // A text from a saved model may hold line breaks; the comment stays one line.

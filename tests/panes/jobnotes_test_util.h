@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -22,6 +25,39 @@
 #include "ticket/InjectionFile.h"
 
 namespace jobnotes_test {
+
+// Standard error caught in a pipe for a while: a pipe, unlike a file, is
+// not bounded by the process's file-size limit.
+class CaughtStderr {
+ public:
+  CaughtStderr() {
+    std::fflush(stderr);
+    if (pipe(mPipe) != 0) return;
+    mSaved = dup(2);
+    dup2(mPipe[1], 2);
+    close(mPipe[1]);
+  }
+  ~CaughtStderr() { Text(); }
+  CaughtStderr(const CaughtStderr&) = delete;
+  CaughtStderr& operator=(const CaughtStderr&) = delete;
+  // What was written since, once: standard error is given back.
+  std::string Text() {
+    if (mSaved < 0) return mText;
+    std::fflush(stderr);
+    dup2(mSaved, 2);
+    close(mSaved);
+    mSaved = -1;
+    char buffer[4096];
+    for (ssize_t n; (n = read(mPipe[0], buffer, sizeof buffer)) > 0;) mText.append(buffer, size_t(n));
+    close(mPipe[0]);
+    return mText;
+  }
+
+ private:
+  int mPipe[2] = {-1, -1};
+  int mSaved = -1;
+  std::string mText;
+};
 
 using ppdparse::Document;
 

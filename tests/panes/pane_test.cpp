@@ -3,6 +3,9 @@
 // summary, and a snapshot of the pane.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <memory>
 
 #include "../foundation/print_session.h"
@@ -215,20 +218,58 @@ TEST_F(JobNotesPane, SyncCarriesTheNotesToTheJobAndTheNextDialog) {
   EXPECT_EQ(NoteTitled(*next->Notes(), "Password")->Control()->GetNotes(), nullptr);
 }
 
-TEST_F(JobNotesPane, FailedSyncLeavesNoInjectionBehind) {
+// Without a valid key the note marked Encrypt is left out and the failure
+// reported; everything else the user typed still reaches the job and the
+// next dialog.
+TEST_F(JobNotesPane, SyncWithoutTheCipherKeyLosesNothingElse) {
+  PrintDialog dialog(Served(kSyncNotes));
+  auto pane = dialog.Open();
+  headless::Redraw(dialog.window, true);
+  headless::Click(FieldTitled(*pane->Panel()->Browser(), "User")->Field());
+  headless::TypeText(dialog.window, "Ada");
+  gQw_EncryptionKey = "";
+  CaughtStderr caught;
+  const OSStatus status = pane->Sync(dialog.session, false);
+  const std::string said = caught.Text();
+  LoadNoteEncryptionKey(JobNotesBundle());
+  EXPECT_EQ(status, paramErr);
+  EXPECT_EQ(said,
+            "TorvoJobNotes: the note \"Password\" was left out of the job: it cannot be encrypted without a valid "
+            "key (-50)\n");
+  EXPECT_EQ(Injected(dialog.Settings()),
+            (std::vector<std::string>{"30: %%VEKCustom1: Ada\n",
+                                      "20: %%BeginFeature: *QWAccount 1234\n%%EmptyOption\n\n%%EndFeature\n"}));
+  EXPECT_EQ(pane->Model(), nullptr);
+  EXPECT_EQ(pane->Notes(), nullptr);
+  pane.reset();
+  EXPECT_FALSE(Registered());
+  auto next = dialog.Open();
+  EXPECT_STREQ(NoteTitled(*next->Notes(), "User")->Control()->GetNotes(), "Ada");
+}
+
+// An injection file that cannot be written (here the process may write no
+// more than a few bytes, as on a full disk) fails Sync, says so, and leaves
+// no earlier job's file in the ticket.
+TEST_F(JobNotesPane, FailedInjectionWriteFailsSync) {
   PrintDialog dialog(Served(kSyncNotes));
   PMTicketSetCFString(dialog.Settings(), kBundleID, kDataKey, CFSTR("/tmp/earlier"), false);
   auto pane = dialog.Open();
-  gQw_EncryptionKey = "";
+  struct rlimit saved {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const struct rlimit small = {16, saved.rlim_max};
+  auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+  CaughtStderr caught;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   const OSStatus status = pane->Sync(dialog.session, false);
-  LoadNoteEncryptionKey(JobNotesBundle());
-  EXPECT_EQ(status, paramErr);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  const std::string said = caught.Text();
+  std::signal(SIGXFSZ, previous);
+  EXPECT_NE(status, noErr);
+  EXPECT_EQ(said, "TorvoJobNotes: the notes could not be written into the job (" + std::to_string(status) + ")\n");
   CFStringRef path = nullptr;
   EXPECT_EQ(PMTicketGetCFString(dialog.Settings(), kPMTopLevel, kPMTopLevel, kDataKey, &path), kPMKeyNotFound);
   EXPECT_EQ(pane->Model(), nullptr);
-  EXPECT_EQ(pane->Notes(), nullptr);
-  EXPECT_FALSE(Registered());
-  EXPECT_EQ(pane->Sync(nullptr, false), 1);
+  EXPECT_EQ(mFolder.Files(), std::vector<std::string>{}) << "nothing half written is left";
 }
 
 TEST_F(JobNotesPane, SummaryShowsTheSwitchedOnNotes) {
@@ -238,7 +279,11 @@ TEST_F(JobNotesPane, SummaryShowsTheSwitchedOnNotes) {
       "*%VEKJobNote *QWPass/Password: 8|Password\n*%DefaultQWPass: pw\n"
       "*%VEKJobNote *QWMember/Member: 8|Member\n"
       "*%VEKJobNote *QWOff/Off: 10|OnOfSwitch\n*%DefaultQWOff: hidden\n"
-      "*%VEKJobNote *QWEmpty/Empty: 10\n"));
+      "*%VEKJobNote *QWEmpty/Empty: 10\n"
+      "*%VEKJobNote *QWEnc/Encrypted: 8|Encrypt\n*%DefaultQWEnc: e1\n"
+      "*%VEKJobNote *QWRes/Resumed: 8|Resume\n*%DefaultQWRes: r1\n"
+      "*%VEKJobNote *Resume/Personal: 8\n*%DefaultResume: p1\n"
+      "*%VEKJobNote *DeptPassword/Department: 8\n*%DefaultDeptPassword: d1\n"));
   auto pane = dialog.Open();
   CFArrayRef titles = nullptr, values = nullptr;
   EXPECT_EQ(pane->GetSummaryText(&titles, nullptr), kPMInvalidPDEContext);
@@ -256,6 +301,10 @@ TEST_F(JobNotesPane, SummaryShowsTheSwitchedOnNotes) {
                        "Password: " + bullets,
                        "Member: " + bullets,
                        "Empty: ",
+                       "Encrypted: " + bullets,
+                       "Resumed: " + bullets,
+                       "Personal: " + bullets,
+                       "Department: " + bullets,
                    }));
 }
 
