@@ -1,5 +1,6 @@
 #include "dialog.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 
@@ -15,9 +16,12 @@ struct NamedKey {
   const char* name;
   UniChar key;
 };
-constexpr NamedKey kKeys[] = {{"tab", 9},   {"return", 13}, {"enter", 3},  {"escape", 27},
-                              {"backspace", 8}, {"delete", 127}, {"left", 28}, {"right", 29},
-                              {"up", 30},   {"down", 31},   {"space", 32}};
+constexpr NamedKey kKeys[] = {
+    {"tab", kTabCharCode},        {"return", kReturnCharCode},     {"enter", kEnterCharCode},
+    {"escape", kEscapeCharCode},  {"backspace", kBackspaceCharCode}, {"delete", kDeleteCharCode},
+    {"left", kLeftArrowCharCode}, {"right", kRightArrowCharCode},  {"up", kUpArrowCharCode},
+    {"down", kDownArrowCharCode}, {"home", kHomeCharCode},         {"end", kEndCharCode},
+    {"pageup", kPageUpCharCode},  {"pagedown", kPageDownCharCode}, {"space", ' '}};
 struct NamedModifier {
   const char* prefix;
   UInt32 modifier;
@@ -62,6 +66,15 @@ size_t characters(const std::string& text) {
   return n;
 }
 
+// "N" of a script line, 1 to 1000.
+bool parseTimes(const std::string& text, int& times) {
+  if (text.empty()) return true;
+  char* end = nullptr;
+  const long n = std::strtol(text.c_str(), &end, 10);
+  times = int(n);
+  return *end == '\0' && n >= 1 && n <= 1000;
+}
+
 bool within(const Rect& inner, const Rect& outer) {
   return inner.top >= outer.top && inner.left >= outer.left && inner.bottom <= outer.bottom &&
          inner.right <= outer.right;
@@ -88,18 +101,19 @@ bool ParseScript(std::istream& in, Script& script, std::string& error) {
                                      : ScriptAction::Kind::Paste;
       action.text = rest;
       ok = !rest.empty();
-    } else if (word == "key") {
-      action.kind = ScriptAction::Kind::Key;
+    } else if (word == "key" || word == "scroll") {
       std::istringstream words(rest);
       std::string spec, times, extra;
       words >> spec >> times >> extra;
-      ok = !spec.empty() && extra.empty() && parseKey(spec, action);
-      if (ok && !times.empty()) {
-        char* end = nullptr;
-        const long n = std::strtol(times.c_str(), &end, 10);
-        ok = *end == '\0' && n >= 1 && n <= 1000;
-        action.times = int(n);
+      if (word == "key") {
+        action.kind = ScriptAction::Kind::Key;
+        ok = !spec.empty() && parseKey(spec, action);
+      } else {
+        action.kind = ScriptAction::Kind::Scroll;
+        action.part = spec == "up" ? kControlPageUpPart : kControlPageDownPart;
+        ok = spec == "up" || spec == "down";
       }
+      ok = ok && extra.empty() && parseTimes(times, action.times);
     } else if ((word == "ok" || word == "cancel") && rest.empty()) {
       action.kind = word == "ok" ? ScriptAction::Kind::OK : ScriptAction::Kind::Cancel;
     } else {
@@ -158,13 +172,33 @@ void DialogWindow::Show() {
   headless::PumpEvents();
 }
 
-std::string DialogWindow::Describe(const ScriptAction& action) const {
-  if (action.kind != ScriptAction::Kind::Type && action.kind != ScriptAction::Kind::Paste) return action.line;
+bool DialogWindow::IntoPasswordField() const {
   ControlRef focus = nullptr;
   GetKeyboardFocus(mWindow, &focus);
-  if (!focus || !headless::StateOf(focus).password) return action.line;
-  return (action.kind == ScriptAction::Kind::Type ? "type (" : "paste (") + std::to_string(characters(action.text)) +
-         " characters into a password field)";
+  return focus && headless::StateOf(focus).password;
+}
+
+// The action as written, except what goes into a password field: only how
+// many characters.
+std::string DialogWindow::Describe(const ScriptAction& action) const {
+  const bool typed = action.kind == ScriptAction::Kind::Type || action.kind == ScriptAction::Kind::Paste;
+  const bool character = action.kind == ScriptAction::Kind::Key && action.key >= ' ' &&
+                         action.key != kDeleteCharCode && !(action.modifiers & cmdKey);
+  if ((!typed && !character) || !IntoPasswordField()) return action.line;
+  const size_t count = typed ? characters(action.text) : size_t(action.times);
+  const char* verb = action.kind == ScriptAction::Kind::Paste ? "paste" : typed ? "type" : "key";
+  return std::string(verb) + " (" + std::to_string(count) + (count == 1 ? " character" : " characters") +
+         " into a password field)";
+}
+
+// A password field being edited shows its text in the clear: what the user
+// typed there is kept, to be hidden wherever the host prints it.
+void DialogWindow::NoteTypedSecret() {
+  ControlRef focus = nullptr;
+  GetKeyboardFocus(mWindow, &focus);
+  if (!focus) return;
+  const headless::ControlState state = headless::StateOf(focus);
+  if (state.password) mTyped.Add(state.text);
 }
 
 void DialogWindow::Run(const Script& script, std::ostream& out) {
@@ -181,6 +215,7 @@ void DialogWindow::Run(const Script& script, std::ostream& out) {
     headless::ClearDisplayList(mWindow);
     const bool done = Perform(action, out);
     headless::PumpEvents();
+    NoteTypedSecret();
     if (done) ReportEffects(out);
     if (action.kind == ScriptAction::Kind::OK || action.kind == ScriptAction::Kind::Cancel)
       out << (mEnd == End::OK       ? "    the dialog closes\n"
@@ -203,6 +238,8 @@ bool DialogWindow::Perform(const ScriptAction& action, std::ostream& out) {
     case ScriptAction::Kind::Key:
       for (int i = 0; i < action.times; ++i) headless::PressKey(mWindow, action.key, action.modifiers);
       return true;
+    case ScriptAction::Kind::Scroll:
+      return Scroll(action.part, action.times, out);
     case ScriptAction::Kind::OK:
       headless::Click(mOK);
       return true;
@@ -267,6 +304,40 @@ bool DialogWindow::ClickField(const std::string& label, std::ostream& out) {
   }
   headless::ClearDisplayList(mWindow);
   headless::Click(field);
+  return true;
+}
+
+// Pages the first list shown with its scroll bar, then says which rows it
+// shows whole.
+bool DialogWindow::Scroll(ControlPartCode part, int times, std::ostream& out) {
+  ControlRef list = nullptr;
+  for (const headless::ControlState& c : headless::Controls(mWindow))
+    if (!list && c.kind.kind == kControlKindDataBrowser && c.visible) list = c.control;
+  if (!list) {
+    out << "    no list to scroll\n";
+    return false;
+  }
+  for (int i = 0; i < times; ++i) {
+    if (headless::ClickDataBrowserScrollBar(list, part) < 0) {
+      out << "    the list goes no further\n";
+      break;
+    }
+    headless::PumpEvents();
+  }
+  UInt32 top = 0, left = 0, rows = 0;
+  UInt16 rowHeight = 0, header = 0;
+  Rect bounds;
+  GetDataBrowserScrollPosition(list, &top, &left);
+  GetDataBrowserTableViewRowHeight(list, &rowHeight);
+  GetDataBrowserListViewHeaderBtnHeight(list, &header);
+  GetDataBrowserItemCount(list, kDataBrowserNoItem, false, kDataBrowserItemNoState, &rows);
+  GetControlBounds(list, &bounds);
+  const UInt32 view = UInt32(std::max(0, bounds.bottom - bounds.top - 2 - header));
+  if (rowHeight && rows) {
+    const UInt32 first = (top + rowHeight - 1) / rowHeight + 1;
+    const UInt32 last = std::min(rows, (top + view) / rowHeight);
+    out << "    the list shows rows " << first << " to " << last << " of " << rows << "\n";
+  }
   return true;
 }
 

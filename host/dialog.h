@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/hitoolbox.h"
+#include "secrets.h"
 
 namespace pdehost {
 
@@ -21,14 +22,19 @@ namespace pdehost {
 //   paste TEXT    paste TEXT into the focused field
 //   key KEY [N]   press KEY N times (1 when not given): one character, or
 //                 tab, return, enter, escape, backspace, delete, left,
-//                 right, up, down, space; after any of the modifiers
-//                 "shift-", "cmd-", "option-", "control-"
+//                 right, up, down, home, end, pageup, pagedown, space;
+//                 after any of the modifiers "shift-", "cmd-", "option-",
+//                 "control-"
+//   scroll up|down [N]
+//                 click the list's scroll bar N times (1 when not given)
+//                 above or below its thumb, as a user pages a list
 //   ok, cancel    click the dialog's OK or Cancel button
 struct ScriptAction {
-  enum class Kind { Field, Type, Paste, Key, OK, Cancel };
+  enum class Kind { Field, Type, Paste, Key, Scroll, OK, Cancel };
   Kind kind = Kind::OK;
   std::string text;      // the label or the text
   UniChar key = 0;
+  ControlPartCode part = 0;  // scroll: the scroll bar's page up or page down
   UInt32 modifiers = 0;
   int times = 1;
   std::string line;      // as written
@@ -61,14 +67,19 @@ class DialogWindow {
   // Runs the actions in order until the dialog closes, writing one line per
   // action, then the beeps it caused and any text it put into a placard
   // (where the panes show their warnings). Text typed into a password field
-  // is not echoed.
+  // is not echoed, and is kept in Typed().
   void Run(const Script& script, std::ostream& out);
+  // What the user typed into password fields.
+  const SecretTexts& Typed() const { return mTyped; }
 
  private:
   static OSStatus CommandHandler(EventHandlerCallRef call, EventRef event, void* dialog);
   // False with a line in out when the action could not be done.
   bool Perform(const ScriptAction& action, std::ostream& out);
   bool ClickField(const std::string& label, std::ostream& out);
+  bool Scroll(ControlPartCode part, int times, std::ostream& out);
+  bool IntoPasswordField() const;
+  void NoteTypedSecret();
   std::string Describe(const ScriptAction& action) const;
   void ReportEffects(std::ostream& out);
 
@@ -78,6 +89,7 @@ class DialogWindow {
   ControlRef mCancel = nullptr;
   EventHandlerRef mHandler = nullptr;
   End mEnd = End::Open;
+  SecretTexts mTyped;
 };
 
 }  // namespace pdehost

@@ -17,7 +17,8 @@ int Usage() {
                "  --ppd       the printer's PPD file\n"
                "  --settings  print-settings ticket file: loaded when it exists, saved after the run\n"
                "  --script    user actions to run in the dialog after Open, one per line:\n"
-               "                field LABEL | type TEXT | paste TEXT | key KEY [N] | ok | cancel\n"
+               "                field LABEL | type TEXT | paste TEXT | key KEY [N] | scroll up|down [N] |\n"
+               "                ok | cancel\n"
                "  --png       save the dialog as a PNG image after the script\n";
   return 2;
 }
@@ -71,8 +72,9 @@ int main(int argc, char** argv) {
     std::cerr << "pdehost: " << session.Error() << "\n";
     return 1;
   }
-  int result = pdehost::RunBundle(bundle, std::cout, session.Get(), dialog);
-  session.Report(std::cout);
+  pdehost::SecretTexts typed;
+  int result = pdehost::RunBundle(bundle, std::cout, session.Get(), dialog, &typed);
+  session.Report(std::cout, typed);
   if (!session.SaveSettings()) {
     std::cerr << "pdehost: " << session.Error() << "\n";
     return 1;

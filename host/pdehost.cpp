@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cfutil.h"
+#include "diagnose.h"
 #include "platform/corefoundation.h"
 #include "platform/hitoolbox.h"
 #include "platform/printing.h"
@@ -38,29 +39,35 @@ void reportSummary(CFArrayRef titles, CFArrayRef values, std::ostream& out) {
   }
 }
 
+enum class PaneRun { OK, Failed, NotApplied };
+
 // The dialog's use of a pane for one print session: Initialize in the
 // dialog's pane, then, when the pane applies, Open, the user's actions,
 // Sync (settings accepted), GetSummaryText and Close. The dialog goes after
-// Terminate. False when an operation failed.
-bool runPane(const PlugInIntfVTable* ops, PMPDEContext context, DialogWindow& dialog, PMPrintSession session,
-             const DialogOptions& options, std::ostream& out) {
+// Terminate. When the pane does not apply, says why, as far as the PPD
+// tells.
+PaneRun runPane(const PlugInIntfVTable* ops, PMPDEContext context, CFBundleRef bundle, DialogWindow& dialog,
+                PMPrintSession session, const DialogOptions& options, SecretTexts* typed, std::ostream& out) {
   if (!dialog.IsValid()) {
     out << "error: no window for the pane\n";
-    return false;
+    return PaneRun::Failed;
   }
   PMPDEFlags flags = 0;
   OSStatus status = ops->Initialize(context, &flags, 0, dialog.Pane(), session);
   out << "Initialize: " << status << " (flags " << flags << ")\n";
-  if (status != noErr) {
-    if (status == 1) out << "  the pane does not apply\n";
-    return status == 1;
+  if (status == 1) {
+    out << "  the pane does not apply:\n";
+    for (const std::string& reason : DiagnosePPD(bundle, session)) out << "    " << reason << "\n";
+    return PaneRun::NotApplied;
   }
+  if (status != noErr) return PaneRun::Failed;
   bool ok = true;
   dialog.Show();
   status = ops->Open(context);
   out << "Open: " << status << "\n";
   ok &= status == noErr;
   if (options.scripted) dialog.Run(options.script, out);
+  if (typed) *typed = dialog.Typed();
   if (!options.snapshot.empty()) {
     const bool saved = headless::SaveWindowPNG(dialog.Window(), options.snapshot);
     out << "snapshot: " << (saved ? "" : "FAILED ") << options.snapshot << "\n";
@@ -71,7 +78,8 @@ bool runPane(const PlugInIntfVTable* ops, PMPDEContext context, DialogWindow& di
     out << "Sync: " << status << "\n";
     ok &= status == noErr;
   } else {
-    out << "Sync: not called (the dialog was cancelled)\n";
+    out << (dialog.Ended() == DialogWindow::End::Cancel ? "Sync: not called (the dialog was cancelled)\n"
+                                                         : "Sync: not called (the dialog is still open)\n");
   }
   CFArrayRef titles = nullptr, values = nullptr;
   status = ops->GetSummaryText(context, &titles, &values);
@@ -82,13 +90,13 @@ bool runPane(const PlugInIntfVTable* ops, PMPDEContext context, DialogWindow& di
   ok &= status == noErr;
   status = ops->Close(context);
   out << "Close: " << status << "\n";
-  return ok && status == noErr;
+  return ok && status == noErr ? PaneRun::OK : PaneRun::Failed;
 }
 
 // Runs the interface's operations, with the pane operations when a session is
-// given; false when one failed.
-bool runInterface(PMPlugInHeaderInterface* intf, PMPrintSession session, const DialogOptions& options,
-                  std::ostream& out) {
+// given.
+PaneRun runInterface(PMPlugInHeaderInterface* intf, CFBundleRef bundle, PMPrintSession session,
+                     const DialogOptions& options, SecretTexts* typed, std::ostream& out) {
   auto* ops = reinterpret_cast<const PlugInIntfVTable*>(intf->vtable);
   bool ok = true;
   OSStatus status = ops->plugInHeader.Retain(intf);
@@ -117,10 +125,11 @@ bool runInterface(PMPlugInHeaderInterface* intf, PMPrintSession session, const D
   ok &= status == noErr;
   if (kind) CFRelease(kind);
 
+  PaneRun pane = PaneRun::OK;
   std::unique_ptr<DialogWindow> dialog;
   if (session && status == noErr) {
     dialog = std::make_unique<DialogWindow>(width, height);
-    ok &= runPane(ops, context, *dialog, session, options, out);
+    pane = runPane(ops, context, bundle, *dialog, session, options, typed, out);
   }
 
   status = ops->Terminate(context, noErr);
@@ -133,13 +142,14 @@ bool runInterface(PMPlugInHeaderInterface* intf, PMPrintSession session, const D
   self = intf;
   OSStatus last = ops->plugInHeader.Release(&self);   // QueryInterface's reference
   out << "Release: " << first << ", " << last << "\n";
-  return ok && first == noErr && last == noErr;
+  ok &= first == noErr && last == noErr;
+  return ok ? pane : PaneRun::Failed;
 }
 
 }  // namespace
 
 int RunBundle(const std::string& bundlePath, std::ostream& out, PMPrintSession session,
-              const DialogOptions& dialog) {
+              const DialogOptions& dialog, SecretTexts* typed) {
   out << "bundle: " << bundlePath << "\n";
   Owned<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(
       nullptr, reinterpret_cast<const UInt8*>(bundlePath.c_str()), CFIndex(bundlePath.size()), true));
@@ -169,13 +179,15 @@ int RunBundle(const std::string& bundlePath, std::ostream& out, PMPrintSession s
   LPVOID result = nullptr;
   HRESULT query = (*unknown)->QueryInterface(unknown, CFUUIDGetUUIDBytes(interfaceID.ref), &result);
   out << "QueryInterface: " << query << "\n";
-  bool ok = query == S_OK && result;
-  if (ok) ok = runInterface(static_cast<PMPlugInHeaderInterface*>(result), session, dialog, out);
+  PaneRun run = query == S_OK && result ? runInterface(static_cast<PMPlugInHeaderInterface*>(result),
+                                                       CFPlugInGetBundle(plugIn.ref), session, dialog, typed, out)
+                                        : PaneRun::Failed;
   ULONG count = (*unknown)->Release(unknown);
   out << "IUnknown Release: " << count << "\n";
-  ok = ok && count == 0;
-  out << "result: " << (ok ? "ok" : "FAILED") << "\n";
-  return ok ? 0 : 1;
+  if (count != 0) run = PaneRun::Failed;
+  out << "result: "
+      << (run == PaneRun::OK ? "ok" : run == PaneRun::NotApplied ? "the pane does not apply" : "FAILED") << "\n";
+  return run == PaneRun::OK ? 0 : 1;
 }
 
 int SelfCheck(std::ostream& out) {

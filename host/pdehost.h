@@ -9,6 +9,7 @@
 
 #include "dialog.h"
 #include "platform/printing.h"
+#include "secrets.h"
 #include "session.h"
 
 namespace pdehost {
@@ -24,12 +25,14 @@ struct DialogOptions {
 // Terminate and Release on its interface; with a print session, also
 // Initialize (in the pane of a headless dialog window with OK and Cancel
 // buttons) and, when the pane applies, Open, Sync, GetSummaryText and Close
-// before Terminate. With a script, the user's actions run after Open, and
-// Sync comes only when the dialog was closed with OK. Writes one line per
-// step to out and returns 0 when every step succeeded (a pane that does not
-// apply to the printer included), 1 otherwise.
+// before Terminate; when it does not, the reasons the PPD gives. With a
+// script, the user's actions run after Open, Sync comes only when the
+// dialog was closed with OK, and what the user typed into password fields
+// goes into `typed` (when given). Writes one line per step to out, the last
+// "result: ok", "result: the pane does not apply" or "result: FAILED", and
+// returns 0 only for "ok".
 int RunBundle(const std::string& bundlePath, std::ostream& out, PMPrintSession session = nullptr,
-              const DialogOptions& dialog = {});
+              const DialogOptions& dialog = {}, SecretTexts* typed = nullptr);
 
 // A small exercise of the platform stand-in; 0 when it passed.
 int SelfCheck(std::ostream& out);

@@ -23,27 +23,7 @@ CFURLRef NewFileURL(const std::string& path) {
       nullptr, reinterpret_cast<const UInt8*>(path.c_str()), CFIndex(path.size()), false);
 }
 
-// Printable ASCII as it stands; line breaks, tabs and other bytes escaped.
-std::string Escaped(const UInt8* bytes, size_t length) {
-  std::string out;
-  for (size_t i = 0; i < length; ++i) {
-    UInt8 c = bytes[i];
-    if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\\') {
-      out += "\\\\";
-    } else if (c >= 0x20 && c < 0x7F) {
-      out += char(c);
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      out += hex;
-    }
-  }
-  return out;
-}
-
-void ReportInjectionFile(CFStringRef path, std::ostream& out) {
+void ReportInjectionFile(CFStringRef path, const SecretTexts& hidden, std::ostream& out) {
   Owned<CFURLRef> url(NewFileURL(Text(path)));
   CFDataRef bytes = nullptr;
   SInt32 error = 0;
@@ -59,16 +39,19 @@ void ReportInjectionFile(CFStringRef path, std::ostream& out) {
     return;
   }
   for (const InjectionEntry& entry : entries)
-    out << "    site " << entry.site << ": " << Escaped(entry.bytes.data(), entry.bytes.size())
+    out << "    site " << entry.site << ": " << hidden.Hide(Printable(entry.bytes.data(), entry.bytes.size()))
         << "\n";
 }
 
-void ReportItem(CFStringRef key, CFDictionaryRef item, std::ostream& out) {
+void ReportItem(CFStringRef key, CFDictionaryRef item, const SecretTexts& hidden, std::ostream& out) {
   CFTypeRef value = CFDictionaryGetValue(item, CFSTR("Value"));
   out << "  " << Text(key) << " = ";
   CFTypeID type = CFGetTypeID(value);
+  const bool injectionFile = type == CFStringGetTypeID() && CFStringHasPrefix(key, CFSTR("VEK.PSData."));
   if (type == CFStringGetTypeID()) {
-    out << "\"" << Text(CFStringRef(value)) << "\"";
+    // The path of an injection file is the system's own, never the user's.
+    const std::string text = Text(CFStringRef(value));
+    out << "\"" << (injectionFile ? text : hidden.Hide(text)) << "\"";
   } else if (type == CFDataGetTypeID()) {
     out << "data, " << CFDataGetLength(CFDataRef(value)) << " bytes";
   } else {
@@ -79,8 +62,7 @@ void ReportItem(CFStringRef key, CFDictionaryRef item, std::ostream& out) {
   out << " (client " << Text(CFStringRef(CFDictionaryGetValue(item, CFSTR("Client"))));
   if (CFDictionaryGetValue(item, CFSTR("Locked")) == kCFBooleanTrue) out << ", locked";
   out << ")\n";
-  if (type == CFStringGetTypeID() && CFStringHasPrefix(key, CFSTR("VEK.PSData.")))
-    ReportInjectionFile(CFStringRef(value), out);
+  if (injectionFile) ReportInjectionFile(CFStringRef(value), hidden, out);
 }
 
 // Orders the items by key, so that reports are stable.
@@ -180,7 +162,7 @@ bool PrintSession::SaveSettings() {
   return SaveTicketFile(Settings(), mSettingsFile, mError);
 }
 
-void PrintSession::Report(std::ostream& out) const {
+void PrintSession::Report(std::ostream& out, const SecretTexts& hidden) const {
   CFDictionaryRef form = nullptr;
   if (PMTicketCopyDictionary(Settings(), &form) != noErr) {
     out << "print settings: none\n";
@@ -194,7 +176,7 @@ void PrintSession::Report(std::ostream& out) const {
     return CFStringCompare(a, b, 0) == kCFCompareLessThan;
   });
   out << "print settings: " << keys.size() << (keys.size() == 1 ? " item\n" : " items\n");
-  for (CFStringRef key : keys) ReportItem(key, CFDictionaryRef(CFDictionaryGetValue(items, key)), out);
+  for (CFStringRef key : keys) ReportItem(key, CFDictionaryRef(CFDictionaryGetValue(items, key)), hidden, out);
 }
 
 }  // namespace pdehost

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/printing.h"
+#include "secrets.h"
 
 namespace pdehost {
 
@@ -40,8 +41,8 @@ class PrintSession {
 
   // One line per print-settings ticket item, then, under each item whose key
   // begins with "VEK.PSData.", the decoded entries of the injection file it
-  // names (site and text).
-  void Report(std::ostream& out) const;
+  // names (site and text), the secrets in `hidden` hidden.
+  void Report(std::ostream& out, const SecretTexts& hidden = SecretTexts()) const;
 
  private:
   PMPrintSession mSession = nullptr;

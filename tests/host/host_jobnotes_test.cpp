@@ -1,5 +1,6 @@
 // The job-notes pane in the host, end to end: the demo's script of user
-// actions, cancelling, an OK the pane refuses, and the script format.
+// actions, cancelling, an OK the pane refuses, paging the list with its
+// scroll bar, and the script format.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -21,9 +22,9 @@ struct HostRun {
   std::string out;  // the run, then the print-settings report
 };
 
-HostRun RunScript(const std::string& script, const std::string& snapshot = "") {
+HostRun RunScript(const std::string& script, const std::string& snapshot = "", const std::string& ppd = kPPD) {
   TempFolder folder;
-  pdehost::PrintSession session({"Demo", kPPD, ""});
+  pdehost::PrintSession session({"Demo", ppd, ""});
   EXPECT_TRUE(session.IsValid()) << session.Error();
   pdehost::DialogOptions dialog;
   std::istringstream in(script);
@@ -114,12 +115,12 @@ TEST(HostJobNotes, CancelledDialogWritesNothing) {
   EXPECT_EQ(ReadFile(png).substr(1, 3), "PNG");
 }
 
-// A warning shown twice by one action is reported once, as the box shows
-// it.
+// A refused move beeps twice (its check, its refusal) and shows the
+// warning once.
 TEST(HostJobNotes, RefusedMoveReportsTheWarningOnce) {
   const HostRun run = RunScript("field Account Number\nkey backspace 2\nfield User Name\n");
   EXPECT_NE(run.out.find("  field User Name\n"
-                         "    3 beeps\n"
+                         "    2 beeps\n"
                          "    message: Account Number: Exactly 8 characters are required.\n"
                          "  the script ended with the dialog open\n"),
             std::string::npos)
@@ -135,7 +136,51 @@ TEST(HostJobNotes, RefusedOKKeepsTheDialogOpen) {
                          "  field Nowhere\n"
                          "    no field beside \"Nowhere\"\n"
                          "  the script ended with the dialog open\n"
-                         "Sync: not called (the dialog was cancelled)\n"),
+                         "Sync: not called (the dialog is still open)\n"),
+            std::string::npos)
+      << run.out;
+}
+
+// OK checks the notes the user never visited: the required one at the end
+// of the list is shown and must be filled before the dialog closes.
+TEST(HostJobNotes, OKWithAnUnvisitedRequiredNote) {
+  const HostRun run = RunScript("ok\ntype 4711\nok\n", "", std::string(VEK_FIXTURES) + "/host/longlist.ppd");
+  EXPECT_EQ(run.result, 0) << run.out;
+  EXPECT_NE(run.out.find("  ok\n"
+                         "    1 beep\n"
+                         "    message: Cost Centre may not be left empty.\n"
+                         "    the dialog stays open\n"
+                         "  type 4711\n"
+                         "  ok\n"
+                         "    the dialog closes\n"
+                         "Sync: 0\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("  Cost Centre: 4711\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("    site 20: %%BeginFeature: *QWCost 4711\\n"), std::string::npos) << run.out;
+}
+
+// The list shows that more notes exist: its scroll bar pages it. The note
+// with a switch of its own goes into the job once the user types into it.
+TEST(HostJobNotes, ScrollBarAndANoteWithItsOwnSwitch) {
+  const HostRun run = RunScript("scroll down\nscroll down\nfield Banner Text\ntype Hello\nscroll up\nok\n");
+  EXPECT_EQ(run.result, 0) << run.out;
+  EXPECT_NE(run.out.find("  scroll down\n"
+                         "    the list shows rows 2 to 6 of 6\n"
+                         "  scroll down\n"
+                         "    the list goes no further\n"
+                         "    the list shows rows 2 to 6 of 6\n"
+                         "  field Banner Text\n"
+                         "  type Hello\n"
+                         "  scroll up\n"
+                         "    the list shows rows 1 to 5 of 6\n"
+                         "  ok\n"
+                         "    the dialog closes\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("  Banner Text: Hello\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("    site 20: %%BeginFeature: *QWBanner Hello\\n/QWBannerText (Hello) def\\n"
+                         "%%EndFeature\\n\n"),
             std::string::npos)
       << run.out;
 }
@@ -151,9 +196,11 @@ TEST(HostScript, Format) {
       "key shift-tab\n"
       "key \xC3\xA9\n"
       "type two words \n"
-      "cancel\n");
+      "cancel\n"
+      "key pagedown\n"
+      "scroll up 3\n");
   ASSERT_TRUE(pdehost::ParseScript(good, script, error)) << error;
-  ASSERT_EQ(script.size(), 6u);
+  ASSERT_EQ(script.size(), 8u);
   EXPECT_EQ(script[0].kind, pdehost::ScriptAction::Kind::Field);
   EXPECT_EQ(script[0].text, " Account Number");
   EXPECT_EQ(script[1].key, 'v');
@@ -163,8 +210,13 @@ TEST(HostScript, Format) {
   EXPECT_EQ(script[2].modifiers, UInt32(shiftKey));
   EXPECT_EQ(script[3].key, 0xE9);
   EXPECT_EQ(script[4].text, "two words ");
+  EXPECT_EQ(script[6].key, kPageDownCharCode);
+  EXPECT_EQ(script[7].kind, pdehost::ScriptAction::Kind::Scroll);
+  EXPECT_EQ(script[7].part, kControlPageUpPart);
+  EXPECT_EQ(script[7].times, 3);
 
-  const char* bad[] = {"jump", "field", "type", "key", "key tab 0", "key tab 2 3", "key nosuchkey", "ok now"};
+  const char* bad[] = {"jump",        "field",         "type",   "key",       "key tab 0", "key tab 2 3",
+                       "key nosuchkey", "ok now",      "scroll", "scroll left", "scroll up 0"};
   for (const char* line : bad) {
     pdehost::Script none;
     std::istringstream in(std::string("ok\n") + line + "\n");

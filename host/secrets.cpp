@@ -1,0 +1,54 @@
+#include "secrets.h"
+
+#include <algorithm>
+
+#include "cfutil.h"
+#include "ppd/PSText.h"
+
+namespace pdehost {
+namespace {
+
+// The text in an 8-bit encoding a PPD may declare; "" when it has no such
+// form.
+std::string Encoded(const std::string& utf8, CFStringEncoding encoding) {
+  Owned<CFStringRef> text(CFStringCreateWithCString(nullptr, utf8.c_str(), kCFStringEncodingUTF8));
+  if (!text.get()) return "";
+  std::string out(utf8.size() + 1, '\0');
+  if (!CFStringGetCString(text.get(), out.data(), CFIndex(out.size()), encoding)) return "";
+  out.resize(std::char_traits<char>::length(out.c_str()));
+  return out;
+}
+
+std::string EscapedForPostScript(const std::string& bytes) {
+  std::string out(pstext::WriteEscaped(nullptr, bytes.c_str()), '\0');
+  pstext::WriteEscaped(reinterpret_cast<unsigned char*>(out.data()), bytes.c_str());
+  return out;
+}
+
+}  // namespace
+
+void SecretTexts::Add(const std::string& utf8) {
+  if (utf8.empty()) return;
+  // The bytes it may become in a job...
+  std::vector<std::string> job = {utf8, Encoded(utf8, kCFStringEncodingISOLatin1),
+                                  Encoded(utf8, kCFStringEncodingMacRoman),
+                                  Encoded(utf8, kCFStringEncodingWindowsLatin1)};
+  for (size_t i = 0, n = job.size(); i < n; ++i) job.push_back(EscapedForPostScript(job[i]));
+  // ...as injection entries print them; ticket items print text as it is.
+  std::vector<std::string> forms = {utf8};
+  for (const std::string& bytes : job) forms.push_back(Printable(bytes));
+  for (const std::string& form : forms)
+    if (!form.empty() && std::find(mForms.begin(), mForms.end(), form) == mForms.end()) mForms.push_back(form);
+  std::stable_sort(mForms.begin(), mForms.end(),
+                   [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+}
+
+std::string SecretTexts::Hide(std::string printed) const {
+  for (const std::string& form : mForms) {
+    for (size_t at = printed.find(form); at != std::string::npos; at = printed.find(form, at + kHiddenText.size()))
+      printed.replace(at, form.size(), kHiddenText);
+  }
+  return printed;
+}
+
+}  // namespace pdehost
