@@ -334,4 +334,32 @@ TEST_F(JobNotesPane, Snapshot) {
   EXPECT_EQ(high(headless::PixelAt(dialog.window, list.left + 100, list.bottom - 2)), (std::vector<int>{0xFF, 0xFF, 0xFF}));
 }
 
+// A warning that wraps stays inside the message box: every line of it is
+// drawn within the box's text rectangle, in the display list and in the
+// image, which shows nothing of it past the rectangle's right edge.
+TEST_F(JobNotesPane, AWrappedWarningStaysInsideTheMessageBox) {
+  PrintDialog dialog(Served("*%VEKJobNote *QWWide/Wide Warehouse Waybill Number of the Month for the Whole Western Wing: 6|Numeric\n"));
+  auto pane = dialog.Open();
+  ShowWindow(dialog.window);
+  headless::Click(FieldTitled(*pane->Panel()->Browser(), "Wide Warehouse Waybill Number of the Month for the Whole Western Wing")->Field());
+  headless::ClearDisplayList(dialog.window);
+  headless::TypeText(dialog.window, "W");
+  const Rect box = pane->Panel()->MessageBox()->GetBounds();
+  Rect text = box;
+  InsetRect(&text, 7, 7);
+  int lines = 0;
+  for (const headless::DisplayItem& item : headless::DisplayList(dialog.window)) {
+    if (item.op != headless::DisplayOp::Text || item.rect.top < box.top || item.rect.top >= box.bottom) continue;
+    ++lines;
+    EXPECT_GE(item.rect.left, text.left) << item.text;
+    EXPECT_LE(item.rect.right, text.right) << item.text;
+    ASSERT_FALSE(item.lefts.empty());
+    EXPECT_EQ(item.lefts.front(), item.rect.left);
+  }
+  EXPECT_GE(lines, 2) << "the warning wraps";
+  auto ink = [](const RGBColor& c) { return c.red < 0xC000 || c.green < 0xC000 || c.blue < 0xC000; };
+  for (int h = text.right; h < box.right - 1; ++h)
+    for (int v = text.top; v < text.bottom; ++v) ASSERT_FALSE(ink(headless::PixelAt(dialog.window, h, v))) << h << "," << v;
+}
+
 }  // namespace
