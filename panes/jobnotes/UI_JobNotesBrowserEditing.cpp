@@ -256,9 +256,10 @@ bool UI_JobNotesBrowser::ProcessKey(EventRef event) {
   // Text typed in one event is taken whole or refused whole, every unit of
   // it checked.
   const unsigned maxLength = maxLengthOf(*control);
-  const uint32_t selected = selEnd > selStart ? uint32_t(selEnd - selStart) : 0;
+  const int64_t selected = selEnd > selStart ? selEnd - selStart : 0;
+  const int64_t after = int64_t(mCurrent->getGlyphCount()) - selected + text.count();
   UniChar refused = 0;
-  bool accepted = maxLength == 0 || mCurrent->getGlyphCount() - selected + text.count() <= maxLength;
+  bool accepted = maxLength == 0 || after <= int64_t(maxLength);
   if (!accepted) refused = first;
   for (uint32_t i = 0; accepted && i < text.count(); ++i) {
     accepted = acceptsCharacter(*control, text.units()[i], mInvalidKey);
