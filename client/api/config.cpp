@@ -16,6 +16,7 @@ struct Key {
 constexpr Key kKeys[] = {
     {"nb threads", &meltrin_settings::nb_threads, 0, 64},
     {"nb worker timeout", &meltrin_settings::nb_worker_timeout, 0, 86400},
+    {"port", &meltrin_settings::port, 1, 65535},
 };
 
 // A value as "%d" reads it: blanks, a sign, digits up to the first other

@@ -5,6 +5,9 @@
 //   nb threads         permanent workers of the pool     0 to 64, default 4
 //   nb worker timeout  idle seconds before an extra      0 to 86400, default 32
 //                      worker ends
+//   port               the server port a connect uses    1 to 65535, default 8021
+//                      when its caller gives none (every
+//                      copy of the client reads it)
 #pragma once
 
 #include <cstdio>
@@ -15,6 +18,7 @@ enum { MELTRIN_CONF_LINE = 511 };  // longest line read at once
 struct meltrin_settings {
   int nb_threads = 4;
   int nb_worker_timeout = 32;  // seconds
+  int port = 0;                // 0: none given (the client's default port)
 };
 
 // Reads the file into settings (which keep their values where the file says

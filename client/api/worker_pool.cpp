@@ -9,6 +9,7 @@
 
 #include "client/api/call_record.h"
 #include "client/api/config.h"
+#include "client/api/connection.h"
 #include "client/api/fish.h"
 #include "client/api/mutex.h"
 #include "client/api/timing.h"
@@ -152,6 +153,7 @@ void _meltrin_initialize() {
     meltrin_fish_library_init();
     meltrin_settings settings;
     hc_read(kMeltrinConfigPath, &settings);
+    if (settings.port > 0) meltrin_set_default_port(settings.port);
     if (nb_initialize(settings.nb_threads, settings.nb_worker_timeout) != 0) std::exit(-2);
     if (trpc_meltrin_global_init(12) != 0) std::exit(-1);
   });

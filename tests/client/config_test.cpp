@@ -6,6 +6,7 @@
 #include <string>
 
 #include "client/api/config.h"
+#include "client/api/connection.h"
 #include "client/api/worker_pool.h"
 
 namespace {
@@ -53,6 +54,29 @@ TEST(ConfigFile, Lines) {
   }
 }
 
+TEST(ConfigFile, Port) {
+  const struct {
+    const char* text;
+    int result;
+    int port;
+  } cases[] = {
+      {"port=9100\n", 0, 9100},
+      {"port=65535\nnb threads=2\n", 0, 65535},
+      {"port=0\n", -3, 0},
+      {"port=65536\n", -3, 0},
+      {"port=-8021\n", -3, 0},
+      {"port=printer\n", -3, 0},
+      {"port = 9100\n", 0, 0},  // not the key
+  };
+  for (const auto& c : cases) {
+    meltrin_settings s;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(readText(c.text, &s), c.result) << c.text;
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(s.port, c.port) << c.text;
+  }
+}
+
 TEST(ConfigFile, MissingFile) {
   meltrin_settings s;
   EXPECT_EQ(hc_read("/nonexistent/meltrin.conf", &s), -1);
@@ -68,12 +92,13 @@ TEST(ConfigFileDeathTest, FirstUseMakesTheConfiguredWorkers) {
         char dir[] = "/tmp/meltrin_conf_XXXXXX";
         if (mkdtemp(dir) == nullptr || chdir(dir) != 0) std::_Exit(10);
         FILE* f = std::fopen("meltrin.conf", "w");
-        std::fputs("# two workers\nnb threads=2\n", f);
+        std::fputs("# two workers, a server on port 9100\nnb threads=2\nport=9100\n", f);
         std::fclose(f);
         _meltrin_initialize();
         nb_pool_census c = nb_census();
         std::remove("meltrin.conf");
         rmdir(dir);
+        if (meltrin_default_port() != 9100) std::_Exit(11);
         std::_Exit(c.permanent == 2 && c.idle == 2 ? 0 : 20 + c.permanent);
       },
       testing::ExitedWithCode(0), "");
