@@ -139,8 +139,16 @@ class Parser {
     else if (key == "message2") d.message2 = value;
     else if (key == "numbers") return numbers(value, &d.numbers, error);
     else if (key == "tray") return tray(value, &d, error);
+    else if (key == "input") d.inputs.push_back(fields(value, 5));
+    else if (key == "supply") d.supplies.push_back(fields(value, 3));
     else return fail("an unknown device key " + key, error);
     return true;
+  }
+
+  static StatusFields fields(const std::string& value, size_t count) {
+    StatusFields parts = split(value);
+    parts.resize(count);
+    return parts;
   }
 
   bool numbers(const std::string& value, std::vector<int32_t>* out, std::string* error) {
@@ -242,6 +250,49 @@ const DeviceData* findDeviceNamed(const ServerData& data, const std::string& nam
     if (d.name == name) return &d;
   }
   return nullptr;
+}
+
+namespace {
+
+// The status attribute name prefix + number + one of the suffixes: the
+// field it names of the numbered entry.
+std::optional<std::string> statusField(const std::vector<StatusFields>& entries, const std::string& name,
+                                       const std::string& prefix,
+                                       const std::vector<std::pair<std::string, size_t>>& suffixes) {
+  if (name.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
+  size_t at = prefix.size();
+  size_t digits = at;
+  while (digits < name.size() && name[digits] >= '0' && name[digits] <= '9') ++digits;
+  if (digits == at || digits - at > 4 || name[at] == '0') return std::nullopt;
+  const size_t number = std::stoul(name.substr(at, digits - at));
+  if (number > entries.size()) return std::nullopt;
+  for (const auto& [suffix, field] : suffixes) {
+    if (name.compare(digits, std::string::npos, suffix) != 0) continue;
+    const std::string& text = entries[number - 1][field];
+    if (text.empty()) return std::nullopt;
+    return text;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> attributeValues(const DeviceData& device, const std::string& name) {
+  auto explicitly = device.attributes.find(name);
+  if (explicitly != device.attributes.end()) return explicitly->second;
+  std::optional<std::string> value;
+  if (name == "vidInputNumOfTrays" && !device.inputs.empty()) {
+    value = std::to_string(device.inputs.size());
+  } else if (name == "vidMarkerColorantNumOfColorants" && !device.supplies.empty()) {
+    value = std::to_string(device.supplies.size());
+  } else if (!(value = statusField(device.inputs, name, "vidInput",
+                                   {{"Name", 0}, {"MaxCapacity", 1}, {"CurrentLevel", 2}, {"MediaName", 3},
+                                    {"MediaType", 4}}))) {
+    value = statusField(device.supplies, name, "vidMarkerColorant", {{"Value", 0}});
+    if (!value) value = statusField(device.supplies, name, "vidMarkerSupply", {{"MaxCapacity", 1}, {"Level", 2}});
+  }
+  if (!value) return std::nullopt;
+  return std::vector<std::string>{*value};
 }
 
 const std::string* findString(const std::vector<std::pair<std::string, std::string>>& strings,

@@ -21,6 +21,18 @@
 //   message2 = second status message     (absent: none)
 //   attribute <name> = value | value     attribute values (numbers read from them)
 //   tray = name | media type | capacity | level | media name | media name ...
+//                                        a record of DEV_getTrayInfo
+//   input = name | capacity | level | media name | media type
+//                                        a paper tray as the status attributes
+//                                        give it: vidInput<n>Name, ...MaxCapacity,
+//                                        ...CurrentLevel, ...MediaName, ...MediaType
+//                                        (n from 1, in file order; an empty or
+//                                        missing field gives no attribute) and
+//                                        vidInputNumOfTrays
+//   supply = colorant | capacity | level a colorant supply: vidMarkerColorant<n>Value,
+//                                        vidMarkerSupply<n>MaxCapacity, ...Level and
+//                                        vidMarkerColorantNumOfColorants
+//                                        ("attribute" lines win over both)
 //   [features]
 //   <key> = <value>                      in file order
 //   [localisation]
@@ -71,6 +83,10 @@ struct ColourData {
   std::map<std::pair<std::string, std::string>, std::string> links;     // (source, destination) -> name
 };
 
+// The status attributes of one input tray or one colorant supply, as texts
+// in the order of their data-file line ("" for none).
+using StatusFields = std::vector<std::string>;
+
 struct DeviceData {
   std::string name;
   std::string model;
@@ -81,7 +97,13 @@ struct DeviceData {
   std::map<std::string, std::vector<std::string>> attributes;
   std::vector<TrayData> trays;
   ColourData colour;
+  std::vector<StatusFields> inputs;    // name, capacity, level, media name, media type
+  std::vector<StatusFields> supplies;  // colorant, capacity, level
 };
+
+// The values of a device's attribute: its "attribute" line, else what its
+// inputs and supplies give; none when neither has it.
+std::optional<std::vector<std::string>> attributeValues(const DeviceData& device, const std::string& name);
 
 struct LocaleStrings {
   std::vector<std::pair<std::string, std::string>> contextual;  // "context_key", in file order

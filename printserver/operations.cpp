@@ -143,12 +143,12 @@ void addDevices(HandlerTable* t) {
                                        }
                                        const DeviceData* d = findDevice(c, in[4].number);
                                        if (d == nullptr || !in[3].present) return code(out, kNoSuchItem);
-                                       auto a = d->attributes.find(in[3].text);
-                                       if (a == d->attributes.end()) return code(out, kNoSuchItem);
+                                       auto a = attributeValues(*d, in[3].text);
+                                       if (!a) return code(out, kNoSuchItem);
                                        std::vector<int32_t> numbers;
-                                       for (const std::string& v : a->second) numbers.push_back(std::atoi(v.c_str()));
-                                       out.number(kOk).number(static_cast<int32_t>(a->second.size()), true);
-                                       out.numbers(numbers).texts(a->second);
+                                       for (const std::string& v : *a) numbers.push_back(std::atoi(v.c_str()));
+                                       out.number(kOk).number(static_cast<int32_t>(a->size()), true);
+                                       out.numbers(numbers).texts(*a);
                                        return Result();
                                      }};
 }

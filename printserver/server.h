@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -25,6 +26,8 @@ struct PrintServerConfig {
   int progressMessages = 0;        // before every final reply
   bool progressToFull = false;     // the last progress message says 100 percent
   int replyDelayMs = 0;            // before every final reply
+  std::map<std::string, int> operationDelayMs;  // by operation, in place of replyDelayMs
+  bool silent = false;             // accepts connections and never sends a byte
   int closeAfterCalls = 0;         // 0: never
   int refuseConnections = 0;       // the first N connections are closed at once
   int rawReplyCall = 0;            // 1-based call answered with rawReply instead

@@ -25,6 +25,14 @@ class Session {
       : server_(server), config_(server.config()), channel_(fd, kMeltrinScramblerSeed) {}
 
   void run() {
+    if (config_.silent) {
+      // Reads whatever comes, answers nothing, until the client or the
+      // server closes.
+      uint8_t ignored;
+      while (channel_.readByte(&ignored, Channel::kPayload, -1) == 1) {
+      }
+      return;
+    }
     if (!channel_.write(config_.banner) || !exchangeKeys(channel_, config_.keys)) return;
     for (;;) {
       IdleBytes idle;
@@ -103,7 +111,9 @@ class Session {
   }
 
   // Progress messages and the delay, watching for a cancel marker.
-  bool processCancelled() {
+  bool processCancelled(const std::string& operation) {
+    auto delay = config_.operationDelayMs.find(operation);
+    const int delayMs = delay != config_.operationDelayMs.end() ? delay->second : config_.replyDelayMs;
     int slices = config_.progressMessages + 1;
     for (int i = 0; i < slices; ++i) {
       if (i > 0) {
@@ -113,7 +123,7 @@ class Session {
         std::vector<uint8_t> body(text, text + std::strlen(text));
         sendReply("[trpc_progress]/", static_cast<int32_t>(body.size()), body);
       }
-      if (cancelledWithin(config_.replyDelayMs / slices)) return true;
+      if (cancelledWithin(delayMs / slices)) return true;
     }
     return false;
   }
@@ -136,7 +146,7 @@ class Session {
                  readItems(payload, handler->second.requestFormat, channel_.version(), itemsIn, &items);
     if (config_.logCalls) server_.log({h.operation, h.major, h.minor, h.position, payload, items});
 
-    if (processCancelled()) {
+    if (processCancelled(h.operation)) {
       server_.record([](PrintServerStats& s) { ++s.cancels; });
       return sendReply("[trpc_reply_v2]/", kCancelled, {});
     }

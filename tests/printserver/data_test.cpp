@@ -68,6 +68,53 @@ TEST(ServerData, ALaterLineOverrides) {
   EXPECT_EQ(*printserver::findString(d.strings.at("en").plain, "k"), "two");
 }
 
+// Inputs and supplies give the status attributes a status query reads; an
+// "attribute" line wins, an empty field gives none.
+TEST(ServerData, InputsAndSuppliesGiveTheStatusAttributes) {
+  ServerData d;
+  std::string error;
+  ASSERT_TRUE(printserver::parseServerData("[device]\n"
+                                           "input = TRAY_1 | 500 | 250 | A4 | PLAIN\n"
+                                           "input = TRAY_2 | 250 | -3\n"
+                                           "supply = ATTR_VPMCV6 | 100 | 40\n"
+                                           "attribute vidInput2CurrentLevel = 7\n",
+                                           &d, &error))
+      << error;
+  const auto& device = d.devices[0];
+  auto value = [&](const char* name) {
+    auto values = printserver::attributeValues(device, name);
+    return values ? (values->size() == 1 ? values->front() : "several") : "none";
+  };
+  const struct {
+    const char* name;
+    const char* value;
+  } cases[] = {
+      {"vidInputNumOfTrays", "2"},           {"vidInput1Name", "TRAY_1"},
+      {"vidInput1MaxCapacity", "500"},       {"vidInput1CurrentLevel", "250"},
+      {"vidInput1MediaName", "A4"},          {"vidInput1MediaType", "PLAIN"},
+      {"vidInput2CurrentLevel", "7"},        {"vidInput2MediaName", "none"},
+      {"vidInput3Name", "none"},             {"vidInput01Name", "none"},
+      {"vidInput1NameX", "none"},            {"vidMarkerColorantNumOfColorants", "1"},
+      {"vidMarkerColorant1Value", "ATTR_VPMCV6"}, {"vidMarkerSupply1MaxCapacity", "100"},
+      {"vidMarkerSupply1Level", "40"},       {"vidMarkerSupply2Level", "none"},
+      {"vidMedia1Name", "none"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(value(c.name), c.value) << c.name;
+  ServerData none;
+  ASSERT_TRUE(printserver::parseServerData("[device]\n", &none, &error));
+  EXPECT_FALSE(printserver::attributeValues(none.devices[0], "vidInputNumOfTrays"));
+}
+
+TEST(ServerData, TheExampleOfficePrinter) {
+  ServerData d;
+  std::string error;
+  ASSERT_TRUE(printserver::loadServerData(VEK_EXAMPLES "/printserver/office-printer.txt", &d, &error)) << error;
+  ASSERT_EQ(d.devices.size(), 1u);
+  EXPECT_EQ(d.devices[0].inputs.size(), 3u);
+  EXPECT_EQ(d.devices[0].supplies.size(), 4u);
+  EXPECT_EQ(d.devices[0].trays.size(), 3u);
+}
+
 TEST(ServerData, MistakesNameTheirLine) {
   struct Case {
     const char* text;
