@@ -1,8 +1,13 @@
 // Attributes: a session of the server's attribute service, through which a
 // device's attributes are read by name. Each ServerDevice owns one, opened
-// when the device is made and closed when it goes.
+// when the device is made and closed when it goes. The reads run on the
+// owner's call ticket when it has one (Vestrona::SetCallTicket).
 #pragma once
 
+#include <optional>
+#include <string>
+
+#include "platform/corefoundation.h"
 #include "session/SessionBasedClass.h"
 
 class Attributes : public SessionBasedClass {
@@ -17,4 +22,23 @@ class Attributes : public SessionBasedClass {
   // Sends the close whatever the open flag says, and leaves the flag alone.
   int16_t CloseSession() override;
   PhaseInfoBlock AsyncCompletion(AsyncTicket*) override { return CompletePendingOpen(); }
+
+  // The first value of the named attribute of the device read as a decimal
+  // integer (leading white space, a sign, the digits up to the first other
+  // character; 0 without digits, saturated beyond 32 bits); 0 when the
+  // read fails or gives no first value.
+  int32_t GetAttributeSingleAsInt(const char* name, int32_t device);
+  // GetAttributeSingleAsInt("vidInputNumOfTrays", device).
+  int32_t GetTrayCount(int32_t device);
+  // A new string of the first value (at most kMaxServerTextBytes bytes),
+  // or null when the read fails or gives none. With localize, the owner's
+  // localization of the value as a key in the attribute name's context
+  // (then without context) comes first; the value itself when there is
+  // none. The caller releases it.
+  CFStringRef GetAttributeSingleAsCFString(const char* name, int32_t device, bool localize);
+
+ private:
+  // The first value's text of the named attribute; none when the read
+  // fails or gives no first value.
+  std::optional<std::string> ReadFirstValue(const char* name, int32_t device);
 };

@@ -6,6 +6,7 @@
 #include "base/Debug.h"
 #include "platform/cfowned.h"
 #include "plugin/PDEBundle.h"
+#include "session/CallTicket.h"
 
 namespace {
 
@@ -156,11 +157,16 @@ CFArrayRef Localization::BuildList(const ListSource& source, char* name) {
 
 CFStringRef Localization::GetKeywordString(const char* key, const char* context) {
   char* text = nullptr;
-  int16_t result = SessionResult(LOCL_getStringWithContext(&mSessionHandle, context, key, &text, nullptr));
+  auto lookUp = [&](const char* within) {
+    return SessionResult(RunCall(OwnerCallTicket(), [&](MeltrinTicket* ticket) {
+      return LOCL_getStringWithContext(&mSessionHandle, within, key, &text, ticket);
+    }));
+  };
+  int16_t result = lookUp(context);
   if (result != 0 && context != nullptr) {
     meltrin_free(text);
     text = nullptr;
-    result = SessionResult(LOCL_getStringWithContext(&mSessionHandle, nullptr, key, &text, nullptr));
+    result = lookUp(nullptr);
   }
   return TakeLocalizedText(result, text);
 }

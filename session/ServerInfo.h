@@ -35,6 +35,9 @@ class ServerInfo : public SessionBasedClass {
   int32_t GetNumberOfDevices();
   // The device at index, or null outside 0 to the count of devices made - 1.
   ServerDevice* GetDevice(int32_t index) const;
+  // The device at index after its GetAllDeviceInfo (trays, colorants and
+  // their levels read); null outside 0 to the count of devices made - 1.
+  ServerDevice* FetchDeviceInfo(int32_t index);
 
   // Fetches the display names and waits: true when the server gave them.
   bool GetPrettyNames();

@@ -56,6 +56,10 @@ MeltrinServerHandle* SessionBasedClass::ServerHandle() const {
   return mOwner != nullptr ? mOwner->GetServerHandle() : nullptr;
 }
 
+CallTicket* SessionBasedClass::OwnerCallTicket() const {
+  return mOwner != nullptr ? mOwner->GetCallTicket() : nullptr;
+}
+
 int16_t SessionBasedClass::WaitForTicket(AsyncTicket* ticket) {
   if (ticket == nullptr) return -1;
   ticket->BlockUntilDone();

@@ -19,6 +19,7 @@
 
 class Vestrona;
 class AsyncTicket;
+class CallTicket;
 
 // What an asynchronous completion hands back: two words, always 0.
 struct PhaseInfoBlock {
@@ -67,6 +68,9 @@ class SessionBasedClass {
  protected:
   // The client handle of the owner's connection.
   MeltrinServerHandle* ServerHandle() const;
+  // The ticket the owner's cancellable calls run on (CallTicket.h); null
+  // when they wait in the client.
+  CallTicket* OwnerCallTicket() const;
   // Starts an asynchronous call: a new ticket with this session as owner;
   // start(client ticket) starts the client operation. When it started and
   // marksOpen, an open is pending; when it did not, the start's result is

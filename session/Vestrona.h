@@ -20,6 +20,7 @@
 #include "client/meltrin.h"
 #include "platform/corefoundation.h"
 
+class CallTicket;
 class ServerFeatures;
 class ServerInfo;
 class Localization;
@@ -92,6 +93,12 @@ class Vestrona {
   CFArrayRef GetLanguages();
   CFArrayRef GetEncodings();
 
+  // The ticket the session objects' status reads and look-ups run on, so
+  // that another thread can cancel the call in flight (not owned; null, the
+  // default: they wait in the client). Set before those calls.
+  void SetCallTicket(CallTicket* ticket) { mCallTicket = ticket; }
+  CallTicket* GetCallTicket() const { return mCallTicket; }
+
   // The account of the third connect attempt, process-wide: user "admin" and
   // an empty password unless replaced here, before the first connect.
   static void SetFallbackAccount(const char* userName, const char* password);
@@ -115,4 +122,5 @@ class Vestrona {
   std::unique_ptr<Localization> mLocalization;
   MeltrinTicket mConnectTicket{};
   int32_t mConnectState = kConnectIdle;
+  CallTicket* mCallTicket = nullptr;
 };

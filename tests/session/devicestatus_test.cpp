@@ -1,0 +1,275 @@
+// The printer-status reads of a device: attributes by name, trays with
+// their media-name fallbacks, colorants, their levels, the caps on what a
+// server reports, the status messages, and the call ticket through which
+// another thread cancels the call in flight.
+#include <atomic>
+#include <chrono>
+#include <climits>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/cfowned.h"
+#include "session/CallTicket.h"
+#include "session/DeviceStatus.h"
+#include "session/Localization.h"
+#include "session/ServerInfo.h"
+#include "session/Vestrona.h"
+#include "session_test_util.h"
+
+namespace {
+
+using testing_session::SessionTest;
+using namespace std::chrono_literals;
+
+std::string Text(CFStringRef text) {
+  if (text == nullptr) return "(null)";
+  char buffer[1024];
+  return CFStringGetCString(text, buffer, sizeof buffer, kCFStringEncodingUTF8) ? buffer : "(unconvertible)";
+}
+
+// One device with the given status lines added to its data-file section,
+// and English strings for its keys.
+printserver::ServerData Printer(const std::string& lines) {
+  printserver::ServerData data;
+  std::string error;
+  const std::string text =
+      "[device]\nname = Office\nmodel = TORVO\nversion = 1\n" + lines +
+      "\n[localisation]\ndefault locale = en_US\nlocales = en_US\ndefault encoding = UTF-8\nencodings = UTF-8\n"
+      "[strings en_US]\nTRAY_1 = Upper tray\nA4 = A4 paper\n"
+      "[context strings en_US]\nvidInput2Name_TRAY_2 = Lower tray\n";
+  EXPECT_TRUE(printserver::parseServerData(text, &data, &error)) << error;
+  return data;
+}
+
+class DeviceStatus : public SessionTest {
+ protected:
+  // Connects, opens a localization session as the status query does and
+  // reads device 0.
+  ServerDevice* Fetch(printserver::ServerData data, int32_t index = 0) {
+    start(std::move(data));
+    vestrona_ = connected(5);
+    Localization* localization = vestrona_->GetLocalizationObject();
+    EXPECT_NE(localization, nullptr);
+    if (localization) localization->OpenSession(0);
+    ServerInfo* info = vestrona_->GetServerInfoObject();
+    EXPECT_NE(info, nullptr);
+    return info ? info->FetchDeviceInfo(index) : nullptr;
+  }
+  // The attribute names read, in order.
+  std::vector<std::string> AttributesRead() const {
+    std::vector<std::string> names;
+    for (const auto& call : callsOf("ATTR_getAttributeValues")) names.push_back(call.items[3].text);
+    return names;
+  }
+  void TearDown() override {
+    vestrona_.reset();
+    SessionTest::TearDown();
+  }
+  std::unique_ptr<Vestrona> vestrona_;
+};
+
+TEST_F(DeviceStatus, TraysAndColorantsComeFromTheNamedAttributes) {
+  ServerDevice* device = Fetch(Printer(
+      "input = TRAY_1 | 500 | 250 | A4 | PLAIN\n"
+      "input = TRAY_2 | 250 | 250 | Letter\n"
+      "supply = ATTR_VPMCV6 | 100 | 40\n"
+      "supply = ATTR_VPMCV9 | 200 | -3\n"));
+  ASSERT_NE(device, nullptr);
+  std::vector<std::string> trays;
+  for (auto t = device->TrayInfoBegin(); t != device->TrayInfoEnd(); ++t) {
+    const TrayInfo& tray = **t;
+    trays.push_back(Text(tray.GetTrayName()) + " / " + Text(tray.GetMediaName()) + " / " +
+                    Text(tray.GetMediaType()) + " / " + std::to_string(tray.GetCurrentLevel()) + " of " +
+                    std::to_string(tray.GetMaxLevel()));
+  }
+  // Localized with the attribute name as context, then without; else the
+  // value itself.
+  EXPECT_EQ(trays, (std::vector<std::string>{"Upper tray / A4 paper / PLAIN / 250 of 500",
+                                             "Lower tray / Letter / (null) / 250 of 250"}));
+  std::vector<std::string> colorants;
+  for (auto c = device->ColorInfoBegin(); c != device->ColorInfoEnd(); ++c)
+    colorants.push_back(Text((*c)->GetColorName()) + " " + std::to_string((*c)->GetCurrentLevel()) + "/" +
+                        std::to_string((*c)->GetMaxCapacity()));
+  // Raw values, not localized; a colorant keeps the Printer MIB's -3.
+  EXPECT_EQ(colorants, (std::vector<std::string>{"ATTR_VPMCV6 40/100", "ATTR_VPMCV9 -3/200"}));
+}
+
+// A first GetAllDeviceInfo reads the colorants, then the trays, then every
+// level once more.
+TEST_F(DeviceStatus, TheReadsComeInTheirOrderAndLevelsTwice) {
+  ServerDevice* device = Fetch(Printer("input = T1 | 10 | 5 | M | K\nsupply = ATTR_VPMCV6 | 100 | 40\n"));
+  ASSERT_NE(device, nullptr);
+  EXPECT_EQ(AttributesRead(),
+            (std::vector<std::string>{"vidMarkerColorantNumOfColorants", "vidMarkerColorant1Value",
+                                      "vidMarkerSupply1MaxCapacity", "vidMarkerSupply1Level", "vidInputNumOfTrays",
+                                      "vidInput1Name", "vidInput1MaxCapacity", "vidInput1CurrentLevel",
+                                      "vidInput1MediaName", "vidInput1MediaType", "vidInput1CurrentLevel",
+                                      "vidMarkerSupply1Level"}));
+  EXPECT_EQ(countOf("DEV_getTrayInfo"), 1u);
+  device->GetAllDeviceInfo();  // fetched: only the levels again
+  EXPECT_EQ(AttributesRead().size(), 14u);
+}
+
+TEST_F(DeviceStatus, MediaNamesFallBackToTheSecondAttributeThenToTheTrayRecord) {
+  ServerDevice* device = Fetch(Printer(
+      "attribute vidInputNumOfTrays = 4\n"
+      "attribute vidInput1MediaName = |\n"  // an empty first value
+      "attribute vidMedia1Name = Legal\n"
+      "attribute vidInput3MediaName = \n"
+      "tray = first | Plain | 100 | 1 | Tabloid | B5\n"
+      "tray = second | Plain | 100 | 1 | Executive\n"
+      "tray = third | Plain | 100 | 1 | Envelope\n"));
+  ASSERT_NE(device, nullptr);
+  std::vector<std::string> media;
+  for (auto t = device->TrayInfoBegin(); t != device->TrayInfoEnd(); ++t) {
+    media.push_back(Text((*t)->GetMediaName()));
+    EXPECT_EQ((*t)->GetTrayName(), nullptr) << "a tray without attributes still has a record";
+    EXPECT_EQ((*t)->GetCurrentLevel(), 0);
+  }
+  // Tray 4 has no record of its own: the empty text.
+  EXPECT_EQ(media, (std::vector<std::string>{"Legal", "Executive", "Envelope", ""}));
+}
+
+TEST_F(DeviceStatus, TrayLevelsOutsideZeroToTheMaximumAreNotStored) {
+  const struct {
+    int32_t level;
+    int32_t stored;
+  } cases[] = {{250, 250}, {500, 500}, {0, 0}, {600, 0}, {-3, 0}, {-2, 0}, {-1, 0}};
+  for (const auto& c : cases) {
+    TrayInfo tray(nullptr, nullptr, nullptr, 500);
+    tray.SetTrayLevel(c.level);
+    EXPECT_EQ(tray.GetCurrentLevel(), c.stored) << c.level;
+  }
+  TrayInfo kept(nullptr, nullptr, nullptr, 500);
+  kept.SetTrayLevel(300);
+  kept.SetTrayLevel(-3);
+  EXPECT_EQ(kept.GetCurrentLevel(), 300) << "a level not stored leaves the one before";
+  DeviceColorInfo colorant(nullptr, 100, 5);
+  colorant.SetCurrentLevel(-2);
+  EXPECT_EQ(colorant.GetCurrentLevel(), -2);
+}
+
+// A server's counts are outside input: ten trays and nine colorants read
+// eight and seven, and nothing is asked of the rest.
+TEST_F(DeviceStatus, CountsAreCappedBeforeTheyDriveAnyCall) {
+  std::string lines;
+  for (int i = 1; i <= 10; ++i) lines += "input = T" + std::to_string(i) + " | 10 | 1 | M | K\n";
+  for (int i = 1; i <= 9; ++i) lines += "supply = ATTR_VPMCV6 | 100 | " + std::to_string(i) + "\n";
+  ServerDevice* device = Fetch(Printer(lines));
+  ASSERT_NE(device, nullptr);
+  EXPECT_EQ(device->TrayInfoEnd() - device->TrayInfoBegin(), kMaxTrays);
+  EXPECT_EQ(device->ColorInfoEnd() - device->ColorInfoBegin(), kMaxColorants);
+  for (const std::string& name : AttributesRead()) {
+    EXPECT_EQ(name.find("vidInput9"), std::string::npos) << name;
+    EXPECT_EQ(name.find("Supply8"), std::string::npos) << name;
+  }
+}
+
+TEST_F(DeviceStatus, AttributesReadAsIntegers) {
+  start(Printer(
+      "attribute a = 42\nattribute b =   -7 pages\nattribute c = many\nattribute d = 99999999999\n"
+      "attribute e = +12\nattribute f = -99999999999\n"));
+  auto v = connected();
+  ServerInfo* info = v->GetServerInfoObject();
+  ASSERT_NE(info, nullptr);
+  Attributes* attributes = info->GetDevice(0)->GetAttributes();
+  const struct {
+    const char* name;
+    int32_t value;
+  } cases[] = {{"a", 42}, {"b", -7}, {"c", 0}, {"d", INT32_MAX}, {"e", 12}, {"f", INT32_MIN}, {"missing", 0}};
+  for (const auto& c : cases) EXPECT_EQ(attributes->GetAttributeSingleAsInt(c.name, 0), c.value) << c.name;
+  EXPECT_EQ(attributes->GetAttributeSingleAsInt("a", 5), 0) << "no such device";
+  CFOwned<CFStringRef> missing(attributes->GetAttributeSingleAsCFString("missing", 0, false));
+  EXPECT_EQ(missing.get(), nullptr);
+}
+
+// Server texts are kept to 255 bytes, cut at a character boundary.
+TEST_F(DeviceStatus, LongServerTextsAreCut) {
+  const std::string name = std::string(254, 'n') + "\xC3\xA9" + "tail";  // é straddles byte 255
+  ServerDevice* device = Fetch(Printer("input = " + name + " | 10 | 1 | " + std::string(400, 'm') + " | K\n" +
+                                       "message = " + std::string(300, 'f') + "\nmessage2 = second\n"));
+  ASSERT_NE(device, nullptr);
+  ASSERT_EQ(device->TrayInfoEnd() - device->TrayInfoBegin(), 1);
+  EXPECT_EQ(Text((*device->TrayInfoBegin())->GetTrayName()), std::string(254, 'n'));
+  EXPECT_EQ(Text((*device->TrayInfoBegin())->GetMediaName()), std::string(255, 'm'));
+  char first[256], second[256];
+  device->GetMessages(first, second);
+  EXPECT_EQ(std::string(first), std::string(255, 'f'));
+  EXPECT_STREQ(second, "second");
+}
+
+TEST_F(DeviceStatus, MessagesTheServerDidNotSendAreEmpty) {
+  ServerDevice* device = Fetch(Printer("message2 = Paper jam\n"));
+  ASSERT_NE(device, nullptr);
+  char first[256] = "old", second[256] = "old";
+  device->GetMessages(first, second);
+  EXPECT_STREQ(first, "");
+  EXPECT_STREQ(second, "Paper jam");
+}
+
+TEST_F(DeviceStatus, AFailedMessageCallLeavesTheBuffers) {
+  startWith([](printserver::PrintServerConfig& config) {
+    config.data = Printer("message = Ready\n");
+    config.handlers["DEV_getMessages"].run = testing_session::replyingCode(-1);
+  });
+  auto v = connected();
+  ServerInfo* info = v->GetServerInfoObject();
+  ASSERT_NE(info, nullptr);
+  char first[256] = "first", second[256] = "second";
+  info->GetDevice(0)->GetMessages(first, second);
+  EXPECT_STREQ(first, "first");
+  EXPECT_STREQ(second, "second");
+}
+
+TEST_F(DeviceStatus, AnIndexOutsideTheDevicesFetchesNothing) {
+  EXPECT_EQ(Fetch(Printer(""), 1), nullptr);
+  EXPECT_EQ(vestrona_->GetServerInfoObject()->FetchDeviceInfo(-1), nullptr);
+  EXPECT_EQ(countOf("ATTR_getAttributeValues"), 0u);
+}
+
+// ---- The call ticket ------------------------------------------------------------
+
+// The status reads run on the connection's call ticket; cancelling it from
+// another thread aborts the read in flight and every later one.
+TEST_F(DeviceStatus, CancellingTheCallTicketAbortsTheReadInFlight) {
+  startWith([](printserver::PrintServerConfig& config) {
+    config.data = Printer("input = T1 | 10 | 5 | M | K\ninput = T2 | 10 | 5 | M | K\n");
+    config.operationDelayMs["ATTR_getAttributeValues"] = 30000;
+  });
+  auto v = connected(30);
+  CallTicket calls;
+  v->SetCallTicket(&calls);
+  ServerInfo* info = v->GetServerInfoObject();
+  ASSERT_NE(info, nullptr);
+  std::thread canceller([&] {
+    while (countOf("ATTR_getAttributeValues") == 0) std::this_thread::sleep_for(1ms);
+    calls.Cancel();
+  });
+  const auto start = std::chrono::steady_clock::now();
+  ServerDevice* device = info->FetchDeviceInfo(0);
+  const auto took = std::chrono::steady_clock::now() - start;
+  canceller.join();
+  ASSERT_NE(device, nullptr);
+  EXPECT_TRUE(calls.IsCancelled());
+  EXPECT_LT(took, 20s) << "the first read was aborted, the others never started";
+  EXPECT_EQ(countOf("ATTR_getAttributeValues"), 1u);
+  EXPECT_EQ(server_->stats().cancels, 1);
+  EXPECT_EQ(device->TrayInfoEnd() - device->TrayInfoBegin(), 0);
+  EXPECT_EQ(calls.Run([](MeltrinTicket*) { return 0; }), MELTRIN_ERR_CANCELLED);
+  v->SetCallTicket(nullptr);
+}
+
+TEST(CallTicket, AStartThatFailsGivesItsResultAndLeavesNoCall) {
+  CallTicket calls;
+  MeltrinServerHandle never{};
+  int32_t count = 0;
+  EXPECT_EQ(calls.Run([&](MeltrinTicket* t) { return DEV_getNumDevices(&never, &count, t); }),
+            MELTRIN_ERR_BAD_HANDLE);
+  calls.Cancel();  // nothing in flight
+  EXPECT_EQ(calls.Run([&](MeltrinTicket* t) { return DEV_getNumDevices(&never, &count, t); }),
+            MELTRIN_ERR_CANCELLED);
+  EXPECT_EQ(RunCall(nullptr, [](MeltrinTicket* t) { return t == nullptr ? 7 : 0; }), 7);
+}
+
+}  // namespace
