@@ -53,8 +53,8 @@ class CallTicket {
   int32_t Finish();
 
   std::mutex mMutex;
-  MeltrinTicket mTicket{};          // its fields change under mMutex
-  bool mLive = false;               // guarded by mMutex: a call runs on it
+  MeltrinTicket mTicket{};              // its fields change under mMutex
+  bool mLive = false;                   // guarded by mMutex: a call runs on it
   std::atomic<bool> mCancelled{false};  // set under mMutex
 };
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -42,8 +43,7 @@ CFStringRef CreateBoundedText(const char* text, CFStringEncoding encoding) {
 
 void CopyBoundedText(char* out, const char* text) {
   if (text == nullptr) text = "";
-  const size_t length =
-      WholeCharacters(GetApplicationTextEncoding(), text, std::strlen(text), kMaxServerTextBytes);
+  const size_t length = WholeCharacters(GetApplicationTextEncoding(), text, std::strlen(text), kMaxServerTextBytes);
   std::memcpy(out, text, length);
   out[length] = '\0';
 }
@@ -146,8 +146,8 @@ void ServerDevice::FetchTrayInfo() {
   };
 
   for (int32_t tray = 1; tray <= count; ++tray) {
-    CFStringRef trayName = attributes.GetAttributeSingleAsCFString(AttributeName("vidInput%dName", tray).text,
-                                                                    mDeviceIndex, true);
+    CFStringRef trayName =
+        attributes.GetAttributeSingleAsCFString(AttributeName("vidInput%dName", tray).text, mDeviceIndex, true);
     const int32_t maximum =
         attributes.GetAttributeSingleAsInt(AttributeName("vidInput%dMaxCapacity", tray).text, mDeviceIndex);
     const int32_t level =
@@ -164,9 +164,14 @@ void ServerDevice::FetchTrayInfo() {
       if (fallback != nullptr) mediaName = CreateBoundedText(fallback, kCFStringEncodingMacRoman);
       if (mediaName == nullptr) mediaName = CFStringCreateWithCString(nullptr, "", kCFStringEncodingASCII);
     }
-    CFStringRef mediaType = attributes.GetAttributeSingleAsCFString(AttributeName("vidInput%dMediaType", tray).text,
-                                                                     mDeviceIndex, true);
-    auto record = std::make_unique<TrayInfo>(trayName, mediaName, mediaType, maximum);
+    CFStringRef mediaType =
+        attributes.GetAttributeSingleAsCFString(AttributeName("vidInput%dMediaType", tray).text, mDeviceIndex, true);
+    std::unique_ptr<TrayInfo> record(new (std::nothrow) TrayInfo(trayName, mediaName, mediaType, maximum));
+    if (!record) {
+      for (CFStringRef text : {trayName, mediaName, mediaType})
+        if (text) CFRelease(text);
+      break;  // the trays after it would lose their numbers
+    }
     record->SetTrayLevel(level);
     mTrays.push_back(std::move(record));
   }
@@ -193,13 +198,17 @@ void ServerDevice::FetchColorInfo() {
   int32_t count = attributes.GetAttributeSingleAsInt("vidMarkerColorantNumOfColorants", mDeviceIndex);
   if (count > kMaxColorants) count = kMaxColorants;
   for (int32_t colorant = 1; colorant <= count; ++colorant) {
-    CFStringRef name = attributes.GetAttributeSingleAsCFString(
-        AttributeName("vidMarkerColorant%dValue", colorant).text, mDeviceIndex, false);
+    CFStringRef name = attributes.GetAttributeSingleAsCFString(AttributeName("vidMarkerColorant%dValue", colorant).text,
+                                                               mDeviceIndex, false);
     const int32_t maximum =
         attributes.GetAttributeSingleAsInt(AttributeName("vidMarkerSupply%dMaxCapacity", colorant).text, mDeviceIndex);
     const int32_t level =
         attributes.GetAttributeSingleAsInt(AttributeName("vidMarkerSupply%dLevel", colorant).text, mDeviceIndex);
-    mColorants.push_back(std::make_unique<DeviceColorInfo>(name, maximum, level));
+    std::unique_ptr<DeviceColorInfo> record(new (std::nothrow) DeviceColorInfo(name, maximum, level));
+    if (record)
+      mColorants.push_back(std::move(record));
+    else if (name)
+      CFRelease(name);
   }
   mColorantsFetched = true;
 }

@@ -2,6 +2,8 @@
 // their media-name fallbacks, colorants, their levels, the caps on what a
 // server reports, the status messages, and the call ticket through which
 // another thread cancels the call in flight.
+#include "session/DeviceStatus.h"
+
 #include <atomic>
 #include <chrono>
 #include <climits>
@@ -11,7 +13,6 @@
 
 #include "platform/cfowned.h"
 #include "session/CallTicket.h"
-#include "session/DeviceStatus.h"
 #include "session/Localization.h"
 #include "session/ServerInfo.h"
 #include "session/Vestrona.h"
@@ -70,18 +71,17 @@ class DeviceStatus : public SessionTest {
 };
 
 TEST_F(DeviceStatus, TraysAndColorantsComeFromTheNamedAttributes) {
-  ServerDevice* device = Fetch(Printer(
-      "input = TRAY_1 | 500 | 250 | A4 | PLAIN\n"
-      "input = TRAY_2 | 250 | 250 | Letter\n"
-      "supply = ATTR_VPMCV6 | 100 | 40\n"
-      "supply = ATTR_VPMCV9 | 200 | -3\n"));
+  ServerDevice* device =
+      Fetch(Printer("input = TRAY_1 | 500 | 250 | A4 | PLAIN\n"
+                    "input = TRAY_2 | 250 | 250 | Letter\n"
+                    "supply = ATTR_VPMCV6 | 100 | 40\n"
+                    "supply = ATTR_VPMCV9 | 200 | -3\n"));
   ASSERT_NE(device, nullptr);
   std::vector<std::string> trays;
   for (auto t = device->TrayInfoBegin(); t != device->TrayInfoEnd(); ++t) {
     const TrayInfo& tray = **t;
-    trays.push_back(Text(tray.GetTrayName()) + " / " + Text(tray.GetMediaName()) + " / " +
-                    Text(tray.GetMediaType()) + " / " + std::to_string(tray.GetCurrentLevel()) + " of " +
-                    std::to_string(tray.GetMaxLevel()));
+    trays.push_back(Text(tray.GetTrayName()) + " / " + Text(tray.GetMediaName()) + " / " + Text(tray.GetMediaType()) +
+                    " / " + std::to_string(tray.GetCurrentLevel()) + " of " + std::to_string(tray.GetMaxLevel()));
   }
   // Localized with the attribute name as context, then without; else the
   // value itself.
@@ -100,26 +100,26 @@ TEST_F(DeviceStatus, TraysAndColorantsComeFromTheNamedAttributes) {
 TEST_F(DeviceStatus, TheReadsComeInTheirOrderAndLevelsTwice) {
   ServerDevice* device = Fetch(Printer("input = T1 | 10 | 5 | M | K\nsupply = ATTR_VPMCV6 | 100 | 40\n"));
   ASSERT_NE(device, nullptr);
-  EXPECT_EQ(AttributesRead(),
-            (std::vector<std::string>{"vidMarkerColorantNumOfColorants", "vidMarkerColorant1Value",
-                                      "vidMarkerSupply1MaxCapacity", "vidMarkerSupply1Level", "vidInputNumOfTrays",
-                                      "vidInput1Name", "vidInput1MaxCapacity", "vidInput1CurrentLevel",
-                                      "vidInput1MediaName", "vidInput1MediaType", "vidInput1CurrentLevel",
-                                      "vidMarkerSupply1Level"}));
+  EXPECT_EQ(
+      AttributesRead(),
+      (std::vector<std::string>{"vidMarkerColorantNumOfColorants", "vidMarkerColorant1Value",
+                                "vidMarkerSupply1MaxCapacity", "vidMarkerSupply1Level", "vidInputNumOfTrays",
+                                "vidInput1Name", "vidInput1MaxCapacity", "vidInput1CurrentLevel", "vidInput1MediaName",
+                                "vidInput1MediaType", "vidInput1CurrentLevel", "vidMarkerSupply1Level"}));
   EXPECT_EQ(countOf("DEV_getTrayInfo"), 1u);
   device->GetAllDeviceInfo();  // fetched: only the levels again
   EXPECT_EQ(AttributesRead().size(), 14u);
 }
 
 TEST_F(DeviceStatus, MediaNamesFallBackToTheSecondAttributeThenToTheTrayRecord) {
-  ServerDevice* device = Fetch(Printer(
-      "attribute vidInputNumOfTrays = 4\n"
-      "attribute vidInput1MediaName = |\n"  // an empty first value
-      "attribute vidMedia1Name = Legal\n"
-      "attribute vidInput3MediaName = \n"
-      "tray = first | Plain | 100 | 1 | Tabloid | B5\n"
-      "tray = second | Plain | 100 | 1 | Executive\n"
-      "tray = third | Plain | 100 | 1 | Envelope\n"));
+  ServerDevice* device =
+      Fetch(Printer("attribute vidInputNumOfTrays = 4\n"
+                    "attribute vidInput1MediaName = |\n"  // an empty first value
+                    "attribute vidMedia1Name = Legal\n"
+                    "attribute vidInput3MediaName = \n"
+                    "tray = first | Plain | 100 | 1 | Tabloid | B5\n"
+                    "tray = second | Plain | 100 | 1 | Executive\n"
+                    "tray = third | Plain | 100 | 1 | Envelope\n"));
   ASSERT_NE(device, nullptr);
   std::vector<std::string> media;
   for (auto t = device->TrayInfoBegin(); t != device->TrayInfoEnd(); ++t) {
@@ -167,9 +167,9 @@ TEST_F(DeviceStatus, CountsAreCappedBeforeTheyDriveAnyCall) {
 }
 
 TEST_F(DeviceStatus, AttributesReadAsIntegers) {
-  start(Printer(
-      "attribute a = 42\nattribute b =   -7 pages\nattribute c = many\nattribute d = 99999999999\n"
-      "attribute e = +12\nattribute f = -99999999999\n"));
+  start(
+      Printer("attribute a = 42\nattribute b =   -7 pages\nattribute c = many\nattribute d = 99999999999\n"
+              "attribute e = +12\nattribute f = -99999999999\n"));
   auto v = connected();
   ServerInfo* info = v->GetServerInfoObject();
   ASSERT_NE(info, nullptr);
@@ -264,11 +264,9 @@ TEST(CallTicket, AStartThatFailsGivesItsResultAndLeavesNoCall) {
   CallTicket calls;
   MeltrinServerHandle never{};
   int32_t count = 0;
-  EXPECT_EQ(calls.Run([&](MeltrinTicket* t) { return DEV_getNumDevices(&never, &count, t); }),
-            MELTRIN_ERR_BAD_HANDLE);
+  EXPECT_EQ(calls.Run([&](MeltrinTicket* t) { return DEV_getNumDevices(&never, &count, t); }), MELTRIN_ERR_BAD_HANDLE);
   calls.Cancel();  // nothing in flight
-  EXPECT_EQ(calls.Run([&](MeltrinTicket* t) { return DEV_getNumDevices(&never, &count, t); }),
-            MELTRIN_ERR_CANCELLED);
+  EXPECT_EQ(calls.Run([&](MeltrinTicket* t) { return DEV_getNumDevices(&never, &count, t); }), MELTRIN_ERR_CANCELLED);
   EXPECT_EQ(RunCall(nullptr, [](MeltrinTicket* t) { return t == nullptr ? 7 : 0; }), 7);
 }
 
