@@ -1,0 +1,105 @@
+#include "PrinterInfoResults.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "platform/cfowned.h"
+#include "plugin/PDEBundle.h"
+#include "ppd/TextConverter.h"
+
+namespace statora {
+
+namespace {
+
+constexpr size_t kLocalizedSize = 256;
+
+void CopyMessage(char* out, const char* text) {
+  if (!text) text = "";
+  const size_t length = WholeCharacters(GetApplicationTextEncoding(), text, std::strlen(text), kMaxServerTextBytes);
+  std::memcpy(out, text, length);
+  out[length] = '\0';
+}
+
+void AppendText(CFMutableStringRef to, const char* text) {
+  CFStringAppendCString(to, text, GetApplicationTextEncoding());
+}
+
+void AppendString(CFMutableStringRef to, CFStringRef text) {
+  if (text) CFStringAppend(to, text);
+}
+
+// The level formatted with a percentage pattern (" %d%%" and the like).
+void AppendLevel(CFMutableStringRef to, const char* pattern, int32_t level) {
+  char text[32];
+  std::snprintf(text, sizeof text, pattern, static_cast<int>(level));
+  AppendText(to, text);
+}
+
+std::string Diagnostic(CFStringRef text) {
+  char buffer[kMaxServerTextBytes + 1] = "";
+  if (text) CFStringGetCString(text, buffer, sizeof buffer, kCFStringEncodingUTF8);
+  return buffer;
+}
+
+}  // namespace
+
+void PrinterInfoResults::Clear() { *this = PrinterInfoResults(); }
+
+void PrinterInfoResults::DumpTrayInfo(const TrayInfo& tray, int32_t slot) {
+  if (slot < 0 || slot >= kMaxTrays) return;
+  const int32_t percent = TrayLevelPercent(tray.GetCurrentLevel(), tray.GetMaxLevel());
+  trays[size_t(slot)].reset(new (std::nothrow)
+                                PDE_TrayInfo(tray.GetTrayName(), tray.GetMediaName(), slot + 1, percent));
+  std::fprintf(stderr, "----- Tray Info -----\n%s\n%s\nMax Level = %d.  Current Level = %d.\n",
+               Diagnostic(tray.GetTrayName()).c_str(), Diagnostic(tray.GetMediaName()).c_str(),
+               static_cast<int>(tray.GetMaxLevel()), static_cast<int>(tray.GetCurrentLevel()));
+}
+
+void PrinterInfoResults::DumpColorInfo(const DeviceColorInfo& colorant, int32_t slot) {
+  if (slot < 0 || slot >= kMaxColorants) return;
+  CFOwned<CFStringRef> letter(GetLocalizedColorName(colorant.GetColorName()));
+  toner[size_t(slot)].reset(
+      new (std::nothrow) PDE_TonerInfo(letter, GetTonerLevel(colorant.GetCurrentLevel(), colorant.GetMaxCapacity()),
+                                       GetColorIntensity(colorant.GetColorName())));
+  std::fprintf(stderr, "----- Color Info -----\n%s\nMax Level = %d.  Current Level = %d.\n",
+               Diagnostic(colorant.GetColorName()).c_str(), static_cast<int>(colorant.GetMaxCapacity()),
+               static_cast<int>(colorant.GetCurrentLevel()));
+}
+
+void PrinterInfoResults::SetMessages(const char* first, const char* second) {
+  CopyMessage(firstMessage, first);
+  CopyMessage(secondMessage, second);
+}
+
+bool PrinterInfoResults::PrepareSummary(CFMutableStringRef title, CFMutableStringRef value, int32_t line) const {
+  if (!title || !value) return false;
+  if (line == 0) {
+    bool any = false;
+    for (int32_t i = 0; i < tonerCount && i < kMaxColorants; ++i) {
+      const PDE_TonerInfo* record = toner[size_t(i)].get();
+      if (!record) continue;
+      if (i == 0) {
+        char text[kLocalizedSize] = "";
+        PDEBundle::GetLocalizedString(CFSTR("Toner Levels"), text, sizeof text);
+        AppendText(title, text);
+      }
+      AppendString(value, record->GetTonerName());
+      AppendLevel(value, i == tonerCount - 1 ? " %d%%" : " %d%%, ", record->GetLevel());
+      any = true;
+    }
+    return any;
+  }
+  if (line < 1 || line > trayCount || line > kMaxTrays) return false;
+  const PDE_TrayInfo* record = trays[size_t(line - 1)].get();
+  if (!record) return false;
+  AppendString(title, record->GetTrayName());
+  AppendText(title, " (");
+  AppendString(title, record->GetMediaName());
+  AppendText(title, ")");
+  AppendLevel(value, " %d%%", record->GetLevel());
+  return true;
+}
+
+}  // namespace statora

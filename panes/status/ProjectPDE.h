@@ -1,0 +1,86 @@
+// ProjectPDE: the printer-status pane object. The plug-in skeleton creates
+// it in Prologue and forwards the dialog's operations to it: it decides
+// whether the pane applies to the chosen printer, parses the printer's PPD
+// into the option model, builds the pane data and the panel, shows and
+// hides the panel, gives the dialog its summary and stores the option model
+// in the print-settings ticket (the pane adds no PostScript and never reads
+// the model back). Dialog thread only.
+#pragma once
+
+#include <memory>
+
+#include "platform/hitoolbox.h"
+#include "platform/printing.h"
+#include "plugin/Identity.h"
+
+class VEKJobTicket;
+class VEKPPD;
+
+namespace statora {
+
+class PDEData;
+class UI_Panel;
+
+class ProjectPDE {
+ public:
+  // Finds the plug-in's bundle, opens its resource map, records the bundle
+  // for the localized strings, creates the interface-file reference
+  // "Statora" and, when that worked, takes the title and becomes valid.
+  ProjectPDE();
+  // Closes the resource map and the interface file; the model, the panel
+  // (which stops its query) and the data go.
+  virtual ~ProjectPDE();
+  ProjectPDE(const ProjectPDE&) = delete;
+  ProjectPDE& operator=(const ProjectPDE&) = delete;
+
+  bool IsValid() const { return mValid; }
+  // Owned by the pane.
+  CFStringRef GetTitle() const { return mTitle; }
+  // 525 x 200.
+  void PaneSize(UInt32& width, UInt32& height) const;
+  // 0 when the pane is ready; 1 when it does not apply to the printer or a
+  // step fails (then it holds no model, data or panel).
+  OSStatus Initialize(PMPDEFlags* flags, PMPDERef ref, ControlRef parentPane, PMPrintSession session);
+  // With reinitialize: the model, the panel and the data are made again
+  // (1 when the PPD cannot be parsed; -108 when the data or the panel
+  // cannot be made). Without: the option model goes into the print-settings
+  // ticket under the bundle identifier.
+  OSStatus Sync(PMPrintSession session, Boolean reinitialize);
+  // The summary lines: the toner line and one per tray, or "N/A". -9530
+  // for null output pointers, -108 when the arrays cannot be made; 0 and no
+  // lines without pane data.
+  OSStatus GetSummaryText(CFArrayRef* titles, CFArrayRef* values);
+  // Shows and hides the panel, when there is one.
+  OSStatus Open();
+  OSStatus Close();
+
+  // The model it holds (kept is true), or a new one parsed from the
+  // printer's PPD (kept false). False without a model.
+  bool SetupPPD(VEKJobTicket* jobTicket, bool& kept);
+
+  bool IsInitialised() const { return mInitialised; }
+  VEKPPD* Model() const { return mModel; }
+  PDEData* Data() const { return mData.get(); }
+  UI_Panel* Panel() const { return mPanel.get(); }
+  OSStatus GetLastError() const { return mLastError; }
+
+ private:
+  // The panel, then the data, then the model go.
+  void TearDown();
+
+  PMPrintSession mSession = nullptr;
+  PMPDERef mRef = 0;
+  ResFileRefNum mResMap = -1;
+  ControlRef mParent = nullptr;
+  Bundle mBundle;
+  IBNibRef mNib = nullptr;
+  bool mValid = false;
+  bool mInitialised = false;
+  OSStatus mLastError = noErr;
+  CFStringRef mTitle = nullptr;
+  std::unique_ptr<UI_Panel> mPanel;
+  std::unique_ptr<PDEData> mData;
+  VEKPPD* mModel = nullptr;  // one reference
+};
+
+}  // namespace statora
