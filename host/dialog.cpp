@@ -11,6 +11,8 @@ namespace pdehost {
 namespace {
 
 constexpr SInt16 kButtonRow = 40;
+// The window of the two-way communication panel's address dialog.
+constexpr const char* kAddressDialogName = "Two Way Communcations";
 
 struct NamedKey {
   const char* name;
@@ -75,6 +77,13 @@ bool parseTimes(const std::string& text, int& times) {
   return *end == '\0' && n >= 1 && n <= 1000;
 }
 
+// The shown push button titled `title`.
+ControlRef shownButton(WindowRef window, const std::string& title) {
+  for (const headless::ControlState& c : headless::Controls(window))
+    if (c.kind.kind == kControlKindPushButton && c.visible && c.title == title) return c.control;
+  return nullptr;
+}
+
 bool within(const Rect& inner, const Rect& outer) {
   return inner.top >= outer.top && inner.left >= outer.left && inner.bottom <= outer.bottom &&
          inner.right <= outer.right;
@@ -95,10 +104,14 @@ bool ParseScript(std::istream& in, Script& script, std::string& error) {
     ScriptAction action;
     action.line = line;
     bool ok = true;
-    if (word == "field" || word == "type" || word == "paste") {
-      action.kind = word == "field"  ? ScriptAction::Kind::Field
-                    : word == "type" ? ScriptAction::Kind::Type
-                                     : ScriptAction::Kind::Paste;
+    if (word == "field" || word == "type" || word == "paste" || word == "button" || word == "wait" ||
+        word == "address") {
+      action.kind = word == "field"    ? ScriptAction::Kind::Field
+                    : word == "type"   ? ScriptAction::Kind::Type
+                    : word == "paste"  ? ScriptAction::Kind::Paste
+                    : word == "button" ? ScriptAction::Kind::Button
+                    : word == "wait"   ? ScriptAction::Kind::Wait
+                                       : ScriptAction::Kind::Address;
       action.text = rest;
       ok = !rest.empty();
     } else if (word == "key" || word == "scroll") {
@@ -246,6 +259,16 @@ bool DialogWindow::Perform(const ScriptAction& action, std::ostream& out) {
     case ScriptAction::Kind::Cancel:
       headless::Click(mCancel);
       return true;
+    case ScriptAction::Kind::Button: {
+      ControlRef button = shownButton(mWindow, action.text);
+      if (!button) out << "    no button \"" << action.text << "\"\n";
+      return button && headless::Click(button) >= 0;
+    }
+    case ScriptAction::Kind::Wait:
+      return WaitForButton(action.text, out);
+    case ScriptAction::Kind::Address:
+      AnswerAddressDialog(action.text);
+      return true;
   }
   return false;
 }
@@ -277,6 +300,40 @@ ControlRef findDrawnLabel(WindowRef window, const std::string& label) {
 }
 
 }  // namespace
+
+// Lets the dialog run until the button is shown and enabled.
+bool DialogWindow::WaitForButton(const std::string& title, std::ostream& out) {
+  constexpr double kPatience = 30;
+  const bool ready = headless::PumpUntil(
+      [&] {
+        ControlRef button = shownButton(mWindow, title);
+        return button && IsControlEnabled(button);
+      },
+      kPatience);
+  if (!ready) out << "    the button \"" << title << "\" is still not enabled after " << kPatience << " seconds\n";
+  return ready;
+}
+
+// The printer-address dialog of the two-way communication panel, answered
+// as a user would: the address typed into its field, then OK.
+void DialogWindow::AnswerAddressDialog(const std::string& address) {
+  headless::AddResponder(kAddressDialogName, [this, address](WindowRef window) {
+    for (const headless::ControlState& c : headless::Controls(window)) {
+      if (c.kind.kind != kControlKindEditText || !c.visible) continue;
+      Owned<CFStringRef> text(CFStringCreateWithCString(nullptr, address.c_str(), kCFStringEncodingUTF8));
+      CFStringRef value = text.get();
+      SetControlData(c.control, kControlEntireControl, kControlEditTextCFStringTag, sizeof value, &value);
+      break;
+    }
+    for (const headless::ControlState& c : headless::Controls(window)) {
+      if (c.kind.kind == kControlKindPushButton && c.command == kHICommandOK) {
+        mAnswered += "    the printer-address dialog: " + address + ", OK\n";
+        headless::Click(c.control);
+        return;
+      }
+    }
+  });
+}
 
 // Looks for the label as the window draws it; when it is not in view,
 // scrolls each list down a row at a time, as a user would, until it is.
@@ -345,6 +402,8 @@ bool DialogWindow::Scroll(ControlPartCode part, int times, std::ostream& out) {
 // holds at the end: what was drawn into it since it was last erased, the
 // lines of a wrapped text joined by spaces.
 void DialogWindow::ReportEffects(std::ostream& out) {
+  out << mAnswered;
+  mAnswered.clear();
   const int beeps = headless::BeepCount();
   if (beeps) out << "    " << beeps << (beeps == 1 ? " beep\n" : " beeps\n");
   std::string message;

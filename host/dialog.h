@@ -29,8 +29,14 @@ namespace pdehost {
 //                 click the list's scroll bar N times (1 when not given)
 //                 above or below its thumb, as a user pages a list
 //   ok, cancel    click the dialog's OK or Cancel button
+//   button TITLE  click the shown push button titled TITLE (a pane's own)
+//   wait TITLE    let the dialog run until the push button titled TITLE is
+//                 shown and enabled (at most 30 seconds), as a user waits
+//                 for a pane that is busy
+//   address TEXT  answer the next printer-address dialog a pane opens
+//                 (window "Two Way Communcations") with TEXT and OK
 struct ScriptAction {
-  enum class Kind { Field, Type, Paste, Key, Scroll, OK, Cancel };
+  enum class Kind { Field, Type, Paste, Key, Scroll, OK, Cancel, Button, Wait, Address };
   Kind kind = Kind::OK;
   std::string text;      // the label or the text
   UniChar key = 0;
@@ -80,6 +86,8 @@ class DialogWindow {
   bool Scroll(ControlPartCode part, int times, std::ostream& out);
   bool IntoPasswordField() const;
   void NoteTypedSecret();
+  bool WaitForButton(const std::string& title, std::ostream& out);
+  void AnswerAddressDialog(const std::string& address);
   std::string Describe(const ScriptAction& action) const;
   void ReportEffects(std::ostream& out);
 
@@ -90,6 +98,7 @@ class DialogWindow {
   EventHandlerRef mHandler = nullptr;
   End mEnd = End::Open;
   SecretTexts mTyped;
+  std::string mAnswered;  // what a responder did, for the report of the action
 };
 
 }  // namespace pdehost

@@ -6,20 +6,24 @@
 #include <string>
 
 #include "pdehost.h"
+#include "preferences.h"
 
 namespace {
 
 int Usage() {
-  std::cerr << "usage: pdehost [--printer NAME [--ppd FILE] [--settings FILE] [--script FILE] [--png FILE]]\n"
-               "               <bundle folder>\n"
+  std::cerr << "usage: pdehost [--printer NAME [--ppd FILE] [--settings FILE] [--script FILE] [--png FILE]\n"
+               "                [--server-address ADDRESS]] <bundle folder>\n"
                "       pdehost --self-check\n"
                "  --printer   run the pane for a print session with this current printer\n"
                "  --ppd       the printer's PPD file\n"
                "  --settings  print-settings ticket file: loaded when it exists, saved after the run\n"
                "  --script    user actions to run in the dialog after Open, one per line:\n"
                "                field LABEL | type TEXT | paste TEXT | key KEY [N] | scroll up|down [N] |\n"
-               "                ok | cancel\n"
-               "  --png       save the dialog as a PNG image after the script\n";
+               "                ok | cancel | button TITLE | wait TITLE | address TEXT\n"
+               "  --png       save the dialog as a PNG image after the script\n"
+               "  --server-address\n"
+               "              list the printer at this print server address in the preferences\n"
+               "              below $HOME before the run (the server's port: meltrin.conf)\n";
   return 2;
 }
 
@@ -29,7 +33,7 @@ int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "--self-check") == 0) return pdehost::SelfCheck(std::cout);
   pdehost::SessionOptions options;
   pdehost::DialogOptions dialog;
-  std::string bundle, script;
+  std::string bundle, script, serverAddress;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     std::string* value = arg == "--printer"    ? &options.printer
@@ -37,6 +41,7 @@ int main(int argc, char** argv) {
                          : arg == "--settings" ? &options.settingsFile
                          : arg == "--script"   ? &script
                          : arg == "--png"      ? &dialog.snapshot
+                         : arg == "--server-address" ? &serverAddress
                                                : nullptr;
     if (value) {
       if (++i == argc) return Usage();
@@ -49,7 +54,8 @@ int main(int argc, char** argv) {
   }
   if (bundle.empty()) return Usage();
   if (options.printer.empty()) {
-    if (!options.ppd.empty() || !options.settingsFile.empty() || !script.empty() || !dialog.snapshot.empty())
+    if (!options.ppd.empty() || !options.settingsFile.empty() || !script.empty() || !dialog.snapshot.empty() ||
+        !serverAddress.empty())
       return Usage();
     return pdehost::RunBundle(bundle, std::cout);
   }
@@ -67,6 +73,13 @@ int main(int argc, char** argv) {
     dialog.scripted = true;
   }
 
+  if (!serverAddress.empty()) {
+    std::string error;
+    if (!pdehost::WritePrinterAddress(options.printer, serverAddress, error)) {
+      std::cerr << "pdehost: " << error << "\n";
+      return 1;
+    }
+  }
   pdehost::PrintSession session(options);
   if (!session.IsValid()) {
     std::cerr << "pdehost: " << session.Error() << "\n";

@@ -1,6 +1,6 @@
 // printserver: the simulated print server on 127.0.0.1.
 //   printserver [--port N] [--max-version V] [--progress N] [--delay-ms N]
-//               [--close-after N] [--data FILE]
+//               [--close-after N] [--data FILE] [--silent]
 // Prints "listening on 127.0.0.1:PORT" and serves until interrupted.
 #include <csignal>
 #include <cstdio>
@@ -33,6 +33,8 @@ int main(int argc, char** argv) {
       config.replyDelayMs = std::atoi(v);
     } else if (const char* v = value("--close-after")) {
       config.closeAfterCalls = std::atoi(v);
+    } else if (std::strcmp(argv[i], "--silent") == 0) {
+      config.silent = true;  // accepts and never answers
     } else if (const char* v = value("--data")) {
       std::string error;
       if (!printserver::loadServerData(v, &config.data, &error)) {
@@ -41,7 +43,7 @@ int main(int argc, char** argv) {
       }
     } else {
       std::fprintf(stderr, "usage: printserver [--port N] [--max-version V] [--progress N] [--delay-ms N] "
-                           "[--close-after N] [--data FILE]\n");
+                           "[--close-after N] [--data FILE] [--silent]\n");
       return 2;
     }
   }

@@ -1,0 +1,184 @@
+// The printer-status pane in the host, end to end against the simulated
+// print server: pdehost runs as its own process, in a folder that is its
+// working directory (its client reads the server's port from meltrin.conf
+// there) and its home (the preferences list of printer addresses).
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../support/temp_directory.h"
+#include "printserver/server.h"
+
+namespace {
+
+const std::string kHost = std::string(VEK_BINARY_DIR) + "/host/pdehost";
+const std::string kBundle = std::string(VEK_BINARY_DIR) + "/bundles/Statora.plugin";
+const std::string kPPD = std::string(VEK_EXAMPLES) + "/ppd/TRV9000.PPD";
+const std::string kScript = std::string(VEK_EXAMPLES) + "/scripts/status.script";
+const std::string kOfficePrinter = std::string(VEK_EXAMPLES) + "/printserver/office-printer.txt";
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+struct HostRun {
+  int status = -1;
+  std::string out;
+  std::chrono::steady_clock::duration took{};
+};
+
+// A folder for one run of the host, telling its client the server's port.
+class HostFolder {
+ public:
+  explicit HostFolder(int port) : mDirectory("vekstatus") {
+    std::ofstream(path() + "/meltrin.conf") << "port=" << port << "\n";
+  }
+  const std::string& path() const { return mDirectory.path(); }
+
+  // Runs pdehost for the printer "Office" with the example PPD, the
+  // status bundle and the extra arguments.
+  HostRun Run(const std::vector<std::string>& arguments) const {
+    std::string command = "cd '" + path() + "' && HOME='" + path() + "' exec '" + kHost +
+                          "' --printer Office --ppd '" + kPPD + "'";
+    for (const std::string& argument : arguments) command += " '" + argument + "'";
+    command += " '" + kBundle + "' 2>'" + path() + "/stderr.txt'";
+    HostRun run;
+    const auto start = std::chrono::steady_clock::now();
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return run;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.out.append(buffer, n);
+    const int status = pclose(pipe);
+    run.took = std::chrono::steady_clock::now() - start;
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+  }
+  std::string Script(const std::string& text) const {
+    const std::string file = path() + "/test.script";
+    std::ofstream(file) << text;
+    return file;
+  }
+
+ private:
+  TempDirectory mDirectory;
+};
+
+std::unique_ptr<printserver::PrintServer> OfficeServer() {
+  printserver::PrintServerConfig config;
+  std::string error;
+  EXPECT_TRUE(printserver::loadServerData(kOfficePrinter, &config.data, &error)) << error;
+  auto server = std::make_unique<printserver::PrintServer>(std::move(config));
+  EXPECT_TRUE(server->start());
+  return server;
+}
+
+const char* const kOfficeSummary =
+    "GetSummaryText: 0\n"
+    "  Toner Levels: C 62%, M 8%, Y 45%, K 90%\n"
+    "  Tray 1 (A4):  70%\n"
+    "  Tray 2 (Letter):  12%\n"
+    "  Tray 3 (large capacity) (A3):  0%\n"
+    "Close: 0\n";
+
+// The demo's road: the printer listed at the server's address, the user
+// waits for the answer, refreshes once and accepts.
+TEST(HostStatus, TheOfficePrinterThroughTheDemoScript) {
+  auto server = OfficeServer();
+  HostFolder folder(server->port());
+  const std::string png = folder.path() + "/status.png";
+  const HostRun run = folder.Run({"--server-address", "127.0.0.1", "--script", kScript, "--png", png});
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("  title: Printer Status\n"
+                         "  kind: com.vek.print.pde.Statora\n"
+                         "  creator: VEK2\n"
+                         "  size: 525 x 200\n"
+                         "Initialize: 0 (flags 0)\n"
+                         "Open: 0\n"
+                         "script:\n"
+                         "  wait Refresh\n"
+                         "  button Refresh\n"
+                         "  wait Refresh\n"
+                         "  ok\n"
+                         "    the dialog closes\n"
+                         "snapshot: " + png + "\n"
+                         "Sync: 0\n" + kOfficeSummary),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("print settings: 1 item\n  com.vek.print.pde.Statora = data"), std::string::npos) << run.out;
+  EXPECT_EQ(ReadFile(png).substr(1, 3), "PNG");
+  EXPECT_EQ(server->stats().connections, 2) << "the query at Open and the refresh";
+}
+
+// Without an address the pane asks for one; the user types it in the
+// address dialog, and it lands in the preferences list.
+TEST(HostStatus, TheAddressDialogWritesThePreferencesList) {
+  auto server = OfficeServer();
+  HostFolder folder(server->port());
+  const HostRun run = folder.Run({"--script", folder.Script("address 127.0.0.1\nwait Refresh\nok\n")});
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("  address 127.0.0.1\n"
+                         "    the printer-address dialog: 127.0.0.1, OK\n"
+                         "  wait Refresh\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find(kOfficeSummary), std::string::npos) << run.out;
+  const std::string list = ReadFile(folder.path() + "/Library/Preferences/VEK.MeltrinPrinter.plist");
+  const size_t office = list.find("<string>Office</string>");
+  ASSERT_NE(office, std::string::npos) << list;
+  const size_t address = list.find("<string>127.0.0.1</string>", office);
+  ASSERT_NE(address, std::string::npos) << list;
+  EXPECT_NE(list.find("<false/>", address), std::string::npos) << "two-way off: " << list;
+}
+
+// A port on loopback that nothing listens on.
+int ClosedPort() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  close(fd);
+  return ntohs(address.sin_port);
+}
+
+TEST(HostStatus, NothingListeningAtTheAddressBeepsOnceAndShowsNA) {
+  HostFolder folder(ClosedPort());
+  const HostRun run =
+      folder.Run({"--server-address", "127.0.0.1", "--script", folder.Script("wait Refresh\nok\n")});
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("  wait Refresh\n    1 beep\n  ok\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("GetSummaryText: 0\n  N/A: N/A\nClose: 0\n"), std::string::npos) << run.out;
+}
+
+// A server that accepts and never answers holds the connect for good; the
+// dialog still comes to its end within the pane's bound.
+TEST(HostStatus, AServerThatNeverAnswersDoesNotHoldTheDialog) {
+  printserver::PrintServerConfig config;
+  config.silent = true;
+  printserver::PrintServer server(std::move(config));
+  ASSERT_TRUE(server.start());
+  HostFolder folder(server.port());
+  const HostRun run = folder.Run({"--server-address", "127.0.0.1", "--script", folder.Script("ok\n")});
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("GetSummaryText: 0\n  N/A: N/A\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Terminate: 0\n"), std::string::npos) << run.out;
+  // Without the bound the first connect alone waits 24 seconds.
+  EXPECT_LT(run.took, std::chrono::seconds(12)) << run.out;
+}
+
+}  // namespace
