@@ -164,7 +164,8 @@ void UI_PrinterInfo::AddTrayLabels(int32_t slot) {
   CFStringAppend(text, CFSTR(" ("));
   CFStringAppend(text, tray->GetMediaName());
   CFStringAppend(text, CFSTR(")"));
-  std::fprintf(stderr, "%s\n", static_cast<const char*>(CString(CFStringRef(text))));
+  const CString shown{CFStringRef(text)};
+  std::fprintf(stderr, "%s\n", shown.Empty() ? "" : static_cast<const char*>(shown));
 
   char level[256] = "";
   if (tray->GetLevel() == 0) {

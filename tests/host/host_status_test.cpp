@@ -3,9 +3,6 @@
 // working directory (its client reads the server's port from meltrin.conf
 // there) and its home (the preferences list of printer addresses).
 #include <gtest/gtest.h>
-
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "../support/closed_port.h"
 #include "../support/temp_directory.h"
+#include "dialog.h"
 #include "printserver/server.h"
 
 namespace {
@@ -51,8 +50,8 @@ class HostFolder {
   // Runs pdehost for the printer "Office" with the example PPD, the
   // status bundle and the extra arguments.
   HostRun Run(const std::vector<std::string>& arguments) const {
-    std::string command = "cd '" + path() + "' && HOME='" + path() + "' exec '" + kHost +
-                          "' --printer Office --ppd '" + kPPD + "'";
+    std::string command =
+        "cd '" + path() + "' && HOME='" + path() + "' exec '" + kHost + "' --printer Office --ppd '" + kPPD + "'";
     for (const std::string& argument : arguments) command += " '" + argument + "'";
     command += " '" + kBundle + "' 2>'" + path() + "/stderr.txt'";
     HostRun run;
@@ -113,8 +112,11 @@ TEST(HostStatus, TheOfficePrinterThroughTheDemoScript) {
                          "  wait Refresh\n"
                          "  ok\n"
                          "    the dialog closes\n"
-                         "snapshot: " + png + "\n"
-                         "Sync: 0\n" + kOfficeSummary),
+                         "snapshot: " +
+                         png +
+                         "\n"
+                         "Sync: 0\n" +
+                         kOfficeSummary),
             std::string::npos)
       << run.out;
   EXPECT_NE(run.out.find("print settings: 1 item\n  com.vek.print.pde.Statora = data"), std::string::npos) << run.out;
@@ -143,23 +145,9 @@ TEST(HostStatus, TheAddressDialogWritesThePreferencesList) {
   EXPECT_NE(list.find("<false/>", address), std::string::npos) << "two-way off: " << list;
 }
 
-// A port on loopback that nothing listens on.
-int ClosedPort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  close(fd);
-  return ntohs(address.sin_port);
-}
-
 TEST(HostStatus, NothingListeningAtTheAddressBeepsOnceAndShowsNA) {
   HostFolder folder(ClosedPort());
-  const HostRun run =
-      folder.Run({"--server-address", "127.0.0.1", "--script", folder.Script("wait Refresh\nok\n")});
+  const HostRun run = folder.Run({"--server-address", "127.0.0.1", "--script", folder.Script("wait Refresh\nok\n")});
   EXPECT_EQ(run.status, 0) << run.out;
   EXPECT_NE(run.out.find("  wait Refresh\n    1 beep\n  ok\n"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("GetSummaryText: 0\n  N/A: N/A\nClose: 0\n"), std::string::npos) << run.out;
@@ -179,6 +167,25 @@ TEST(HostStatus, AServerThatNeverAnswersDoesNotHoldTheDialog) {
   EXPECT_NE(run.out.find("Terminate: 0\n"), std::string::npos) << run.out;
   // Without the bound the first connect alone waits 24 seconds.
   EXPECT_LT(run.took, std::chrono::seconds(12)) << run.out;
+}
+
+TEST(HostStatus, ScriptActionsForAPanesOwnControls) {
+  pdehost::Script script;
+  std::string error;
+  std::istringstream good("button Refresh\nwait Refresh\naddress printer-1.example.com\n");
+  ASSERT_TRUE(pdehost::ParseScript(good, script, error)) << error;
+  ASSERT_EQ(script.size(), 3u);
+  EXPECT_EQ(script[0].kind, pdehost::ScriptAction::Kind::Button);
+  EXPECT_EQ(script[1].kind, pdehost::ScriptAction::Kind::Wait);
+  EXPECT_EQ(script[1].text, "Refresh");
+  EXPECT_EQ(script[2].kind, pdehost::ScriptAction::Kind::Address);
+  EXPECT_EQ(script[2].text, "printer-1.example.com");
+  for (const char* line : {"button", "wait", "address"}) {
+    pdehost::Script none;
+    std::istringstream in(line);
+    EXPECT_FALSE(pdehost::ParseScript(in, none, error)) << line;
+    EXPECT_EQ(error, std::string("line 1: not an action: ") + line);
+  }
 }
 
 }  // namespace

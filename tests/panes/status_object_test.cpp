@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "../foundation/print_session.h"
 #include "../platform/ui_test_util.h"
+#include "../support/temp_directory.h"
 #include "../support/temp_home.h"
 #include "platform/printing.h"
 #include "plugin/PlugInInterface.h"
@@ -65,7 +67,9 @@ class StatusObject : public ::testing::Test {
     ASSERT_EQ(ops()->Prologue(&mContext, &mCreator, &mKind, &mTitle, &mWidth, &mHeight), noErr);
   }
   void TearDown() override {
-    EXPECT_EQ(ops()->Terminate(mContext, noErr), noErr);
+    if (mContext) {
+      EXPECT_EQ(ops()->Terminate(mContext, noErr), noErr);
+    }
     if (mKind) CFRelease(mKind);
   }
   const PlugInIntfVTable* ops() const { return mStatora.ops(); }
@@ -156,6 +160,41 @@ TEST_F(StatusObject, SyncStoresTheModelAndReinitialisesFromThePPD) {
   EXPECT_EQ(PaneControls(), 0);
   EXPECT_EQ(ops()->Sync(mContext, nullptr, false), 1) << "no session";
   EXPECT_EQ(ops()->Sync(mContext, session, false), noErr) << "without a model nothing is stored";
+}
+
+// Against a server that accepts and never answers, the query the pane runs
+// cannot hold a re-initialising Sync or Terminate longer than the pane's
+// join bound. The bundle's client reads the server's port from meltrin.conf
+// in the working directory when first used, here.
+TEST_F(StatusObject, ReinitialisingAndTerminatingReturnWithinTheBound) {
+  printserver::PrintServerConfig config;
+  config.silent = true;
+  printserver::PrintServer server(std::move(config));
+  ASSERT_TRUE(server.start());
+  TempDirectory folder("vekconf");
+  std::ofstream(folder.path() + "/meltrin.conf") << "port=" << server.port() << "\n";
+  char saved[4096];
+  ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
+  ASSERT_EQ(chdir(folder.path().c_str()), 0);
+  {
+    VEKMeltrinPrinterPList list;
+    CString name("Office"), address("127.0.0.1");
+    ASSERT_TRUE(list.Add(&name, &address, false) && list.Save());
+  }
+  TestPrintSession session("Office", kExamplePPD.c_str());
+  PMPDEFlags flags = 0;
+  ASSERT_EQ(ops()->Initialize(mContext, &flags, 0, mPane, session), noErr);
+  ASSERT_EQ(ops()->Open(mContext), noErr);  // the query starts and hangs in its connect
+  const auto bound = kStatusQueryJoinBound + std::chrono::seconds(4);
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(ops()->Sync(mContext, session, true), noErr);  // a new panel, shown: another query
+  EXPECT_LT(std::chrono::steady_clock::now() - start, bound);
+  start = std::chrono::steady_clock::now();
+  EXPECT_EQ(ops()->Terminate(mContext, noErr), noErr);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, bound);
+  mContext = nullptr;
+  ASSERT_EQ(chdir(saved), 0);
+  server.stop();  // the queries let go end now
 }
 
 }  // namespace

@@ -3,9 +3,6 @@
 // that reaches nothing, a server that never answers, refreshing during a
 // query, the address dialog and the PPD's two consumable options.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -13,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "../support/closed_port.h"
 #include "status/PrinterInfoProgressHandler.h"
 #include "status_test_util.h"
 #include "threads/ProgressEvents.h"
@@ -41,19 +39,6 @@ constexpr const char* kOffice =
 bool IsRed(ControlRef control) {
   const ControlFontStyleRec style = headless::StateOf(control).fontStyle;
   return (style.flags & kControlUseForeColorMask) && style.foreColor.red == 0xFF00 && style.foreColor.green == 0;
-}
-
-// A port on loopback that nothing listens on.
-int ClosedPort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  close(fd);
-  return ntohs(address.sin_port);
 }
 
 // The status pane's events posted since the last clear: "start:1",

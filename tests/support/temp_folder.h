@@ -2,30 +2,17 @@
 // points into it, so the files a test makes can be listed and are removed.
 #pragma once
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "scoped_environment.h"
 #include "temp_directory.h"
 
 class TempFolder {
  public:
-  TempFolder() : mDirectory("vektest") {
-    if (const char* old = getenv("TMPDIR")) {
-      mHadOld = true;
-      mOld = old;
-    }
-    setenv("TMPDIR", path().c_str(), 1);
-  }
-  ~TempFolder() {
-    if (mHadOld)
-      setenv("TMPDIR", mOld.c_str(), 1);
-    else
-      unsetenv("TMPDIR");
-  }
+  TempFolder() : mDirectory("vektest"), mTmpDir("TMPDIR", mDirectory.path()) {}
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
 
@@ -42,6 +29,5 @@ class TempFolder {
 
  private:
   TempDirectory mDirectory;
-  std::string mOld;
-  bool mHadOld = false;
+  ScopedEnvironment mTmpDir;
 };

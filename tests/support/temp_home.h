@@ -4,36 +4,18 @@
 // environment is the process's.
 #pragma once
 
-#include <stdlib.h>
-
 #include <string>
 
+#include "scoped_environment.h"
 #include "temp_directory.h"
 
 class TempHome {
  public:
-  TempHome() : mDirectory("vekhome") {
-    if (const char* old = getenv("HOME")) {
-      mHadOld = true;
-      mOld = old;
-    }
-    setenv("HOME", path().c_str(), 1);
-  }
-  ~TempHome() {
-    if (mHadOld)
-      setenv("HOME", mOld.c_str(), 1);
-    else
-      unsetenv("HOME");
-  }
-  TempHome(const TempHome&) = delete;
-  TempHome& operator=(const TempHome&) = delete;
+  TempHome() : mDirectory("vekhome"), mHome("HOME", mDirectory.path()) {}
 
   const std::string& path() const { return mDirectory.path(); }
-  // The printer address list's file below it.
-  std::string PrinterList() const { return path() + "/Library/Preferences/VEK.MeltrinPrinter.plist"; }
 
  private:
   TempDirectory mDirectory;
-  std::string mOld;
-  bool mHadOld = false;
+  ScopedEnvironment mHome;
 };
