@@ -6,13 +6,12 @@
 
 #include "cfutil.h"
 #include "platform/testing.h"
+#include "ui/BidiUI.h"
 
 namespace pdehost {
 namespace {
 
 constexpr SInt16 kButtonRow = 40;
-// The window of the two-way communication panel's address dialog.
-constexpr const char* kAddressDialogName = "Two Way Communcations";
 
 struct NamedKey {
   const char* name;
@@ -317,7 +316,7 @@ bool DialogWindow::WaitForButton(const std::string& title, std::ostream& out) {
 // The printer-address dialog of the two-way communication panel, answered
 // as a user would: the address typed into its field, then OK.
 void DialogWindow::AnswerAddressDialog(const std::string& address) {
-  headless::AddResponder(kAddressDialogName, [this, address](WindowRef window) {
+  headless::AddResponder(kTwoWayCommDialogName, [this, address](WindowRef window) {
     for (const headless::ControlState& c : headless::Controls(window)) {
       if (c.kind.kind != kControlKindEditText || !c.visible) continue;
       Owned<CFStringRef> text(CFStringCreateWithCString(nullptr, address.c_str(), kCFStringEncodingUTF8));
