@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "client/api/heap.h"
@@ -42,6 +43,24 @@ TEST(Mutex, TimedTakeRunsOutOnATakenLock) {
   mutex_give(lock);
   EXPECT_EQ(mutex_take_timed(lock, 16, 0), 0);
   mutex_destroy(lock);
+}
+
+// What every call's end does: the worker gives the call's done semaphore,
+// and a waiter that passes frees it (with the call's record) at once. The
+// giver must be done with it by then; the thread sanitizer sees it if not.
+TEST(Mutex, AWaiterMayDestroyWhatItWasGivenAtOnce) {
+  for (int round = 0; round < 200; ++round) {
+    meltrin_mutex* done = mutex_create(MELTRIN_MUTEX_COUNTING);
+    ASSERT_NE(done, nullptr);
+    ASSERT_EQ(mutex_take(done), 0);
+    std::thread waiter([done] {
+      EXPECT_EQ(mutex_take(done), 0);
+      EXPECT_EQ(mutex_give(done), 0);
+      mutex_destroy(done);
+    });
+    EXPECT_EQ(mutex_give(done), 0);
+    waiter.join();
+  }
 }
 
 TEST(Queue, HandsElementsBackInOrderWhileGrowing) {

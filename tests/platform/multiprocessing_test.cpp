@@ -37,4 +37,27 @@ TEST(MPSemaphore, ASignalWakesAWaiterOnAnotherThread) {
   MPDeleteSemaphore(s);
 }
 
+// The waiter that a signal lets through may free the semaphore at once, as
+// the client does with a call's record; the signaller must be done with it
+// by then (a race the thread sanitizer reports, and ASan at times).
+TEST(MPSemaphore, TheWaiterASignalLetsThroughMayDeleteItAtOnce) {
+  for (int round = 0; round < 200; ++round) {
+    MPSemaphoreID s = nullptr;
+    ASSERT_EQ(MPCreateSemaphore(1, 0, &s), noErr);
+    std::thread waiter([s, round] {
+      // Half the rounds wait asleep, half take the count as soon as it is there.
+      OSStatus taken;
+      if (round % 2 == 0) {
+        taken = MPWaitOnSemaphore(s, kDurationForever);
+      } else {
+        while ((taken = MPWaitOnSemaphore(s, kDurationImmediate)) == kMPTimeoutErr) std::this_thread::yield();
+      }
+      EXPECT_EQ(taken, noErr);
+      MPDeleteSemaphore(s);
+    });
+    EXPECT_EQ(MPSignalSemaphore(s), noErr);
+    waiter.join();
+  }
+}
+
 }  // namespace

@@ -50,11 +50,11 @@ OSStatus MPWaitOnSemaphore(MPSemaphoreID semaphore, Duration timeout) {
 
 OSStatus MPSignalSemaphore(MPSemaphoreID semaphore) {
   if (semaphore == nullptr) return kMPInvalidIDErr;
-  {
-    std::lock_guard<std::mutex> lock(semaphore->mutex);
-    if (semaphore->count >= semaphore->maximum) return kMPInsufficientResourcesErr;
-    ++semaphore->count;
-  }
+  // Notified under the lock: a waiter that takes the count cannot return,
+  // and free the semaphore, before the signaller's last touch of it.
+  std::lock_guard<std::mutex> lock(semaphore->mutex);
+  if (semaphore->count >= semaphore->maximum) return kMPInsufficientResourcesErr;
+  ++semaphore->count;
   semaphore->available.notify_one();
   return noErr;
 }

@@ -37,7 +37,9 @@ OSStatus MPCreateSemaphore(MPSemaphoreCount maximumValue, MPSemaphoreCount initi
 OSStatus MPWaitOnSemaphore(MPSemaphoreID semaphore, Duration timeout);
 
 // Adds one to the count and wakes one waiter; kMPInsufficientResourcesErr,
-// with the count unchanged, when it is already at its maximum.
+// with the count unchanged, when it is already at its maximum. The call is
+// done with the semaphore before any waiter it lets through returns, so
+// that waiter may delete it at once.
 OSStatus MPSignalSemaphore(MPSemaphoreID semaphore);
 
 // Frees the semaphore. No thread may be waiting on it or use it afterwards.
