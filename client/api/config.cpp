@@ -1,5 +1,9 @@
 #include "client/api/config.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -70,8 +74,20 @@ int hc_read_stream(FILE* stream, meltrin_settings* settings) {
 }
 
 int hc_read(const char* path, meltrin_settings* settings) {
-  FILE* f = std::fopen(path, "r");
-  if (f == nullptr) return -1;
+  // Opened without blocking: a FIFO or a device at the path must not hang
+  // the first call of the process. Only a regular file is read.
+  int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat info;
+  int flags = fcntl(fd, F_GETFL);
+  FILE* f = nullptr;
+  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0) {
+    f = fdopen(fd, "r");
+  }
+  if (f == nullptr) {
+    close(fd);
+    return -1;
+  }
   int r = hc_read_stream(f, settings);
   std::fclose(f);
   return r;

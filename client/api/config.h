@@ -22,7 +22,8 @@ struct meltrin_settings {
 };
 
 // Reads the file into settings (which keep their values where the file says
-// nothing usable): 0 read, -1 no such file, -2 the reading stopped at a line
+// nothing usable): 0 read, -1 no such file or not a regular file (never
+// waited on), -2 the reading stopped at a line
 // without "=", -3 a value was not a number or out of range (that setting is
 // unchanged, a line on standard error says so, and the reading went on).
 int hc_read(const char* path, meltrin_settings* settings);

@@ -36,11 +36,13 @@ void makePreferencesFolders(CFURLRef url) {
 VEKMeltrinPrinterPList::VEKMeltrinPrinterPList()
     : PropertyListFile(kMeltrinPrinterListPath, kCFPropertyListImmutable, kMaxPrinterListBytes) {
   CFPropertyListRef root = GetPropertyList();
-  if (root && CFGetTypeID(root) == CFArrayGetTypeID())
+  const bool isList = root && CFGetTypeID(root) == CFArrayGetTypeID();
+  if (isList)
     mList = CFArrayCreateMutableCopy(nullptr, 0, static_cast<CFArrayRef>(root));
   else
     mList = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
   mValid = mList != nullptr;
+  mSavable = isList || (!root && GetError() == kCFURLResourceNotFoundError);
 }
 
 VEKMeltrinPrinterPList::~VEKMeltrinPrinterPList() {
@@ -118,7 +120,7 @@ bool VEKMeltrinPrinterPList::Add(CString* name, CString* address, bool twoWay) {
 }
 
 bool VEKMeltrinPrinterPList::Save() {
-  if (!mList) return false;
+  if (!mList || !mSavable) return false;
   makePreferencesFolders(GetURL());
   return PropertyListFile::Save(mList);
 }

@@ -22,7 +22,8 @@ class VEKMeltrinPrinterPList : public PropertyListFile {
  public:
   // Reads the file; a missing, unreadable, oversized or malformed file (or
   // one whose root is not an array) gives an empty list. Valid when the list
-  // exists.
+  // exists. Only a missing file or one read as a list may later be saved
+  // over (see Save).
   VEKMeltrinPrinterPList();
   ~VEKMeltrinPrinterPList() override;
 
@@ -48,12 +49,15 @@ class VEKMeltrinPrinterPList : public PropertyListFile {
   bool Add(CString* name, CString* address, bool twoWay);
   // Writes the whole list over the file, atomically, creating the folders
   // below the home folder when they are missing. False when not written;
-  // the file then keeps its previous contents.
+  // the file then keeps its previous contents. A file that was there but
+  // could not be read as a list (unreadable, oversized, malformed, not an
+  // array) is never written over: its printers would be lost.
   bool Save();
 
  private:
   CFMutableArrayRef mList = nullptr;
   bool mValid = false;
+  bool mSavable = false;  // the file was missing or read as a list
 };
 
 // The session's current printer's name, owned by the printing system (not

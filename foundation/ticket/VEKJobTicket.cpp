@@ -2,10 +2,12 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <memory>
 #include <new>
 
 #include "platform/cfowned.h"
+#include "platform/system/files.h"
 
 #include "plugin/PDEBundle.h"
 #include "plugin/PropertyListFile.h"
@@ -24,6 +26,25 @@ constexpr int32_t kLocalFragmentBytes = 1024;
 constexpr char kInjectFilePrefix[] = "/tmp/Torvo.temp";
 
 using Owned = CFOwned<>;
+
+// Writes the bytes through fd, makes them durable and closes it: noErr, or
+// ioErr (dskFulErr when the disk is full) with fd closed all the same.
+OSStatus WriteWhole(int fd, const UInt8* bytes, size_t size) {
+  OSStatus status = noErr;
+  while (size > 0 && status == noErr) {
+    ssize_t n = write(fd, bytes, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      status = n < 0 && (errno == ENOSPC || errno == EDQUOT) ? OSStatus(dskFulErr) : OSStatus(ioErr);
+    } else {
+      bytes += n;
+      size -= size_t(n);
+    }
+  }
+  if (status == noErr && fsync(fd) != 0) status = ioErr;
+  if (close(fd) != 0 && status == noErr) status = ioErr;
+  return status;
+}
 
 }  // namespace
 
@@ -104,21 +125,21 @@ bool VEKJobTicket::Save(CFStringRef clientID) {
   mDirty = false;
   Owned fileData{CreateInjectionFileData(mInjection)};
   char path[1024];
-  Owned name{fileData.ref ? CreateRandomFileName(kInjectFilePrefix, path) : nullptr};
-  Owned url{name.ref ? CFURLCreateWithFileSystemPath(kCFAllocatorDefault, CFStringRef(name.ref),
-                                                     kCFURLPOSIXPathStyle, false)
-                     : nullptr};
-  if (!url.ref) {
-    if (name.ref) unlink(path);
+  CFStringRef made = nullptr;
+  int fd = fileData.ref ? CreateRandomFile(kInjectFilePrefix, path, &made) : -1;
+  Owned name{made};
+  if (fd < 0) {
     mStatus = memFullErr;
     RemoveDataItem();
     return false;
   }
-  SInt32 error = 0;
-  if (!CFURLWriteDataAndPropertiesToResource(CFURLRef(url.ref), CFDataRef(fileData.ref), nullptr,
-                                             &error)) {
+  // Written once, through the descriptor that created the file: whatever
+  // appears at the path meanwhile is never written to or copied.
+  OSStatus written = WriteWhole(fd, CFDataGetBytePtr(CFDataRef(fileData.ref)),
+                                size_t(CFDataGetLength(CFDataRef(fileData.ref))));
+  if (written != noErr) {
     unlink(path);  // made for this save; nobody else knows its name
-    mStatus = error;
+    mStatus = written;
     RemoveDataItem();
     return false;
   }

@@ -38,8 +38,10 @@ class VEKJobTicket : public JobTicket {
   // size announced (paramErr; nothing is added).
   bool Add(PostScriptInjectionSite site, PPDXControl* control);
 
-  // Writes the injection file and stores its path in the print-settings
-  // ticket under the data key for clientID. True when both were written, and
+  // Writes the injection file (a new file of the temporary folder, made
+  // exclusively with mode 0600 and written once through the descriptor that
+  // made it) and stores its path in the print-settings ticket under the
+  // data key for clientID. True when both were written, and
   // when there was nothing new since the last attempt. When there is no
   // fragment to write, or the save fails, the data key's item is removed
   // from the ticket, so the pipeline never injects an earlier job's file;

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "../support/fifo_watch.h"
+#include "../support/temp_directory.h"
 #include "client/api/config.h"
 #include "client/api/connection.h"
 #include "client/api/worker_pool.h"
@@ -81,6 +83,20 @@ TEST(ConfigFile, MissingFile) {
   meltrin_settings s;
   EXPECT_EQ(hc_read("/nonexistent/meltrin.conf", &s), -1);
   EXPECT_EQ(s.nb_threads, 4);
+}
+
+// A FIFO (or a device) named meltrin.conf would hold the process's first
+// call for ever: it is no regular file, so there is no file to read.
+TEST(ConfigFile, AFifoIsNotWaitedOn) {
+  TempDirectory dir("meltrin_conf");
+  ASSERT_FALSE(dir.path().empty());
+  FifoWatch fifo(dir.path() + "/meltrin.conf");
+  ASSERT_TRUE(fifo.Made());
+  meltrin_settings s;
+  EXPECT_EQ(hc_read((dir.path() + "/meltrin.conf").c_str(), &s), -1);
+  EXPECT_EQ(s.nb_threads, 4);
+  EXPECT_FALSE(fifo.Finish()) << "the reading waited for a writer";
+  EXPECT_EQ(hc_read("/dev/zero", &s), -1) << "nor a device";
 }
 
 // The first use reads ./meltrin.conf: run in a fresh process whose working

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "../support/fifo_watch.h"
 #include "../support/temp_directory.h"
 #include "platform/cfowned.h"
 #include "print_session.h"
@@ -189,16 +190,21 @@ TEST_F(PrinterList, ElementsOfTheWrongKindAreNeverTaken) {
   EXPECT_EQ(list.Find(nullptr), nullptr);
 }
 
-TEST_F(PrinterList, UnusableFilesGiveAnEmptyListThatSaveReplaces) {
+// A list that is there but cannot be read reads as empty, and is never
+// saved over: a list of thousands of printers past the size limit would
+// otherwise become the one printer just added.
+TEST_F(PrinterList, UnusableFilesGiveAnEmptyListThatSaveLeavesAlone) {
+  std::string printers;
+  for (int i = 0; printers.size() <= size_t(kMaxPrinterListBytes); ++i)
+    printers += "<string>Printer-" + std::to_string(i) + "</string><string>10.1.2.3</string><true/>\n";
   const struct {
     const char* what;
     std::string bytes;
   } cases[] = {
       {"not a property list", "garbage <<<"},
+      {"empty", ""},
       {"a dictionary root", "<plist version=\"1.0\"><dict><key>a</key><string>b</string></dict></plist>"},
-      {"larger than the limit",
-       "<plist version=\"1.0\"><array><string>Big</string><string>10.0.0.1</string><true/>" +
-           std::string(size_t(kMaxPrinterListBytes), ' ') + "</array></plist>"},
+      {"larger than the limit", "<plist version=\"1.0\"><array>" + printers + "</array></plist>"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -206,15 +212,35 @@ TEST_F(PrinterList, UnusableFilesGiveAnEmptyListThatSaveReplaces) {
     {
       VEKMeltrinPrinterPList list;
       EXPECT_TRUE(list.IsValid());
-      EXPECT_EQ(list.Find(cf("Big")), nullptr);
+      EXPECT_EQ(list.Find(cf("Printer-0")), nullptr);
       CString name("Office"), address("10.0.0.7");
       EXPECT_TRUE(list.Add(&name, &address, false));
-      EXPECT_TRUE(list.Save());
+      EXPECT_FALSE(list.Save());
     }
-    CFArrayRef saved = readBack();
-    ASSERT_NE(saved, nullptr);
-    EXPECT_EQ(CFArrayGetCount(saved), 3);
+    EXPECT_TRUE(readFile() == c.bytes) << "the file stays as it was";
   }
+  std::filesystem::remove(file());
+  VEKMeltrinPrinterPList list;
+  CString name("Office"), address("10.0.0.7");
+  ASSERT_TRUE(list.Add(&name, &address, false));
+  EXPECT_TRUE(list.Save()) << "a missing file is made";
+}
+
+// A FIFO where the list should be: reading it neither blocks nor lets Save
+// replace it.
+TEST_F(PrinterList, AFifoAtThePathIsNotWaitedOn) {
+  std::filesystem::create_directories(folder());
+  FifoWatch fifo(file());
+  ASSERT_TRUE(fifo.Made());
+  {
+    VEKMeltrinPrinterPList list;
+    EXPECT_TRUE(list.IsValid());
+    CString name("Office"), address("10.0.0.7");
+    ASSERT_TRUE(list.Add(&name, &address, false));
+    EXPECT_FALSE(list.Save());
+  }
+  EXPECT_FALSE(fifo.Finish()) << "the list waited for a writer";
+  EXPECT_TRUE(std::filesystem::is_fifo(file()));
 }
 
 TEST_F(PrinterList, SwitchesChangeOnlyListedPrinters) {

@@ -1,11 +1,16 @@
 // The injection file format and VEKJobTicket's collecting and saving of
 // fragments through the print-settings ticket.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ppd/PPDXSpecialOption.h"
 #include "ppd_model_util.h"
@@ -173,6 +178,50 @@ TEST_F(VEKJobTicketTest, SaveWritesTheFragmentsInAddOrderAndStoresThePath) {
   EXPECT_EQ(Text(CFStringRef(CFDictionaryGetValue(entry, CFSTR("Client")))), kClient);
   EXPECT_EQ(CFDictionaryGetValue(entry, CFSTR("Locked")), kCFBooleanFalse);
   CFRelease(form);
+}
+
+// The file is made once, exclusively, and written through the descriptor
+// that made it: no second file, no rename over it, so nothing that appears
+// at its path meanwhile is written to or lends it its mode.
+TEST_F(VEKJobTicketTest, TheFileIsWrittenOnceThroughTheDescriptorThatMadeIt) {
+  int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, folder.path().c_str(), IN_CREATE | IN_MOVED_FROM | IN_MOVED_TO | IN_CLOSE_WRITE),
+            0);
+  VEKJobTicket job(&settings, dataKey);
+  ASSERT_TRUE(job.Add(kInjectSiteJobComment, Bytes("%%Note: hi\n"), 11));
+  ASSERT_TRUE(job.Save(client));
+  std::vector<std::pair<uint32_t, std::string>> events;
+  alignas(inotify_event) char buffer[4096];
+  for (ssize_t n; (n = read(watch, buffer, sizeof buffer)) > 0;) {
+    for (char* p = buffer; p < buffer + n;) {
+      auto* e = reinterpret_cast<inotify_event*>(p);
+      events.emplace_back(e->mask, e->len > 0 ? e->name : "");
+      p += sizeof(inotify_event) + e->len;
+    }
+  }
+  close(watch);
+  const std::string name = StoredPath().substr(folder.path().size() + 1);
+  const std::vector<std::pair<uint32_t, std::string>> expected = {{IN_CREATE, name}, {IN_CLOSE_WRITE, name}};
+  EXPECT_EQ(events, expected);
+  EXPECT_EQ(folder.Files(), std::vector<std::string>{name});
+}
+
+// A temporary folder that others may write (without the sticky bit) is
+// passed over for the system's.
+TEST_F(VEKJobTicketTest, AFolderOthersMayWriteIsPassedOver) {
+  std::string open = folder.path() + "/open";
+  ASSERT_EQ(mkdir(open.c_str(), 0700), 0);
+  ASSERT_EQ(chmod(open.c_str(), 0777), 0);
+  setenv("TMPDIR", open.c_str(), 1);
+  VEKJobTicket job(&settings, dataKey);
+  ASSERT_TRUE(job.Add(kInjectSiteJobNote, Bytes("a"), 1));
+  EXPECT_TRUE(job.Save(client));
+  setenv("TMPDIR", folder.path().c_str(), 1);
+  std::string path = StoredPath();
+  EXPECT_EQ(path.rfind("/tmp/Torvo.temp", 0), 0u) << path;
+  EXPECT_TRUE(std::filesystem::is_empty(open));
+  unlink(path.c_str());
 }
 
 TEST_F(VEKJobTicketTest, SecondSaveWithoutNewFragmentsWritesNothing) {

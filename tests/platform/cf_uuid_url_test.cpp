@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "../support/fifo_watch.h"
 #include "../support/temp_directory.h"
 #include "cf_test_util.h"
 #include "platform/system/files.h"
@@ -104,6 +105,20 @@ TEST_F(CFURLFiles, ReadAndAtomicWrite) {
   ASSERT_TRUE(CFURLCreateDataAndPropertiesFromResource(nullptr, url, &read, nullptr, nullptr, &status));
   Owned<CFDataRef> readBack(read);
   EXPECT_TRUE(CFEqual(readBack, data));
+
+  // A FIFO is no file to read, and is not waited on.
+  {
+    FifoWatch fifo(dir_ + "/pipe");
+    ASSERT_TRUE(fifo.Made());
+    std::string pipe = dir_ + "/pipe";
+    Owned<CFURLRef> pipeURL(CFURLCreateFromFileSystemRepresentation(
+        nullptr, reinterpret_cast<const UInt8*>(pipe.c_str()), CFIndex(pipe.size()), false));
+    CFDataRef none = nullptr;
+    EXPECT_FALSE(CFURLCreateDataAndPropertiesFromResource(nullptr, pipeURL, &none, nullptr, nullptr, &status));
+    EXPECT_EQ(status, kCFURLResourceAccessViolationError);
+    EXPECT_EQ(none, nullptr);
+    EXPECT_FALSE(fifo.Finish()) << "the read waited for a writer";
+  }
 
   // A folder that does not exist: nothing written, an error code.
   Owned<CFURLRef> nowhere(CFURLCreateCopyAppendingPathComponent(nullptr, url, CFSTR("x"), false));

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/system/files.h"
+#include "../support/fifo_watch.h"
 #include "../support/temp_directory.h"
 
 namespace {
@@ -135,6 +136,21 @@ TEST_F(FilesTest, DirectoriesHaveNoDataFork) {
   EXPECT_EQ(FSpOpenDF(&spec, fsRdPerm, &refNum), notAFileErr);
 }
 
+// Opening waits for nothing: a FIFO or a device is no file with a data fork.
+TEST_F(FilesTest, AFifoOrADeviceHasNoDataForkAndIsNotWaitedOn) {
+  FifoWatch fifo(dir_ + "/pipe");
+  ASSERT_TRUE(fifo.Made());
+  FSSpec spec = SpecOf(dir_ + "/pipe");
+  for (SInt8 permission : {fsRdPerm, fsCurPerm, fsRdWrPerm}) {
+    SInt16 refNum = 0;
+    EXPECT_EQ(FSpOpenDF(&spec, permission, &refNum), notAFileErr) << int(permission);
+  }
+  EXPECT_FALSE(fifo.Finish()) << "an open waited for a writer";
+  FSSpec device = SpecOf("/dev/null");
+  SInt16 refNum = 0;
+  EXPECT_EQ(FSpOpenDF(&device, fsRdPerm, &refNum), notAFileErr);
+}
+
 TEST_F(FilesTest, TemporaryFolderComesFromTheEnvironment) {
   const char* saved = std::getenv("TMPDIR");
   std::string savedValue = saved ? saved : "";
@@ -151,6 +167,27 @@ TEST_F(FilesTest, TemporaryFolderComesFromTheEnvironment) {
   EXPECT_EQ(folder(), "/tmp");
   setenv("TMPDIR", "relative", 1);
   EXPECT_EQ(folder(), "/tmp");
+
+  // Only a folder nobody else can turn against the user: its own, writable
+  // by nobody else, or a sticky one.
+  std::string shared = dir_ + "/shared";
+  ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
+  setenv("TMPDIR", shared.c_str(), 1);
+  const struct {
+    mode_t mode;
+    bool used;
+  } modes[] = {{0700, true}, {0755, true}, {0777, false}, {0770, false}, {01777, true}, {01770, true}};
+  for (const auto& m : modes) {
+    ASSERT_EQ(chmod(shared.c_str(), m.mode), 0);
+    EXPECT_EQ(folder(), m.used ? shared : "/tmp") << std::oct << m.mode;
+  }
+  if (getuid() == 0) {
+    ASSERT_EQ(chmod(shared.c_str(), 0755), 0);
+    ASSERT_EQ(chown(shared.c_str(), 65534, 65534), 0);
+    EXPECT_EQ(folder(), "/tmp") << "another user's folder";
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    EXPECT_EQ(folder(), shared) << "another user's sticky folder";
+  }
   if (saved) {
     setenv("TMPDIR", savedValue.c_str(), 1);
   } else {

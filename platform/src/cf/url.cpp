@@ -13,6 +13,7 @@
 #include "cf/url_object.h"
 #include "platform/cf/number.h"
 #include "platform/system/files.h"
+#include "system/open_regular.h"
 
 const CFStringRef kCFURLFilePOSIXMode = CFSTR("kCFURLFilePOSIXMode");
 
@@ -70,13 +71,14 @@ CFURLRef append(CFURLRef base, const std::string& relative, bool isDirectory) {
 }
 
 SInt32 readFile(const std::string& path, CFDataRef* data) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? kCFURLResourceNotFoundError
-                                                          : kCFURLResourceAccessViolationError;
+  bool notRegular = false;
+  int fd = platform_files::OpenRegularFile(path.c_str(), O_RDONLY, &notRegular);
+  if (fd < 0) return !notRegular && (errno == ENOENT || errno == ENOTDIR) ? kCFURLResourceNotFoundError
+                                                                          : kCFURLResourceAccessViolationError;
   struct stat info;
   SInt32 status = 0;
   CFMutableDataRef bytes = nullptr;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (fstat(fd, &info) != 0) {
     status = kCFURLResourceAccessViolationError;
   } else if (info.st_size > kMaxFileSize) {
     status = kCFURLImproperArgumentsError;

@@ -15,6 +15,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "system/open_regular.h"
+
 namespace {
 
 constexpr SInt16 kVolume = -1;
@@ -203,6 +205,16 @@ bool IsDirectory(const char* path) {
   return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// A temporary folder nobody else can turn against the user: a directory
+// (links followed) with the sticky bit, or owned by the user and writable
+// by nobody else.
+bool IsSafeTemporaryFolder(const char* path) {
+  struct stat st;
+  if (stat(path, &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  if ((st.st_mode & S_ISVTX) != 0) return true;
+  return st.st_uid == geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
 }  // namespace
 
 extern "C" {
@@ -294,16 +306,13 @@ OSErr FSpOpenDF(const FSSpec* spec, SInt8 permission, SInt16* refNum) {
     case fsWrPerm: flags = O_WRONLY; break;
     default: return paramErr;
   }
-  int fd = open(path.c_str(), flags | O_CLOEXEC);
-  if (fd < 0 && permission == fsCurPerm && (errno == EACCES || errno == EROFS)) {
-    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  bool notRegular = false;
+  int fd = platform_files::OpenRegularFile(path.c_str(), flags, &notRegular);
+  if (fd < 0 && !notRegular && permission == fsCurPerm && (errno == EACCES || errno == EROFS)) {
+    fd = platform_files::OpenRegularFile(path.c_str(), O_RDONLY, &notRegular);
   }
+  if (notRegular) return notAFileErr;
   if (fd < 0) return FromErrno(errno);
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return notAFileErr;
-  }
   SInt16 ref = Forks().Add(fd);
   if (ref == 0) {
     close(fd);
@@ -362,7 +371,7 @@ OSErr FSFindFolder(SInt16, OSType folderType, Boolean, FSRef* foundRef) {
   if (!foundRef) return paramErr;
   if (folderType != kTemporaryFolderType) return fnfErr;
   const char* dir = std::getenv("TMPDIR");
-  if (!dir || dir[0] != '/' || !IsDirectory(dir)) dir = "/tmp";
+  if (!dir || dir[0] != '/' || !IsSafeTemporaryFolder(dir)) dir = "/tmp";
   return OSErr(FSPathMakeRef(reinterpret_cast<const UInt8*>(dir), foundRef, nullptr));
 }
 

@@ -87,6 +87,8 @@ OSErr FSpMakeFSRef(const FSSpec* source, FSRef* newRef);
 // Creates an empty file (creator and type are not kept); dupFNErr when it
 // exists.
 OSErr FSpCreate(const FSSpec* spec, OSType creator, OSType fileType, ScriptCode scriptTag);
+// Opens the data fork of a regular file; notAFileErr for anything else (a
+// FIFO or a device is never waited on).
 OSErr FSpOpenDF(const FSSpec* spec, SInt8 permission, SInt16* refNum);
 // Reads up to *count bytes from the fork's position; *count receives the
 // number read, and a short read at the end of the file gives eofErr.
@@ -96,7 +98,8 @@ OSErr FSRead(SInt16 refNum, SInt32* count, void* buffPtr);
 OSErr FSWrite(SInt16 refNum, SInt32* count, const void* buffPtr);
 OSErr FSClose(SInt16 refNum);
 
-// Only kTemporaryFolderType: $TMPDIR when it names a directory, else /tmp.
+// Only kTemporaryFolderType: $TMPDIR when it names a directory that has the
+// sticky bit or that the user owns and nobody else may write, else /tmp.
 OSErr FSFindFolder(SInt16 vRefNum, OSType folderType, Boolean createFolder, FSRef* foundRef);
 
 }  // extern "C"

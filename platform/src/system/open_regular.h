@@ -1,0 +1,13 @@
+// Opening a file that is to be read, without blocking: a FIFO or a device at
+// the path must not hang the process before its type is known.
+#pragma once
+
+namespace platform_files {
+
+// Opens path with the open(2) flags given (O_NONBLOCK and O_CLOEXEC are
+// added while it opens, and O_NONBLOCK taken off again once the file is known
+// to be regular): the descriptor, or -1 with errno set; *notRegular tells a
+// path that opened but is no regular file (then closed again).
+int OpenRegularFile(const char* path, int flags, bool* notRegular);
+
+}  // namespace platform_files
