@@ -5,10 +5,14 @@
 //
 // It is searched on first need in the working directory, then in each
 // directory of DYLD_LIBRARY_PATH, LD_LIBRARY_PATH, /usr/lib and /lib (the
-// environment is ignored in set-user-id programs). A file is loaded only
-// when it is a regular file owned by root or by the process's user and not
-// writable by group or others; others are passed over with a line on
-// standard error. Once loaded it stays loaded for the process.
+// environment is ignored in set-user-id programs). A path is loaded only
+// when, walking it from the root and following its links, every folder on
+// the way is owned by root or by the process's user and writable by nobody
+// else unless sticky, every link is owned by root or the user, and the file
+// it ends at is a regular file owned by root or the user and writable by
+// nobody else; that very file is then loaded, through the descriptor the
+// check opened. Others are passed over with a line on standard error. Once
+// loaded it stays loaded for the process.
 #pragma once
 
 inline constexpr char kMeltrinBridgeLibrary[] = "libmeltrin_bridge.dylib";
@@ -18,5 +22,5 @@ inline constexpr char kMeltrinBridgePrefix[] = "NEW_BRIDGE_";
 // null when there is no library or no such function. Any thread.
 void* meltrin_new_bridge_lookup(const char* symbol);
 
-// Whether a file may be loaded as the bridge library (see above).
+// Whether a path may be loaded as the bridge library (see above).
 bool meltrin_bridge_file_trusted(const char* path);

@@ -21,6 +21,8 @@ using testing_client::ClientTest;
 fs::path libraryCopy(const char* folder, fs::perms mode) {
   fs::path dir = fs::temp_directory_path() / (std::string(folder) + std::to_string(getpid()));
   fs::create_directories(dir);
+  fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_read | fs::perms::others_exec);
   fs::path file = dir / kMeltrinBridgeLibrary;
   fs::copy_file(VEK_TEST_BRIDGE, file, fs::copy_options::overwrite_existing);
   fs::permissions(file, mode);
@@ -49,6 +51,53 @@ TEST(BridgeFile, OnlyFilesThatOnlyTheirOwnerMayChange) {
   EXPECT_FALSE(meltrin_bridge_file_trusted(file.parent_path().c_str())) << "a folder";
   EXPECT_FALSE(meltrin_bridge_file_trusted((file.string() + ".missing").c_str()));
   fs::remove_all(file.parent_path());
+}
+
+// Every folder from the root down, and every link on the way, must be
+// beyond the reach of other users; a file alone is not enough.
+TEST(BridgeFile, OnlyPathsNobodyElseMayChange) {
+  const uid_t other = getuid() == 65534 ? 65533 : 65534;
+  fs::path file = libraryCopy("meltrin_path", kOwnerOnly);
+  fs::path dir = file.parent_path();
+  const std::string name = kMeltrinBridgeLibrary;
+  auto trusted = [](const fs::path& p) { return meltrin_bridge_file_trusted(p.c_str()); };
+  EXPECT_TRUE(trusted(file));
+  EXPECT_TRUE(trusted(dir / "." / ".." / dir.filename() / name)) << "dots in the path";
+
+  fs::permissions(dir, fs::perms::others_write, fs::perm_options::add);
+  EXPECT_FALSE(trusted(file)) << "a folder anyone may write";
+  fs::permissions(dir, fs::perms::sticky_bit, fs::perm_options::add);
+  EXPECT_TRUE(trusted(file)) << "unless it is sticky";
+  fs::permissions(dir, fs::perms::others_write | fs::perms::sticky_bit, fs::perm_options::remove);
+  fs::permissions(dir, fs::perms::group_write, fs::perm_options::add);
+  EXPECT_FALSE(trusted(file)) << "a folder its group may write";
+  fs::permissions(dir, fs::perms::group_write, fs::perm_options::remove);
+  if (getuid() == 0) {
+    ASSERT_EQ(chown(dir.c_str(), other, other), 0);
+    EXPECT_FALSE(trusted(file)) << "a folder of another user";
+    ASSERT_EQ(chown(dir.c_str(), 0, 0), 0);
+  }
+
+  // A link of the library's name: trusted only where the link itself is.
+  fs::path links = fs::temp_directory_path() / ("meltrin_links" + std::to_string(getpid()));
+  fs::create_directories(links);
+  fs::permissions(links, fs::perms::owner_all);
+  fs::create_symlink(file, links / name);
+  EXPECT_TRUE(trusted(links / name)) << "the user's own link to a trusted file";
+  fs::permissions(links, fs::perms::all);
+  EXPECT_FALSE(trusted(links / name)) << "a link in a folder anyone may write";
+  fs::permissions(links, fs::perms::all | fs::perms::sticky_bit);
+  if (getuid() == 0) {
+    ASSERT_EQ(lchown((links / name).c_str(), other, other), 0);
+    EXPECT_FALSE(trusted(links / name)) << "another user's link in a sticky folder";
+  }
+  fs::permissions(links, fs::perms::owner_all);
+  fs::remove(links / name);
+  fs::create_symlink(dir, links / "folder");
+  fs::permissions(dir, fs::perms::others_write, fs::perm_options::add);
+  EXPECT_FALSE(trusted(links / "folder" / name)) << "the folder a link leads to is checked too";
+  fs::remove_all(links);
+  fs::remove_all(dir);
 }
 
 // In a fresh process: a library that others may change is passed over, and
