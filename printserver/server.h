@@ -28,6 +28,7 @@ struct PrintServerConfig {
   int replyDelayMs = 0;            // before every final reply
   std::map<std::string, int> operationDelayMs;  // by operation, in place of replyDelayMs
   bool silent = false;             // accepts connections and never sends a byte
+  bool ignoreCancel = false;       // true: a cancel marker does not end the call
   int closeAfterCalls = 0;         // 0: never
   int refuseConnections = 0;       // the first N connections are closed at once
   int rawReplyCall = 0;            // 1-based call answered with rawReply instead
@@ -50,7 +51,8 @@ struct LoggedCall {
 struct PrintServerStats {
   int connections = 0;
   int calls = 0;
-  int cancels = 0;
+  int cancels = 0;                 // calls ended by a cancel marker
+  int cancelMarkers = 0;           // cancel markers received during calls
   int keepalivesIdle[13] = {};     // by negotiated version, between calls
   int keepalivesBusy = 0;          // while a call was being answered
   int positionSkips = 0;           // requests whose keystream position was ahead

@@ -105,7 +105,10 @@ class Session {
       if (left.count() <= 0 || !channel_.readable(static_cast<int>(left.count()))) return false;
       uint8_t c;
       if (channel_.readByte(&c, Channel::kHeader, 0) != 1) return false;
-      if (c == '$') return true;
+      if (c == '$') {
+        server_.record([](PrintServerStats& s) { ++s.cancelMarkers; });
+        if (!config_.ignoreCancel) return true;
+      }
       if (c == ' ') server_.record([](PrintServerStats& s) { ++s.keepalivesBusy; });
     }
   }
@@ -121,7 +124,7 @@ class Session {
         double percent = config_.progressToFull && i == slices - 1 ? 100.0 : 100.0 * i / slices;
         std::snprintf(text, sizeof text, "%f/%d/", percent, 1);
         std::vector<uint8_t> body(text, text + std::strlen(text));
-        sendReply("[trpc_progress]/", static_cast<int32_t>(body.size()), body);
+        if (!sendReply("[trpc_progress]/", static_cast<int32_t>(body.size()), body)) return false;
       }
       if (cancelledWithin(delayMs / slices)) return true;
     }

@@ -23,9 +23,15 @@ struct trpc_call_record {
   MeltrinServerHandle* counted;  // the connection whose in-use count holds this call
   meltrin_hshx* counted_extension;
   int waiters;                   // threads waiting on done
+  // The calls this call's own work started (a two-hop call's exchange, a
+  // connect's probe), which a cancel of this call reaches too.
+  trpc_call_record* parent;
+  trpc_call_record* first_child;
+  trpc_call_record* next_sibling;
 };
 
 // Runs the call's function and completes the call: progress 100, one more
 // step, the result stored, done given. The record may be freed as soon as
-// this returns; the caller touches it no more.
+// this returns; the caller touches it no more. While the function runs, the
+// thread's current call (nb_current_ticket) is this one.
 void nb_run_call(trpc_call_record* call);

@@ -9,6 +9,7 @@
 #include "client/api/connection.h"
 #include "client/api/connection_state.h"
 #include "client/api/heap.h"
+#include "client/api/tickets.h"
 #include "client/api/transport.h"
 #include "client/services/acct.h"
 #include "client/services/auth.h"
@@ -231,6 +232,8 @@ struct Attempt {
       bool retryWithoutVersion = false;
       int r = setUpDirect(&notReady, &retryWithoutVersion);
       if (r == 0) return 0;
+      // A cancel of the connect stops its set-up and probe: no more attempts.
+      if (nb_cancel_requested(nb_current_ticket())) return MELTRIN_ERR_CANCELLED;
       if (retryWithoutVersion) {
         version = 0;
         continue;

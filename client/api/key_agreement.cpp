@@ -15,12 +15,12 @@ enum { kMaxDigits = 16, kMaxText = 32 };
 // Reads one number text ending with "/": leading characters below "0" are
 // skipped, as the number reader does, then 1 to 16 hexadecimal digits; the
 // whole text at most 32 characters.
-bool readNumber(trpc_connection_state* state, int byteTimeoutMs, char* out) {
+bool readNumber(trpc_connection_state* state, int byteTimeoutMs, trpc_cancel_watch* watch, char* out) {
   int n = 0;
   for (int read = 0;; ++read) {
     char c;
     if (read == kMaxText) return false;
-    if (meltrin_sure_read(state, &c, 1, byteTimeoutMs, trpc_read_protection(state, -1), nullptr) != 1) return false;
+    if (meltrin_sure_read(state, &c, 1, byteTimeoutMs, trpc_read_protection(state, -1), watch) != 1) return false;
     if (c == '/') break;
     if (n == 0 && static_cast<unsigned char>(c) < '0') continue;
     if (n == kMaxDigits || !std::isxdigit(static_cast<unsigned char>(c))) return false;
@@ -47,10 +47,13 @@ uint32_t low32(const char* hex) {
 
 }  // namespace
 
-int meltrin_trpc_diffie_hellman_handshake(trpc_connection_state* state) {
+int meltrin_trpc_diffie_hellman_handshake(trpc_connection_state* state, trpc_cancel_watch* watch) {
   const int byteMs = trpc_timing_get().key_agreement_byte_ms;
   char g[kMaxDigits + 1], p[kMaxDigits + 1], b[kMaxDigits + 1];
-  if (!readNumber(state, byteMs, g) || !readNumber(state, byteMs, p) || !readNumber(state, byteMs, b)) return -1;
+  if (!readNumber(state, byteMs, watch, g) || !readNumber(state, byteMs, watch, p) ||
+      !readNumber(state, byteMs, watch, b)) {
+    return -1;
+  }
   if (!acceptable(meltrin_dhcrypt_parse(g), meltrin_dhcrypt_parse(p), meltrin_dhcrypt_parse(b))) return -1;
 
   char exponent[MELTRIN_DH_TEXT], ours[MELTRIN_DH_TEXT], secret[MELTRIN_DH_TEXT];

@@ -76,28 +76,45 @@ int waitReadable(int fd, int ms) {
   return (p.revents & POLLNVAL) != 0 ? -1 : 1;
 }
 
+// Looks at the watched ticket: 0 to go on, TRPC_CANCELLED to end the read.
+// Writes the cancel marker where a message's header is awaited.
+int watchCancel(trpc_connection_state* state, trpc_cancel_watch* watch, trpc_read_place place) {
+  if (!watch->seen && trpc_ticket_canceled_oneshot(watch->ticket)) {
+    watch->seen = true;
+    watch->deadline = Clock::now() + std::chrono::milliseconds(trpc_timing_get().cancel_grace_ms);
+    if (state->version < 4) return TRPC_CANCELLED;
+    watch->marker_due = true;
+  }
+  if (watch->marker_due && place == TRPC_READ_BETWEEN_MESSAGES) {
+    watch->marker_due = false;
+    meltrin_sure_write(state, &kTrpcCancelMarker, 1, trpc_write_protection(state, state->version, TRPC_DATA_HEADER));
+  }
+  return watch->seen && Clock::now() >= watch->deadline ? TRPC_CANCELLED : 0;
+}
+
 }  // namespace
 
 ssize_t meltrin_sure_read(trpc_connection_state* state, void* buffer, size_t length, int timeout_ms,
-                          trpc_protection protection, MeltrinTicket* ticket) {
+                          trpc_protection protection, trpc_cancel_watch* watch, trpc_read_place place) {
   auto* out = static_cast<uint8_t*>(buffer);
   const trpc_timing timing = trpc_timing_get();
   const bool hasDeadline = timeout_ms >= 0;
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(hasDeadline ? timeout_ms : 0);
+  const bool watching = watch != nullptr && watch->ticket != nullptr;
   size_t got = 0;
   bool lastWait = false;
   if (state->socket < 0) return 0;
   while (got < length) {
-    if (ticket != nullptr && trpc_ticket_canceled_oneshot(ticket)) {
-      if (state->version < 4) return TRPC_CANCELLED;
-      meltrin_sure_write(state, &kTrpcCancelMarker, 1, trpc_write_protection(state, state->version, TRPC_DATA_HEADER));
-    }
+    if (watching && watchCancel(state, watch, place) != 0) return TRPC_CANCELLED;
     int wait = timing.idle_slice_ms;
     if (hasDeadline) {
       wait = millisecondsLeft(deadline);
       if (wait == 0) lastWait = true;
     }
-    if (ticket != nullptr && wait > timing.cancel_poll_ms) wait = timing.cancel_poll_ms;
+    if (watching) {
+      int slice = watch->seen ? millisecondsLeft(watch->deadline) : timing.cancel_poll_ms;
+      if (wait > slice) wait = slice;
+    }
     int ready = waitReadable(state->socket, wait);
     if (ready < 0) return static_cast<ssize_t>(got);
     if (ready > 0) {

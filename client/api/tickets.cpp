@@ -1,5 +1,6 @@
 #include "client/api/tickets.h"
 
+#include <pthread.h>
 #include <sched.h>
 
 #include <cstdint>
@@ -52,9 +53,49 @@ trpc_call_record* liveCall(const MeltrinTicket* ticket) {
   return ticket->call->owner == ticket ? ticket->call : nullptr;
 }
 
+// The call the calling thread runs, if any. A thread-specific value rather
+// than thread_local: the client lives in bundles that are loaded late, whose
+// thread_local storage would be made anew for every thread.
+pthread_key_t currentCallKey() {
+  static const pthread_key_t key = [] {
+    pthread_key_t k;
+    MELTRIN_ASSERT(pthread_key_create(&k, nullptr) == 0, "pthread_key_create(&current_call)==0");
+    return k;
+  }();
+  return key;
+}
+
+trpc_call_record* currentCall() { return static_cast<trpc_call_record*>(pthread_getspecific(currentCallKey())); }
+
+// Under the ticket lock: the call and every call its work started.
+void requestCancel(trpc_call_record* call) {
+  call->cancel_requested = 1;
+  for (trpc_call_record* c = call->first_child; c != nullptr; c = c->next_sibling) requestCancel(c);
+}
+
+// Under the ticket lock: the call joins the calls its parent's work started.
+void adopt(trpc_call_record* parent, trpc_call_record* call) {
+  call->parent = parent;
+  call->next_sibling = parent->first_child;
+  parent->first_child = call;
+  if (parent->cancel_requested) call->cancel_requested = 1;
+}
+
+// Under the ticket lock: the call leaves its parent and its children.
+void disown(trpc_call_record* call) {
+  if (trpc_call_record* parent = call->parent) {
+    trpc_call_record** p = &parent->first_child;
+    while (*p != nullptr && *p != call) p = &(*p)->next_sibling;
+    if (*p == call) *p = call->next_sibling;
+  }
+  for (trpc_call_record* c = call->first_child; c != nullptr; c = c->next_sibling) c->parent = nullptr;
+  call->parent = call->first_child = call->next_sibling = nullptr;
+}
+
 // Under the ticket lock: takes the call out of the live set and its
 // connection's in-use count.
 void unlink(trpc_call_record* call) {
+  disown(call);
   set_delete(&live().set, call);
   // The extension goes when its connection is disconnected: count only
   // while the connection still has the one this call was counted on.
@@ -150,6 +191,7 @@ int trpc_nb_spawn(MeltrinTicket* ticket, int (*function)(void*), void* argument,
     int added = set_add(&live().set, call);
     MELTRIN_ASSERT(added == 0, "set_add(&live_calls, call)==0");
     ticket->call = call;
+    if (trpc_call_record* parent = currentCall()) adopt(parent, call);
   }
   if (mode == TRPC_SPAWN_QUEUE) {
     int id = ticket->server != nullptr ? ticket->server->connection_id : -1;
@@ -167,7 +209,10 @@ int trpc_nb_spawn(MeltrinTicket* ticket, int (*function)(void*), void* argument,
 }
 
 void nb_run_call(trpc_call_record* call) {
+  trpc_call_record* outer = currentCall();
+  pthread_setspecific(currentCallKey(), call);
   int result = call->function(call->argument);
+  pthread_setspecific(currentCallKey(), outer);
   {
     TicketLock lock;
     call->progress = 100.0f;
@@ -202,8 +247,19 @@ int NB_cancel(MeltrinTicket* ticket) {
   TicketLock lock;
   trpc_call_record* call = liveCall(ticket);
   if (call == nullptr) return -1;
-  call->cancel_requested = 1;
+  requestCancel(call);
   return 0;
+}
+
+int nb_cancel_requested(MeltrinTicket* ticket) {
+  TicketLock lock;
+  trpc_call_record* call = liveCall(ticket);
+  return call != nullptr && call->cancel_requested ? 1 : 0;
+}
+
+MeltrinTicket* nb_current_ticket() {
+  trpc_call_record* call = currentCall();
+  return call != nullptr ? call->owner : nullptr;
 }
 
 int nb_check_canceled_oneshot(MeltrinTicket* ticket) {

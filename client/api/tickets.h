@@ -28,8 +28,24 @@ int NB_checkTicket(MeltrinTicket* ticket, float* progress, int32_t* steps, int32
 int NB_block(MeltrinTicket* ticket);
 // Asks the call to stop: 0; -6 when the ticket's connection refuses
 // cancellation; -1 for a null ticket or one without a live call. A call
-// that has ended keeps its result.
+// that has ended keeps its result. The request reaches the calls the call's
+// own work started too (the exchange of a two-hop operation, the probe of a
+// connect).
+//
+// Bound: a cancelled call that has started ends, and NB_block or the
+// caller's wait returns, within MELTRIN_CANCEL_BOUND_MS of NB_cancel,
+// whether its server answers, trickles progress messages (each of which
+// restarts an uncancelled call's wait for its reply) or stays silent. A
+// call still waiting in its connection's queue ends as soon as the calls
+// queued before it have; it sends nothing. The transport looks for a cancel
+// at least once a second while it waits; below protocol version 4 the call
+// then ends at once, from 4 the cancel marker goes out and the server has
+// two seconds to end the call. When it has not, or when the cancel came in
+// the middle of a reply, the call ends with -103 all the same and its
+// connection, whose framing is lost, carries no further call (-10). The
+// bound leaves a second beyond those three for the threads to be scheduled.
 int NB_cancel(MeltrinTicket* ticket);
+enum { MELTRIN_CANCEL_BOUND_MS = 4000 };
 // Waits until the call has ended and frees its record: 0, or -1. The
 // ticket may then start another call.
 int NB_destroy(MeltrinTicket* ticket);
@@ -41,6 +57,12 @@ int nb_wait_check_progress_and_destroy(MeltrinTicket* ticket, float* progress, i
 // The transport's view of a running call's ticket.
 // 1 exactly once after a cancel was requested, else 0.
 int nb_check_canceled_oneshot(MeltrinTicket* ticket);
+// Whether a cancel was requested for the ticket's call (delivered or not):
+// 1 or 0.
+int nb_cancel_requested(MeltrinTicket* ticket);
+// The ticket of the call the calling thread is running (on a pool worker
+// or a call queue), or null: the work of a call reaches its own ticket.
+MeltrinTicket* nb_current_ticket();
 // Records a progress message: 0; 1 when a cancel was requested; -1 without
 // a live call (a null ticket also writes a line to standard error).
 int nb_update_progress(MeltrinTicket* ticket, float progress, int steps);

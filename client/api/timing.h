@@ -10,6 +10,7 @@ struct trpc_timing {
   int length_byte_ms = 2000;           // each character of a reply length
   int payload_ms = 16000;              // a whole reply payload
   int cancel_poll_ms = 1000;           // longest wait between cancel checks
+  int cancel_grace_ms = 2000;          // a server's time to end a cancelled call
   int idle_slice_ms = 1024000;         // a wait without deadline, in slices
   int second_ms = 1000;                // one second of a caller's time-out
 };
@@ -17,5 +18,7 @@ struct trpc_timing {
 trpc_timing trpc_timing_get();
 // A caller's time-out of seconds (> 0) in milliseconds, at most INT_MAX.
 int trpc_seconds_to_ms(int seconds);
+// A call's time-out of seconds in milliseconds; -1 (no limit) for 0 or less.
+inline int trpc_call_timeout_ms(int seconds) { return seconds > 0 ? trpc_seconds_to_ms(seconds) : -1; }
 // Test-only: replaces the constants for the whole process.
 void trpc_timing_set_for_testing(const trpc_timing& timing);

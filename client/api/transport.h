@@ -3,9 +3,11 @@
 // call with progress and cancel, the keepalive, and the public codes.
 #pragma once
 
+#include <sys/types.h>
+
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <sys/types.h>
 
 struct MeltrinTicket;
 struct meltrin_fish;
@@ -30,7 +32,7 @@ enum {
 
 // Set-up results of meltrin_trpc_io_initialize besides a connection id.
 enum {
-  TRPC_SETUP_FAILED = -1,       // refused, timed out, or a handshake failed
+  TRPC_SETUP_FAILED = -1,       // refused, timed out, a handshake failed, or cancelled
   TRPC_SETUP_UNRESOLVED = -2,
   TRPC_SETUP_NO_BANNER = -3,
   TRPC_SETUP_NO_SOCKET = -4,
@@ -40,7 +42,9 @@ enum {
 // Connects and sets up a connection: the id (>= 0) or a set-up result. A
 // requested version below 0 means 12; the negotiated one is stored back.
 // connect_timeout in seconds (24 when 0 or less) bounds the connect, the
-// banner and the version request. Any thread may call it.
+// banner and the version request. Any thread may call it; on a client
+// thread it stops early when the ticket of the call it runs for (a
+// connect's) is cancelled.
 int meltrin_trpc_io_initialize(const char* host, int port, int* version, int connect_timeout);
 // Closes the socket and frees the connection state. No call may be running on it.
 void meltrin_trpc_io_disconnect(int id);
@@ -50,10 +54,23 @@ void meltrin_trpc_io_disconnect(int id);
 // for 0, is stored through *reply and freed by the caller with
 // meltrin_core_free), a negative code the server sent, or an internal code.
 // timeout in seconds (0 or less: no limit). Exchanges of one connection are
-// serialised by its call lock. After a framing failure (-90 to -97) the
-// connection is no longer alive.
+// serialised by its call lock. After a failure the reader finds itself (-90
+// to -97, or a cancel that lost the framing, see NB_cancel) the connection
+// is no longer alive; a code the server sends as its reply never ends it.
 int trpc_call(int id, const char* operation, const uint8_t* payload, int payload_length, int64_t position,
               uint8_t** reply, int version, int major, int minor, int timeout, int flag, MeltrinTicket* ticket);
+
+// The state an exchange on id runs on (made for an id that has none), or
+// null for a negative id or without memory.
+trpc_connection_state* trpc_exchange_state(int id);
+// trpc_call on a state whose call lock the caller holds (null: -98, after
+// the cancel check), with the time-out in milliseconds (< 0: no limit). A
+// wire call takes the lock before it reads the outgoing keystream's
+// position and encodes its request, so that no keepalive or other exchange
+// comes between (at versions 5 to 9 the keepalive advances that keystream).
+int trpc_call_locked(trpc_connection_state* state, const char* operation, const uint8_t* payload,
+                     int payload_length, int64_t position, uint8_t** reply, int version, int major, int minor,
+                     int timeout_ms, int flag, MeltrinTicket* ticket);
 
 // Stops a connection from carrying further calls (they fail with -1030):
 // after a reply that does not decode, its item keystreams are out of step.
@@ -75,16 +92,37 @@ trpc_protection trpc_read_protection(trpc_connection_state* state, int version);
 
 // Protects a copy of the bytes and sends them all: 0, or -1 on a send error.
 int meltrin_sure_write(trpc_connection_state* state, const void* bytes, size_t length, trpc_protection protection);
+
+// A call's watch over its ticket's cancel request while it waits for the
+// server, across the reads of one exchange (or of a connection's set-up).
+// Once the request is seen the call ends by the deadline, whatever the
+// server sends meanwhile; below version 4 at once. From version 4 the cancel
+// marker goes out at the next wait for a message's header (inside a
+// message it would fall into the server's next request).
+struct trpc_cancel_watch {
+  explicit trpc_cancel_watch(MeltrinTicket* t) : ticket(t) {}
+  MeltrinTicket* ticket;  // null: nothing to watch
+  bool seen = false;
+  bool marker_due = false;
+  std::chrono::steady_clock::time_point deadline{};  // when seen
+};
+// Where a read stands in the server's messages.
+enum trpc_read_place { TRPC_READ_BETWEEN_MESSAGES, TRPC_READ_INSIDE_MESSAGE };
+
 // Reads until length bytes arrived or timeout_ms (< 0: none) ran out:
 // the bytes read (fewer after the deadline or on a closed socket), -1 on a
-// read error or when the peer closed, TRPC_CANCELLED when the ticket was
-// cancelled below version 4 (from 4 the cancel marker is written instead).
+// read error or when the peer closed, TRPC_CANCELLED when the watched
+// ticket was cancelled below version 4 or its deadline passed (from 4 the
+// cancel marker is written, see trpc_cancel_watch). With a ticket the wait
+// goes in slices of the cancel poll.
 ssize_t meltrin_sure_read(trpc_connection_state* state, void* buffer, size_t length, int timeout_ms,
-                          trpc_protection protection, MeltrinTicket* ticket);
+                          trpc_protection protection, trpc_cancel_watch* watch = nullptr,
+                          trpc_read_place place = TRPC_READ_BETWEEN_MESSAGES);
 
 // The key agreement, right after the banner; reseeds both scramblers.
-// 0, or -1 when the server's numbers are missing or out of range.
-int meltrin_trpc_diffie_hellman_handshake(trpc_connection_state* state);
+// 0, or -1 when the server's numbers are missing or out of range, or the
+// watched ticket was cancelled.
+int meltrin_trpc_diffie_hellman_handshake(trpc_connection_state* state, trpc_cancel_watch* watch = nullptr);
 
 // Public result code of an internal code (non-negative codes pass unchanged).
 int meltrin_client_trpc_map_return_codes(int code);

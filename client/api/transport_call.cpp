@@ -16,22 +16,30 @@ namespace {
 
 class CallLock : public meltrin_held {
  public:
-  explicit CallLock(trpc_connection_state* s) : meltrin_held(s->call_lock) {}
+  explicit CallLock(trpc_connection_state* s) : meltrin_held(s != nullptr ? s->call_lock : nullptr) {}
 };
 
 void writeCancelMarker(trpc_connection_state* s) {
   meltrin_sure_write(s, &kTrpcCancelMarker, 1, trpc_write_protection(s, s->version, TRPC_DATA_HEADER));
 }
 
+// A failure the reader found itself: the stream is out of step, and a late
+// or half-read reply must never be taken for the next call's.
+int lost(trpc_connection_state* s, int code) {
+  s->alive = 0;
+  return code;
+}
+
 // Reads the length text up to "/": the value, or an internal code.
-int readLength(trpc_connection_state* s, const trpc_timing& timing, int32_t* value) {
+int readLength(trpc_connection_state* s, const trpc_timing& timing, trpc_cancel_watch* watch, int32_t* value) {
   char text[kTrpcMaxLengthCharacters];
   int n = 0;
   for (;;) {
     char c;
-    if (meltrin_sure_read(s, &c, 1, timing.length_byte_ms, trpc_read_protection(s, s->version), nullptr) != 1) {
-      return TRPC_UNREADABLE_LENGTH;
-    }
+    ssize_t r = meltrin_sure_read(s, &c, 1, timing.length_byte_ms, trpc_read_protection(s, s->version), watch,
+                                  TRPC_READ_INSIDE_MESSAGE);
+    if (r == TRPC_CANCELLED) return TRPC_CANCELLED;
+    if (r != 1) return TRPC_UNREADABLE_LENGTH;
     if (c == '/') break;
     if (n == kTrpcMaxLengthCharacters) return TRPC_LONG_LENGTH;
     text[n++] = c;
@@ -39,41 +47,42 @@ int readLength(trpc_connection_state* s, const trpc_timing& timing, int32_t* val
   return trpc_parse_reply_length(text, static_cast<size_t>(n), value) ? 0 : TRPC_BAD_LENGTH;
 }
 
-// Reads replies until the final one: its length (payload in *reply) or a code.
+// Reads replies until the final one: its length (payload in *reply), the
+// code the server sent as its length, or an internal code. Every progress
+// message restarts the wait for the next header, unless the call was
+// cancelled: then it ends by the watch's deadline.
 int readReply(trpc_connection_state* s, uint8_t** reply, int timeoutMs, MeltrinTicket* ticket) {
   const trpc_timing timing = trpc_timing_get();
+  trpc_cancel_watch watch(ticket);
   for (;;) {
     char head[kTrpcReplyHeaderLength];
-    ssize_t n = meltrin_sure_read(s, head, sizeof head, timeoutMs, trpc_read_protection(s, s->version), ticket);
-    if (n == TRPC_CANCELLED) {
-      s->alive = 0;
-      return TRPC_CANCELLED;
-    }
-    if (n < 0) return TRPC_READ_ERROR;
+    ssize_t n = meltrin_sure_read(s, head, sizeof head, timeoutMs, trpc_read_protection(s, s->version), &watch);
+    if (n == TRPC_CANCELLED) return lost(s, TRPC_CANCELLED);
+    if (n < 0) return lost(s, TRPC_READ_ERROR);
     if (static_cast<size_t>(n) < sizeof head) {
       writeCancelMarker(s);
-      return TRPC_NO_REPLY_HEADER;
+      return lost(s, TRPC_NO_REPLY_HEADER);
     }
     bool progress = std::memcmp(head, kTrpcProgressHeader, sizeof head) == 0;
-    if (!progress && std::memcmp(head, kTrpcReplyHeader, sizeof head) != 0) return TRPC_BAD_REPLY_HEADER;
+    if (!progress && std::memcmp(head, kTrpcReplyHeader, sizeof head) != 0) return lost(s, TRPC_BAD_REPLY_HEADER);
 
     int32_t length = 0;
-    if (int r = readLength(s, timing, &length); r != 0) return r;
+    if (int r = readLength(s, timing, &watch, &length); r != 0) return lost(s, r);
     uint8_t* payload = nullptr;
     if (length > 0) {
-      if (length > kTrpcMaxPayload) return TRPC_NO_PAYLOAD_MEMORY;
+      if (length > kTrpcMaxPayload) return lost(s, TRPC_NO_PAYLOAD_MEMORY);
       payload = static_cast<uint8_t*>(meltrin_core_malloc(static_cast<size_t>(length)));
-      if (payload == nullptr) return TRPC_NO_PAYLOAD_MEMORY;
+      if (payload == nullptr) return lost(s, TRPC_NO_PAYLOAD_MEMORY);
       n = meltrin_sure_read(s, payload, static_cast<size_t>(length), timing.payload_ms,
-                            trpc_read_protection(s, s->version), nullptr);
+                            trpc_read_protection(s, s->version), &watch, TRPC_READ_INSIDE_MESSAGE);
       if (n != length) {
         meltrin_core_free(payload);
-        return TRPC_SHORT_PAYLOAD;
+        return lost(s, n == TRPC_CANCELLED ? TRPC_CANCELLED : TRPC_SHORT_PAYLOAD);
       }
     }
     if (!progress) {
       *reply = payload;
-      return length;
+      return length;  // a negative length is the server's own code: the stream is in step
     }
     float percent;
     int steps;
@@ -84,18 +93,16 @@ int readReply(trpc_connection_state* s, uint8_t** reply, int timeoutMs, MeltrinT
   }
 }
 
-bool framingFailure(int code) { return code <= TRPC_NO_REPLY_HEADER && code >= TRPC_READ_ERROR; }
-
 }  // namespace
 
-int trpc_call_ms(int id, const char* operation, const uint8_t* payload, int payload_length, int64_t position,
-                 uint8_t** reply, int version, int major, int minor, int timeout_ms, int flag, MeltrinTicket* ticket) {
+trpc_connection_state* trpc_exchange_state(int id) { return id >= 0 ? meltrin_lookup_connection_state(id) : nullptr; }
+
+int trpc_call_locked(trpc_connection_state* s, const char* operation, const uint8_t* payload, int payload_length,
+                     int64_t position, uint8_t** reply, int version, int major, int minor, int timeout_ms, int flag,
+                     MeltrinTicket* ticket) {
   if (reply != nullptr) *reply = nullptr;
   if (ticket != nullptr && trpc_ticket_canceled_oneshot(ticket)) return TRPC_CANCELLED;
-  if (id < 0) return TRPC_NEGATIVE_ID;
-  trpc_connection_state* s = meltrin_lookup_connection_state(id);
   if (s == nullptr) return TRPC_NEGATIVE_ID;
-  CallLock lock(s);
   if (!s->alive) return TRPC_NOT_ALIVE;
 
   size_t headerLength = 0;
@@ -112,16 +119,21 @@ int trpc_call_ms(int id, const char* operation, const uint8_t* payload, int payl
   uint8_t* ignored = nullptr;
   int r = readReply(s, reply != nullptr ? reply : &ignored, timeout_ms, ticket);
   meltrin_core_free(ignored);
-  // A late or half-read reply must never be taken for the next call's.
-  if (framingFailure(r)) s->alive = 0;
   return r;
+}
+
+int trpc_call_ms(int id, const char* operation, const uint8_t* payload, int payload_length, int64_t position,
+                 uint8_t** reply, int version, int major, int minor, int timeout_ms, int flag, MeltrinTicket* ticket) {
+  trpc_connection_state* s = trpc_exchange_state(id);
+  CallLock lock(s);
+  return trpc_call_locked(s, operation, payload, payload_length, position, reply, version, major, minor, timeout_ms,
+                          flag, ticket);
 }
 
 int trpc_call(int id, const char* operation, const uint8_t* payload, int payload_length, int64_t position,
               uint8_t** reply, int version, int major, int minor, int timeout, int flag, MeltrinTicket* ticket) {
-  int timeoutMs = timeout > 0 ? trpc_seconds_to_ms(timeout) : -1;
-  return trpc_call_ms(id, operation, payload, payload_length, position, reply, version, major, minor, timeoutMs, flag,
-                      ticket);
+  return trpc_call_ms(id, operation, payload, payload_length, position, reply, version, major, minor,
+                      trpc_call_timeout_ms(timeout), flag, ticket);
 }
 
 void meltrin_mark_not_alive(int id) {

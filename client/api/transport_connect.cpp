@@ -18,6 +18,8 @@
 #include "client/api/fish.h"
 #include "client/api/heap.h"
 #include "client/api/mutex.h"
+#include "client/api/ticket_hooks.h"
+#include "client/api/tickets.h"
 #include "client/api/timing.h"
 #include "client/api/transport.h"
 #include "client/api/transport_internal.h"
@@ -70,7 +72,22 @@ bool resolve(const char* host, char* address, in_addr* out) {
   return inet_pton(AF_INET, address, out) == 1;
 }
 
-bool connectWithin(int fd, in_addr address, int port, int timeoutMs) {
+// Waits until the socket is writable, the time is up or the watched ticket
+// is cancelled: the poll's result, 0 when no time is left or cancelled.
+int awaitWritable(int fd, Clock::time_point deadline, trpc_cancel_watch* watch) {
+  const int slice = trpc_timing_get().cancel_poll_ms;
+  for (;;) {
+    if (trpc_ticket_canceled_oneshot(watch->ticket)) return 0;
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return 0;
+    int wait = watch->ticket != nullptr && left > slice ? slice : static_cast<int>(left);
+    pollfd p{fd, POLLOUT, 0};
+    int r = poll(&p, 1, wait);
+    if (r != 0 && !(r < 0 && errno == EINTR)) return r;
+  }
+}
+
+bool connectWithin(int fd, in_addr address, int port, int timeoutMs, trpc_cancel_watch* watch) {
   int flags = fcntl(fd, F_GETFL, 0);
   if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) return false;
   sockaddr_in sa{};
@@ -79,12 +96,7 @@ bool connectWithin(int fd, in_addr address, int port, int timeoutMs) {
   sa.sin_addr = address;
   if (connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
     if (errno != EINPROGRESS) return false;
-    pollfd p{fd, POLLOUT, 0};
-    int r;
-    do {
-      r = poll(&p, 1, timeoutMs);
-    } while (r < 0 && errno == EINTR);
-    if (r <= 0) return false;
+    if (awaitWritable(fd, Clock::now() + std::chrono::milliseconds(timeoutMs), watch) <= 0) return false;
     int error = 0;
     socklen_t len = sizeof error;
     if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) != 0 || error != 0) return false;
@@ -92,12 +104,12 @@ bool connectWithin(int fd, in_addr address, int port, int timeoutMs) {
   return fcntl(fd, F_SETFL, flags) == 0;
 }
 
-int readBanner(trpc_connection_state* s, Clock::time_point deadline) {
+int readBanner(trpc_connection_state* s, Clock::time_point deadline, trpc_cancel_watch* watch) {
   trpc_banner_matcher matcher;
   for (;;) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     char c;
-    if (meltrin_sure_read(s, &c, 1, left > 0 ? static_cast<int>(left) : 0, trpc_read_protection(s, -1), nullptr) != 1) {
+    if (meltrin_sure_read(s, &c, 1, left > 0 ? static_cast<int>(left) : 0, trpc_read_protection(s, -1), watch) != 1) {
       return TRPC_SETUP_FAILED;
     }
     int r = matcher.feed(c);
@@ -112,11 +124,11 @@ bool isTransportFailure(int code) {
 }
 
 // The negotiated version, or a set-up result.
-int negotiate(int id, int requested, int timeoutMs) {
+int negotiate(int id, int requested, int timeoutMs, MeltrinTicket* ticket) {
   char operation[64];
   std::snprintf(operation, sizeof operation, kTrpcVersionOperation, requested);
   uint8_t* reply = nullptr;
-  int r = trpc_call_ms(id, operation, nullptr, 0, 0, &reply, 1, 0, 0, timeoutMs, 0, nullptr);
+  int r = trpc_call_ms(id, operation, nullptr, 0, 0, &reply, 1, 0, 0, timeoutMs, 0, ticket);
   meltrin_core_free(reply);
   if (r == TRPC_NO_REPLY_HEADER) return TRPC_SETUP_NO_VERSION;
   if (r <= kTrpcVersionAnswerBase - 1 && r >= kTrpcVersionAnswerBase - 12) return kTrpcVersionAnswerBase - r;
@@ -124,9 +136,9 @@ int negotiate(int id, int requested, int timeoutMs) {
   return 1;
 }
 
-int pipeHandshake(trpc_connection_state* s, int version, int timeoutMs) {
+int pipeHandshake(trpc_connection_state* s, int version, int timeoutMs, trpc_cancel_watch* watch) {
   char greeting[kTrpcPipeGreetingLength];
-  ssize_t n = meltrin_sure_read(s, greeting, sizeof greeting, timeoutMs, trpc_read_protection(s, version), nullptr);
+  ssize_t n = meltrin_sure_read(s, greeting, sizeof greeting, timeoutMs, trpc_read_protection(s, version), watch);
   if (n != static_cast<ssize_t>(sizeof greeting) || std::memcmp(greeting, kTrpcPipeGreeting, sizeof greeting) != 0) {
     return TRPC_SETUP_FAILED;
   }
@@ -145,20 +157,21 @@ class SetupGuard {
 };
 
 // Steps from the banner to the pipe handshake: the version, or a result.
-int establish(trpc_connection_state* s, int requested, Clock::time_point start, int connectMs) {
+int establish(trpc_connection_state* s, int requested, Clock::time_point start, int connectMs,
+              trpc_cancel_watch* watch) {
   const trpc_timing timing = trpc_timing_get();
-  if (int r = readBanner(s, start + std::chrono::milliseconds(connectMs)); r != 0) return r;
-  if (meltrin_trpc_diffie_hellman_handshake(s) != 0) return TRPC_SETUP_FAILED;
+  if (int r = readBanner(s, start + std::chrono::milliseconds(connectMs), watch); r != 0) return r;
+  if (meltrin_trpc_diffie_hellman_handshake(s, watch) != 0) return TRPC_SETUP_FAILED;
   int version = 0;
   if (requested > 0) {
-    version = negotiate(s->id, requested, connectMs);
+    version = negotiate(s->id, requested, connectMs, watch->ticket);
     if (version < 0) return version;
   }
   if (version >= 5 && (meltrin_client_fish_init(&s->fish_in, s->scrambler_in) != 0 ||
                        meltrin_client_fish_init(&s->fish_out, s->scrambler_out) != 0)) {
     return TRPC_SETUP_FAILED;
   }
-  if (version >= 6 && pipeHandshake(s, version, timing.pipe_handshake_ms) != 0) return TRPC_SETUP_FAILED;
+  if (version >= 6 && pipeHandshake(s, version, timing.pipe_handshake_ms, watch) != 0) return TRPC_SETUP_FAILED;
   if (version >= 10 && meltrin_client_fish_init(&s->fish_header, s->scrambler_in) != 0) return TRPC_SETUP_FAILED;
   return version;
 }
@@ -170,6 +183,8 @@ int meltrin_trpc_io_initialize(const char* host, int port, int* version, int con
   const int requested = *version < 0 ? 12 : *version;
   const Clock::time_point start = Clock::now();
   const int connectMs = connect_timeout > 0 ? trpc_seconds_to_ms(connect_timeout) : timing.connect_default_ms;
+  // On a client thread the set-up is part of a call, whose cancel ends it.
+  trpc_cancel_watch watch(nb_current_ticket());
 
   int fd = socket(AF_INET, SOCK_STREAM, 0);
   if (fd < 0) return TRPC_SETUP_NO_SOCKET;
@@ -183,7 +198,7 @@ int meltrin_trpc_io_initialize(const char* host, int port, int* version, int con
     close(fd);
     return TRPC_SETUP_UNRESOLVED;
   }
-  if (!connectWithin(fd, resolved, port, connectMs)) {
+  if (!connectWithin(fd, resolved, port, connectMs, &watch)) {
     close(fd);
     return TRPC_SETUP_FAILED;
   }
@@ -197,7 +212,7 @@ int meltrin_trpc_io_initialize(const char* host, int port, int* version, int con
   s->socket = fd;
   std::snprintf(s->host, sizeof s->host, "%s", host);
 
-  int negotiated = establish(s, requested, start, connectMs);
+  int negotiated = establish(s, requested, start, connectMs, &watch);
   if (negotiated < 0) return negotiated;
   mutex_take(s->call_lock);
   s->version = negotiated;

@@ -2,8 +2,10 @@
 
 #include <cstring>
 
+#include "client/api/connection_state.h"
 #include "client/api/fish.h"
 #include "client/api/meltrin_assert.h"
+#include "client/api/timing.h"
 
 trpc_wire_call::trpc_wire_call(MeltrinServerHandle* record, const char* name, trpc_service service,
                                MeltrinTicket* ticket)
@@ -19,11 +21,19 @@ trpc_wire_call::~trpc_wire_call() {
   meltrin_core_free(reply_);
 }
 
+void trpc_wire_call::holdConnection() {
+  if (held_) return;
+  state_ = trpc_exchange_state(record_->connection_id);
+  held_.emplace(state_ != nullptr ? state_->call_lock : nullptr);
+}
+
 int64_t trpc_wire_call::outgoingPosition() const { return out_ != nullptr ? meltrin_fish_position(out_) : 0; }
 
 int trpc_wire_call::exchange() {
-  int r = trpc_call(record_->connection_id, name_, request_, length_, position_, &reply_, record_->version,
-                    service_.major, service_.minor, record_->timeout, 0, ticket_);
+  holdConnection();
+  int r = trpc_call_locked(state_, name_, request_, length_, position_, &reply_, record_->version, service_.major,
+                           service_.minor, trpc_call_timeout_ms(record_->timeout), 0, ticket_);
+  held_.reset();
   meltrin_core_free(request_);
   request_ = nullptr;
   if (r < 0) return meltrin_client_trpc_map_return_codes(r);

@@ -11,10 +11,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "client/api/client_types.h"
 #include "client/api/heap.h"
 #include "client/api/marshal.h"
+#include "client/api/mutex.h"
 #include "client/api/transport.h"
 
 struct meltrin_fish;
@@ -41,8 +43,11 @@ class trpc_wire_call {
   trpc_wire_call& operator=(const trpc_wire_call&) = delete;
 
   // Encodes the request (values in wire order): 0, or -3 without memory.
+  // From here until the exchange has ended the connection's call lock is
+  // held: the keystream position read now is the one the request goes out at.
   template <typename... Values>
   int request(const char* format, Values... values) {
+    holdConnection();
     position_ = outgoingPosition();
     length_ = trpc_sprintf(record_->version, record_->encrypt_all, out_, &request_, format, values...);
     return length_ < 0 ? MELTRIN_ERR_NO_MEMORY : 0;
@@ -74,6 +79,7 @@ class trpc_wire_call {
   bool replyTooShort() const { return reply_ != nullptr && replyLength_ < 4; }
 
  private:
+  void holdConnection();
   int64_t outgoingPosition() const;
   // The leading result: 1 decoded (more may follow), 0 no payload, or -9.
   int decodeResult(const char* format, int32_t* result);
@@ -85,6 +91,8 @@ class trpc_wire_call {
   MeltrinTicket* ticket_;
   meltrin_fish* in_;
   meltrin_fish* out_;
+  trpc_connection_state* state_ = nullptr;
+  std::optional<meltrin_held> held_;  // the call lock, from request() to the exchange's end
   int64_t position_ = 0;
   uint8_t* request_ = nullptr;
   int length_ = 0;

@@ -13,8 +13,9 @@ int INIT_connectToServer(const char* host, const char* user, const char* passwor
                          MeltrinTicket* ticket);
 // Connects conn: 0; -7 no host or it cannot be resolved; -3 no socket; -9
 // no connection, no valid server, or one that fails the probe or is too old
-// for the type; -6 the account was refused; or a code of the password check
-// or of the bridge library; -12 without a record. user null: "guest";
+// for the type; -6 the account was refused; -103 the connect's ticket was
+// cancelled (within the bound of NB_cancel); or a code of the password
+// check or of the bridge library; -12 without a record. user null: "guest";
 // password null: "". type: null, "trpc", "fulltrpc", "fulltrpcorrqm",
 // "pgs4" (any case) or one only the bridge serves. port below 0: the default
 // port (8021 unless set, client/api/connection.h). version 0 or below:

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "client/meltrin.h"
 #include "printserver/server.h"
@@ -89,6 +92,16 @@ class ClientTest : public ::testing::Test {
     if (server_) server_->stop();
   }
   int calls() { return server_->stats().calls; }
+  // Waits until the server has received count calls of the operation (it
+  // logs a call as it starts to answer it); false after half a minute.
+  bool awaitCalls(const std::string& operation, size_t count = 1) {
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (callsOf(operation).size() < count) {
+      if (std::chrono::steady_clock::now() > giveUp) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+  }
   // The calls of one operation the server has answered.
   std::vector<printserver::LoggedCall> callsOf(const std::string& operation) {
     std::vector<printserver::LoggedCall> out;

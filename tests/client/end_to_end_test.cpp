@@ -14,12 +14,16 @@ class EndToEnd : public testing_wire::ServerTest, public ::testing::WithParamInt
 // TEST_list: an array of allocated strings sized by the count before it.
 int list(const Connection& c, int count, int32_t* got, char*** names) {
   meltrin_fish* out_ks = meltrin_get_fish_state_out(c.id);
-  int64_t position = out_ks != nullptr ? meltrin_fish_position(out_ks) : 0;
-  uint8_t* request = nullptr;
-  int n = trpc_sprintf(c.version, c.version < 12, out_ks, &request, "%n", count);
   uint8_t* reply = nullptr;
-  int r = trpc_call(c.id, "TEST_list", request, n, position, &reply, c.version, 1, 0, 0, 0, nullptr);
-  meltrin_core_free(request);
+  int r;
+  {
+    testing_wire::HeldConnection held(c.id);
+    int64_t position = held.position();
+    uint8_t* request = nullptr;
+    int n = trpc_sprintf(c.version, c.version < 12, out_ks, &request, "%n", count);
+    r = held.call("TEST_list", request, n, position, &reply, c.version, 1, 0, 0, nullptr);
+    meltrin_core_free(request);
+  }
   if (r < 0) return r;
   int32_t result = -1;
   int used = trpc_sscanf(c.version, c.version < 12, meltrin_get_fish_state_in(c.id), reply, static_cast<size_t>(r),

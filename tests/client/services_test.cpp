@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "client_helpers.h"
+#include "wire_helpers.h"
 
 namespace {
 
@@ -359,8 +360,44 @@ TEST_F(CallPath, TheDeviceCountIsTheServersAnswerAsItStands) {
   EXPECT_EQ(count, 0) << "a reply without a whole count counts no device";
 }
 
+// A reply code of the server that maps to a failure of the client's own
+// (-95 to -9) is still the server's answer: the next call goes out.
+TEST_F(CallPath, AServersOwnFailureCodeLeavesTheConnectionAlive) {
+  startWith([](printserver::PrintServerConfig& c) {
+    c.handlers["SERVER_getInfo"].run = testing_client::replyingLength(-95);
+  });
+  ASSERT_EQ(connect(), 0);
+  MeltrinServerInfo* info = nullptr;
+  EXPECT_EQ(SERVER_getInfo(&h_, &info, nullptr), MELTRIN_ERR_NO_SERVER);
+  char** names = nullptr;
+  int32_t count = 0;
+  EXPECT_EQ(DEV_getPrettyDeviceNameList(&h_, &names, &count, nullptr), 0);
+  EXPECT_EQ(count, 2);
+  freeTexts(names, count);
+}
+
+// From version 5 to 9 the keepalive and the requests go through the same
+// outgoing keystream: a request's keystream position is read, and the
+// request encoded and sent, under the call lock the keepalive takes too (a
+// race the thread sanitizer reports otherwise).
+TEST_F(CallPath, KeepalivesAndRequestsTakeTurnsOnTheKeystream) {
+  testing_wire::ScopedTiming often([](trpc_timing& t) { t.keepalive_ms = 1; });
+  start();
+  for (int version : {7, 11}) {
+    ASSERT_EQ(connect("trpc", version), 0);
+    for (int i = 0; i < 200; ++i) {
+      char** names = nullptr;
+      int32_t count = 0;
+      ASSERT_EQ(DEV_getPrettyDeviceNameList(&h_, &names, &count, nullptr), 0) << version << ": call " << i;
+      freeTexts(names, count);
+    }
+    EXPECT_GT(server_->stats().keepalivesIdle[version], 0) << version;
+    ASSERT_EQ(INIT_disconnectFromServer(&h_, nullptr), 0);
+  }
+}
+
 TEST_F(CallPath, CancellingQueuedAndRunningCalls) {
-  startWith([](printserver::PrintServerConfig& c) { c.replyDelayMs = 300; });
+  startWith([](printserver::PrintServerConfig& c) { c.replyDelayMs = 2000; });
   ASSERT_EQ(connect(), 0);
   MeltrinTicket slow{}, queued{};
   MeltrinDeviceInfo* info = nullptr;
@@ -378,18 +415,22 @@ TEST_F(CallPath, CancellingQueuedAndRunningCalls) {
   EXPECT_EQ(DEV_freeInfo(&h_, info, nullptr), 0);
   EXPECT_TRUE(callsOf("DEV_getPrettyDeviceNameList").empty()) << "the cancelled call sent nothing";
 
+  // A two-hop call's cancel reaches the exchange it runs under its inner
+  // ticket, so that its caller gets control back.
   MeltrinTicket twoHop{};
   char* first = nullptr;
   char* second = nullptr;
   ASSERT_EQ(DEV_getMessages(&h_, 0, &first, &second, &twoHop), 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(awaitCalls("DEV_getMessages"));
   EXPECT_EQ(NB_cancel(&twoHop), 0);
   EXPECT_EQ(nb_wait_check_progress_and_destroy(&twoHop, nullptr, nullptr, &result), 0);
-  EXPECT_EQ(result, 0) << "the exchange under the inner ticket ran to its end";
+  EXPECT_EQ(result, MELTRIN_ERR_CANCELLED) << "the server ended the exchange on the cancel marker";
+  EXPECT_EQ(first, nullptr);
+  EXPECT_EQ(server_->stats().cancels, 1);
+  EXPECT_EQ(DEV_getMessages(&h_, 0, &first, &second, nullptr), 0) << "the server's -1027 left the connection alive";
   EXPECT_STREQ(first, "Ready");
   meltrin_free(first);
   meltrin_free(second);
-  EXPECT_EQ(server_->stats().cancels, 0);
 }
 
 TEST_F(CallPath, CancellingARunningOneHopCall) {
@@ -398,7 +439,7 @@ TEST_F(CallPath, CancellingARunningOneHopCall) {
   MeltrinTicket ticket{};
   MeltrinServerInfo* info = nullptr;
   ASSERT_EQ(SERVER_getInfo(&h_, &info, &ticket), 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(awaitCalls("SERVER_getInfo"));
   EXPECT_EQ(NB_cancel(&ticket), 0);
   int32_t result = 0;
   EXPECT_EQ(nb_wait_check_progress_and_destroy(&ticket, nullptr, nullptr, &result), 0);

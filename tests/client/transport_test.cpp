@@ -175,6 +175,22 @@ TEST_F(Transport, MalformedRepliesFailCleanlyAndEndTheConnection) {
   }
 }
 
+// A code the server sends as its reply length is its own result, also where
+// it equals one of the reader's failure codes: the stream is in step, and
+// the connection goes on.
+TEST_F(Transport, TheServersOwnCodesNeverEndTheConnection) {
+  start();
+  Connection conn = connect(12);
+  for (int32_t c : {-90, -91, -92, -93, -94, -95, -96, -97, -98, -1027, -1030, -1035}) {
+    uint8_t* reply = reinterpret_cast<uint8_t*>(1);
+    EXPECT_EQ(code(conn, c, &reply), c);
+    EXPECT_EQ(reply, nullptr);
+    Echo e;
+    EXPECT_EQ(echo(conn, 3, "a", "b", &e), 0) << "after " << c;
+    EXPECT_EQ(e.number, 3);
+  }
+}
+
 TEST_F(Transport, ProgressMessagesReachTheTicketAndTheFinalReplyStillComes) {
   printserver::PrintServerConfig config;
   config.progressMessages = 2;

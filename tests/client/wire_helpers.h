@@ -12,9 +12,11 @@
 #include <utility>
 #include <vector>
 
+#include "client/api/connection_state.h"
 #include "client/api/fish.h"
 #include "client/api/heap.h"
 #include "client/api/marshal.h"
+#include "client/api/mutex.h"
 #include "client/api/ticket_hooks.h"
 #include "client/api/tickets.h"
 #include "client/api/timing.h"
@@ -95,6 +97,30 @@ struct Connection {
   int version = -1;
 };
 
+// Holds a connection's call lock as a wire call does, from reading the
+// outgoing keystream's position to the end of the exchange: at versions 5 to
+// 9 the keepalive writes through that keystream too.
+class HeldConnection {
+ public:
+  explicit HeldConnection(int id)
+      : state_(trpc_exchange_state(id)), held_(state_ != nullptr ? state_->call_lock : nullptr) {}
+  // The outgoing keystream's position now (0 without keystream).
+  int64_t position() const {
+    meltrin_fish* out = state_ != nullptr ? state_->fish_out : nullptr;
+    return out != nullptr ? meltrin_fish_position(out) : 0;
+  }
+  // trpc_call under the lock held.
+  int call(const char* operation, const uint8_t* payload, int length, int64_t position, uint8_t** reply, int version,
+           int major, int minor, int timeout, MeltrinTicket* ticket) {
+    return trpc_call_locked(state_, operation, payload, length, position, reply, version, major, minor,
+                            trpc_call_timeout_ms(timeout), 0, ticket);
+  }
+
+ private:
+  trpc_connection_state* state_;
+  meltrin_held held_;
+};
+
 class ServerTest : public ::testing::Test {
  protected:
   void start(printserver::PrintServerConfig config = {}) {
@@ -138,13 +164,17 @@ inline int echo(const Connection& c, int number, const char* text, const char* s
   out->text = out->secret = nullptr;
   meltrin_fish* out_ks = meltrin_get_fish_state_out(c.id);
   meltrin_fish* in_ks = meltrin_get_fish_state_in(c.id);
-  int64_t position = out_ks != nullptr ? meltrin_fish_position(out_ks) : 0;
   int all = c.version < 12;
-  uint8_t* request = nullptr;
-  int n = trpc_sprintf(c.version, all, out_ks, &request, "%n%0s%0#s", number, text, secret);
   uint8_t* reply = nullptr;
-  int r = trpc_call(c.id, "TEST_echo", request, n, position, &reply, c.version, 1, 0, timeout, 0, ticket);
-  meltrin_core_free(request);
+  int r;
+  {
+    HeldConnection held(c.id);
+    int64_t position = held.position();
+    uint8_t* request = nullptr;
+    int n = trpc_sprintf(c.version, all, out_ks, &request, "%n%0s%0#s", number, text, secret);
+    r = held.call("TEST_echo", request, n, position, &reply, c.version, 1, 0, timeout, ticket);
+    meltrin_core_free(request);
+  }
   if (r < 0) return meltrin_client_trpc_map_return_codes(r);
   if (reply == nullptr) return 0;
   int used = trpc_sscanf(c.version, all, in_ks, reply, static_cast<size_t>(r), "%n%n%08s%08#s", &out->result,
@@ -156,10 +186,11 @@ inline int echo(const Connection& c, int number, const char* text, const char* s
 // TEST_code: the server answers with the number as the reply length.
 inline int code(const Connection& c, int32_t value, uint8_t** reply) {
   meltrin_fish* out_ks = meltrin_get_fish_state_out(c.id);
-  int64_t position = out_ks != nullptr ? meltrin_fish_position(out_ks) : 0;
+  HeldConnection held(c.id);
+  int64_t position = held.position();
   uint8_t* request = nullptr;
   int n = trpc_sprintf(c.version, c.version < 12, out_ks, &request, "%n", value);
-  int r = trpc_call(c.id, "TEST_code", request, n, position, reply, c.version, 1, 0, 0, 0, nullptr);
+  int r = held.call("TEST_code", request, n, position, reply, c.version, 1, 0, 0, nullptr);
   meltrin_core_free(request);
   return r;
 }

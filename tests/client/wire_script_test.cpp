@@ -278,9 +278,6 @@ void WireScriptTest::run(const Script& script, const char* numbersFormat) {
     meltrin_fish* in = meltrin_get_fish_state_in(id);
     const int all = version < 12;
     for (int call = 1; call <= (version >= 4 ? 2 : 1); ++call) {
-      int64_t position = out != nullptr ? meltrin_fish_position(out) : 0;
-      uint8_t* request = nullptr;
-      int n = trpc_sprintf(version, all, out, &request, "%n%0#s", 258, "k");
       testing_wire::FakeTicket ticket;
       std::thread canceller;
       if (call == 2) {
@@ -290,8 +287,17 @@ void WireScriptTest::run(const Script& script, const char* numbersFormat) {
         });
       }
       uint8_t* reply = nullptr;
-      int r = trpc_call(id, "TEST_script", request, n, position, &reply, version, 1, 2, 5, 0, ticket.handle());
-      meltrin_core_free(request);
+      int r;
+      {
+        // Position, encoding and exchange under the call lock, as a wire call
+        // makes them: the keepalive must not come between.
+        testing_wire::HeldConnection held(id);
+        int64_t position = held.position();
+        uint8_t* request = nullptr;
+        int n = trpc_sprintf(version, all, out, &request, "%n%0#s", 258, "k");
+        r = held.call("TEST_script", request, n, position, &reply, version, 1, 2, 5, ticket.handle());
+        meltrin_core_free(request);
+      }
       if (call == 1) {
         EXPECT_EQ(r, 8);
         int32_t result = -1;
