@@ -45,7 +45,10 @@ class Session {
         if (!negotiate(*header)) return;
         continue;
       }
-      if (channel_.version() < 0 && !startAt(0)) return;
+      if (channel_.version() < 0) {
+        countConnection(0);
+        if (!startAt(0)) return;
+      }
       if (!answer(*header, payload)) return;
     }
   }
@@ -68,15 +71,19 @@ class Session {
     server_.record([&](PrintServerStats& s) { s.keepalivesIdle[v > 12 ? 12 : v] += idle.keepalives; });
   }
 
-  bool startAt(int version) {
-    if (!channel_.setVersion(version)) return false;
-    if (version >= 6 && !channel_.write("sock: ")) return false;
-    if (version >= 10 && !channel_.makeHeaderKeystream()) return false;
+  // Counted before the client learns its version: it may ask for the count
+  // as soon as it has it.
+  void countConnection(int version) {
     server_.record([&](PrintServerStats& s) {
       ++s.connections;
       s.lastVersion = version;
     });
-    return true;
+  }
+
+  bool startAt(int version) {
+    if (!channel_.setVersion(version)) return false;
+    if (version >= 6 && !channel_.write("sock: ")) return false;
+    return version < 10 || channel_.makeHeaderKeystream();
   }
 
   bool negotiate(const RequestHeader& h) {
@@ -88,6 +95,7 @@ class Session {
     int agreed = requested < config_.maxVersion ? requested : config_.maxVersion;
     int32_t answer = config_.versionAnswer != 0 ? config_.versionAnswer : kVersionBase - agreed;
     int version = answer <= kVersionBase - 1 && answer >= kVersionBase - 12 ? kVersionBase - answer : 1;
+    countConnection(version);
     return sendReply("[trpc_reply_v2]/", answer, {}) && startAt(version);
   }
 

@@ -111,6 +111,13 @@ class Localisation : public ClientTest {
     return out;
   }
   size_t exchanges(const char* operation) { return callsOf(operation).size(); }
+  // The session ends with the test: the cache is process-wide, and the next
+  // test's handle may well lie at the same address.
+  void TearDown() override {
+    if (session_.connection != nullptr && meltrin_get_hshx(&h_) != nullptr) LOCL_closeSession(&session_, nullptr);
+    locl_drop_cache(&session_);
+    ClientTest::TearDown();
+  }
 
   MeltrinSessionHandle session_{};
 };

@@ -32,7 +32,7 @@ struct Gate {
     cv.notify_all();
   }
   void awaitStarted(int n) {
-    for (int i = 0; i < 500 && started < n; ++i) std::this_thread::sleep_for(5ms);
+    for (int i = 0; i < 6000 && started < n; ++i) std::this_thread::sleep_for(5ms);
     ASSERT_GE(started.load(), n);
   }
 };
@@ -45,9 +45,10 @@ int gated(void* arg) {
   return g->result;
 }
 
+// Whether pred comes true within a time a loaded machine needs.
 template <typename Pred>
 bool eventually(Pred pred) {
-  for (int i = 0; i < 400; ++i) {
+  for (int i = 0; i < 6000; ++i) {
     if (pred()) return true;
     std::this_thread::sleep_for(5ms);
   }
@@ -176,27 +177,35 @@ TEST(Tickets, ACancelRefusingConnectionAnswersMinus6) {
   EXPECT_EQ(NB_cancel(&ticket), MELTRIN_ERR_REFUSED);
 }
 
-TEST(WorkerPool, ABurstMakesOneExtraWorkerThatEndsWhenIdle) {
+// Whatever workers earlier calls of the process left (permanent ones and
+// extra ones not yet ended), a burst larger than the idle workers makes as
+// many extra ones as it needs, nobody waits, and once idle again the extra
+// workers end while the permanent ones stay.
+TEST(WorkerPool, ABurstMakesExtraWorkersThatEndWhenIdle) {
   testing_wire::ScopedTiming fast([](trpc_timing& t) { t.second_ms = 5; });  // 32 idle seconds: 160 ms
   _meltrin_initialize();
-  ASSERT_TRUE(eventually([] { return nb_census().extra == 0 && nb_census().busy == 0; }));
+  ASSERT_TRUE(eventually([] { return nb_census().busy == 0; })) << "a call of an earlier test still runs";
   const nb_pool_census before = nb_census();
   ASSERT_GE(before.permanent, 1);
 
   Gate gate;
-  const int n = before.permanent + 1;
+  const int n = before.idle + 1;
   std::vector<MeltrinTicket> tickets(static_cast<size_t>(n));
   for (MeltrinTicket& t : tickets) ASSERT_EQ(trpc_nb_spawn(&t, gated, &gate, TRPC_SPAWN_POOL), 0);
   gate.awaitStarted(n);  // nobody waited for a worker
-  nb_pool_census during = nb_census();
-  EXPECT_EQ(during.extra, 1);
-  EXPECT_EQ(during.idle, 0);
+  EXPECT_TRUE(eventually([n] {
+    nb_pool_census c = nb_census();
+    return c.busy == n && c.idle == 0 && c.permanent + c.extra == n;
+  })) << "every worker busy, one made for the call that found none idle";
+  EXPECT_GE(nb_census().extra, 1);
   gate.release();
   for (MeltrinTicket& t : tickets) EXPECT_EQ(NB_destroy(&t), 0);
-  EXPECT_TRUE(eventually([] { return nb_census().extra == 0; })) << "the extra worker ends after its idle time";
+  // Every worker ran a call of the burst, so every extra one now waits with
+  // the short idle time.
+  EXPECT_TRUE(eventually([] { return nb_census().extra == 0; })) << "the extra workers end after their idle time";
   nb_pool_census after = nb_census();
   EXPECT_EQ(after.permanent, before.permanent) << "permanent workers stay";
-  EXPECT_EQ(after.idle, before.permanent);
+  EXPECT_TRUE(eventually([&] { return nb_census().idle == before.permanent; }));
 }
 
 // A connection's call queue without a transport behind it.

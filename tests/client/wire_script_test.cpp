@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -119,11 +120,14 @@ class Peer {
     return out;
   }
   // Header text up to its last "/": slashes counts the fields' separators.
-  // Keepalive blanks before it are counted.
+  // Keepalive blanks before it are counted; an idle client sends them for
+  // ever, so they are waited through for a few seconds only.
   Bytes readHeader(int slashes, int* keepalives) {
     Bytes h;
     int b;
-    while ((b = readHeaderByte()) == ' ') ++*keepalives;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((b = readHeaderByte()) == ' ' && std::chrono::steady_clock::now() < giveUp) ++*keepalives;
+    if (b == ' ') return h;
     for (; b >= 0; b = readHeaderByte()) {
       h.push_back(static_cast<char>(b));
       if (b == '/' && --slashes == 0) break;
@@ -174,6 +178,9 @@ struct Seen {
   Bytes header2, payload2;
   int cancelMarker = -1;
   int keepalive = -1;
+  // Set once the peer has read the second request: only then is it
+  // cancelled, so that the client has sent it whatever the scheduling.
+  std::promise<void> secondRequestRead;
 };
 
 // XORs the bytes at the given offsets with the next keystream bytes.
@@ -232,7 +239,8 @@ void runPeer(int listener, int version, Seen* seen, const char* numbersFormat) {
     seen->header2 = peer.readHeader(slashes, &keepalives);
     seen->payload2 = peer.readPayload(7);
     decryptRequest(&seen->payload2, version, peer.itemsIn());
-    seen->cancelMarker = peer.readHeaderByte();
+    seen->secondRequestRead.set_value();
+    seen->cancelMarker = peer.readHeaderByte(10000);
     peer.write("[trpc_reply_v2]/-1027/");
   }
   // Idle now: a keepalive from version 3 on (every 50 ms in these tests), none before.
@@ -281,8 +289,8 @@ void WireScriptTest::run(const Script& script, const char* numbersFormat) {
       testing_wire::FakeTicket ticket;
       std::thread canceller;
       if (call == 2) {
-        canceller = std::thread([&ticket] {
-          std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        canceller = std::thread([&ticket, read = seen.secondRequestRead.get_future()] {
+          read.wait_for(std::chrono::seconds(20));
           ticket.cancel = true;
         });
       }
