@@ -26,7 +26,12 @@ function(vek_add_bundle target)
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON
     VEK_BUNDLE_DIR ${bundle})
-  target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL -Wl,--no-undefined)
+  target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL)
+  # clang links a sanitizer's runtime into the executable only, so a bundle
+  # of a sanitized clang build leaves the runtime's symbols to the host.
+  if(NOT (CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND (VEK_SANITIZE OR VEK_TSAN)))
+    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  endif()
 
   file(GLOB_RECURSE files CONFIGURE_DEPENDS ${ARG_RESOURCES}/*)
   set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}.resources.stamp)

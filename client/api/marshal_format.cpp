@@ -65,7 +65,7 @@ size_t trpc_memory_size(char type, const trpc_table_entry* table) {
     case '{':
       MELTRIN_ASSERT(table != nullptr, "record offset table");
       return static_cast<size_t>(table[0]);
-    default: MELTRIN_ASSERT(false, "element type outside the table");
+    default: meltrin_assert_fail("element type outside the table", __FILE__, __LINE__);
   }
 }
 
@@ -78,7 +78,7 @@ size_t trpc_scalar_wire_size(char type, int version) {
     case 'l': return 8;
     case 'f':
     case 'd': return trpc_real_wire_size(type, version);
-    default: MELTRIN_ASSERT(false, "not a scalar type");
+    default: meltrin_assert_fail("not a scalar type", __FILE__, __LINE__);
   }
 }
 

@@ -27,7 +27,10 @@ class VEKMutex {
   virtual bool islocked();
 
  private:
+  bool HeldByCaller() const;
+
   pthread_mutex_t mMutex;
   bool mInitialized;
   std::atomic<bool> mLocked;
+  std::atomic<pthread_t> mOwner{};  // the thread that holds it, while locked
 };

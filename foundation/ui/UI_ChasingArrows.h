@@ -32,5 +32,5 @@ class UI_ChasingArrows {
  private:
   ControlRef mArrows = nullptr;
   ControlRef mCaption = nullptr;
-  WindowRef mWindow;
+  [[maybe_unused]] WindowRef mWindow;
 };

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "client/api/client_types.h"
+#include "client/api/records.h"
 #include "test_bridge.h"
 
 namespace {
@@ -39,7 +40,7 @@ __attribute__((visibility("default"))) int NEW_BRIDGE_DEV_getNumDevices(MeltrinS
 }
 
 // A bridged server that has gone away.
-__attribute__((visibility("default"))) int NEW_BRIDGE_SERVER_getInfo(MeltrinServerHandle*, void**, MeltrinTicket*) {
+__attribute__((visibility("default"))) int NEW_BRIDGE_SERVER_getInfo(MeltrinServerHandle*, MeltrinServerInfo**, MeltrinTicket*) {
   return MELTRIN_ERR_NO_SERVER;
 }
 
