@@ -33,13 +33,25 @@ function(vek_add_bundle target)
     target_link_options(${target} PRIVATE -Wl,--no-undefined)
   endif()
 
+  vek_add_bundle_resources(${target}_resources NAME ${ARG_NAME} RESOURCES ${ARG_RESOURCES})
+  add_dependencies(${target} ${target}_resources)
+endfunction()
+
+# vek_add_bundle_resources(<target> NAME <BundleName> RESOURCES <folder>)
+#
+# The custom target <target> copies <folder> into
+# ${CMAKE_BINARY_DIR}/bundles/<BundleName>.plugin/Contents whenever it
+# changes. vek_add_bundle uses it; on its own it makes a bundle of
+# resources without executable, which is enough to look strings up.
+function(vek_add_bundle_resources target)
+  cmake_parse_arguments(ARG "" "NAME;RESOURCES" "" ${ARGN})
+  set(bundle ${CMAKE_BINARY_DIR}/bundles/${ARG_NAME}.plugin)
   file(GLOB_RECURSE files CONFIGURE_DEPENDS ${ARG_RESOURCES}/*)
-  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}.resources.stamp)
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}.stamp)
   add_custom_command(OUTPUT ${stamp}
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${ARG_RESOURCES} ${bundle}/Contents
     COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
     DEPENDS ${files}
     COMMENT "Copying the resources of ${ARG_NAME}.plugin")
-  add_custom_target(${target}_resources DEPENDS ${stamp})
-  add_dependencies(${target} ${target}_resources)
+  add_custom_target(${target} DEPENDS ${stamp})
 endfunction()

@@ -14,13 +14,19 @@ PtrLinkList::PtrLinkList(LinkElement_Dual* first)
   if (first) mStatus = add(first);
 }
 
-PtrLinkList::~PtrLinkList() {
-  LinkElement_Dual* element = mFirst;
-  while (element) {
-    LinkElement_Dual* next = element->mNext;
+PtrLinkList::~PtrLinkList() { deleteAll(); }
+
+void PtrLinkList::deleteAll() {
+  // Unlinked before it goes, so that an element's destructor never sees a
+  // list that still holds it.
+  while (LinkElement_Dual* element = mFirst) {
+    mFirst = element->mNext;
+    if (mFirst) mFirst->mPrevious = nullptr;
+    else mLast = nullptr;
+    --mCount;
     delete element;
-    element = next;
   }
+  mCursor = LinkElementDualIterator();
 }
 
 bool PtrLinkList::add(LinkElement_Dual* element) {

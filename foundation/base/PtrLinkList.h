@@ -51,6 +51,8 @@ class PtrLinkList {
   // Appends element and takes ownership of it. False for null and for an
   // element that already belongs to a list (this one included).
   bool add(LinkElement_Dual* element);
+  // Deletes every element, first to last, and leaves the list empty.
+  void deleteAll();
 
   LinkElement_Dual* First() const { return mFirst; }
   LinkElement_Dual* Last() const { return mLast; }

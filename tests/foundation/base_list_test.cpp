@@ -121,4 +121,20 @@ TEST(PtrLinkList, RefusesNullAndElementsOfAList) {
   EXPECT_EQ(log, std::vector<int>{7});
 }
 
+TEST(PtrLinkList, DeleteAllEmptiesTheListForReuse) {
+  std::vector<int> log;
+  PtrLinkList list;
+  list.add(new Tracked(log, 1));
+  list.add(new Tracked(log, 2));
+  list.deleteAll();
+  EXPECT_EQ(log, (std::vector<int>{1, 2}));
+  EXPECT_EQ(list.Count(), 0);
+  EXPECT_EQ(list.First(), nullptr);
+  EXPECT_EQ(list.Last(), nullptr);
+  list.deleteAll();
+  EXPECT_TRUE(list.add(new Tracked(log, 3)));
+  EXPECT_EQ(list.First(), list.Last());
+  EXPECT_EQ(list.First()->Previous(), nullptr);
+}
+
 }  // namespace
