@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,7 +15,12 @@
 #include "../platform/cf_test_util.h"
 #include "PigmoraItem.h"
 #include "PigmoraItemList.h"
+#include "../support/temp_directory.h"
+#include "platform/cfowned.h"
+#include "platform/printing.h"
+#include "plugin/Identity.h"
 #include "plugin/PDEBundle.h"
+#include "ticket/InjectionFile.h"
 
 namespace colour_test {
 
@@ -121,6 +129,50 @@ inline std::vector<std::string> Keywords(PigmoraItemList& list) {
 inline std::vector<int> Indexes(PigmoraItemList& list) {
   std::vector<int> out;
   for (PigmoraItem* item = list.firstItem(); item; item = item->next()) out.push_back(item->getKeywordIndex());
+  return out;
+}
+
+// HOME pointed at a private folder for the preferences list, put back when
+// the holder goes.
+class TempHome {
+ public:
+  TempHome() : mHome("vek-home") {
+    if (const char* old = std::getenv("HOME")) {
+      mHad = true;
+      mOld = old;
+    }
+    setenv("HOME", mHome.path().c_str(), 1);
+  }
+  ~TempHome() {
+    if (mHad)
+      setenv("HOME", mOld.c_str(), 1);
+    else
+      unsetenv("HOME");
+  }
+  const std::string& path() const { return mHome.path(); }
+
+ private:
+  TempDirectory mHome;
+  std::string mOld;
+  bool mHad = false;
+};
+
+// The fragments of the injection file the print-settings ticket names under
+// the plug-in's data key, as "site: bytes"; empty when there is no such item.
+inline std::vector<std::string> Injected(PMTicketRef settings) {
+  std::vector<std::string> out;
+  CFOwned<CFStringRef> key(CreatePostscriptDataFileKey());
+  CFStringRef path = nullptr;
+  if (!settings || PMTicketGetCFString(settings, kPMTopLevel, kPMTopLevel, key.get(), &path) != noErr) return out;
+  std::ifstream in(utf8(path), std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  const std::string file = bytes.str();
+  Owned<CFDataRef> data(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(file.data()), CFIndex(file.size())));
+  std::vector<InjectionEntry> entries;
+  EXPECT_TRUE(ReadInjectionFileData(data, entries)) << file;
+  for (const InjectionEntry& e : entries)
+    out.push_back(std::to_string(e.site) + ": " + std::string(e.bytes.begin(), e.bytes.end()));
   return out;
 }
 

@@ -1,0 +1,142 @@
+// ExpertColorFeatures: what the colour pane and its dialogs hold on to for
+// the colour items: the expert items (from the PPD, or from the print server
+// through PigmoraBIDIItemList), the pane's own items, the cursors with which
+// the summary and the PostScript output walk them, the device-link look-ups,
+// and the fetch that rebuilds the expert items.
+//
+// A fetch that asks the print server runs on a worker, so that the dialog
+// stays responsive; the worker touches the option model and the items only
+// while the fetch is current, and the dialog's thread leaves them alone
+// while a fetch runs (WaitForFetch before touching them). PigmoraData owns
+// the one object of a pane. Dialog thread unless noted.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "PigmoraItemList.h"
+#include "platform/corefoundation.h"
+#include "platform/types.h"
+
+class PigmoraProgressHandler;
+class VEKPPD;
+
+class ExpertColorFeatures {
+ public:
+  // The handler (not owned) gets the fetches' progress. Without a model:
+  // error 2. A model without expert colour items: that error, and nothing
+  // more. Otherwise the pane items are built and updatePigmoraSettings runs.
+  ExpertColorFeatures(VEKPPD* model, bool useServer, const char* serverName, bool fetch, bool async,
+                      PigmoraProgressHandler* handler);
+  // Stops a fetch, then deletes the pane items and the expert items.
+  ~ExpertColorFeatures();
+  ExpertColorFeatures(const ExpertColorFeatures&) = delete;
+  ExpertColorFeatures& operator=(const ExpertColorFeatures&) = delete;
+
+  // 0 when the model has expert colour items, else the error of a list
+  // built to find out.
+  static uint32_t verifyExpertColor(VEKPPD* model);
+  // Whether the model declares the special option "*DeviceLink" (kept).
+  bool getDeviceLinkInfo();
+  // Keeps a given model, drops the expert items and reads the device-link
+  // option again.
+  void setPPD(VEKPPD* model);
+  // Keeps a copy of the name (none for null); with a name the expert items
+  // are dropped.
+  void setServerName(const char* name);
+  // A given model through setPPD; the server name when useServer and one is
+  // given, else none; then, with fetch, a fetch (asynchronous in
+  // asynchronous mode).
+  void updatePigmoraSettings(VEKPPD* model, bool useServer, const char* serverName, bool fetch);
+  // Starts a fetch of the expert items, first stopping one that runs and
+  // dropping the items there are. A handler given replaces the kept one,
+  // which is reset. 0.
+  OSStatus getExpertColorFeaturesAsync(PigmoraProgressHandler* handler);
+  // Stops a running fetch; its events are no longer current and it leaves
+  // no error behind. 0.
+  OSStatus cancelExpertColorFeaturesAsync();
+  // Builds the expert items on the calling thread with the handler and
+  // makes them the expert list (none when they are not valid).
+  PigmoraItemList* refreshFeatures(PigmoraProgressHandler* handler);
+  // Drops the expert items: the list and the expert cursor become none.
+  void resetFeatures();
+
+  // The expert list; none while there is none (and while a fetch runs).
+  PigmoraItemList* getExpertColorFeatures() { return mExpertList.get(); }
+  // The pane items; none when the model had no expert colour items.
+  PigmoraPaneItemList* getPigmoraPaneFeatures() { return mPaneList.get(); }
+  // The error field when set, else the expert list's error, else 0.
+  uint32_t getPigmoraErr();
+  void setPigmoraErr(uint32_t error) { mError = error; }
+  void setAsyncMode(bool async) { mAsync = async; }
+  bool isAsyncMode() const { return mAsync; }
+  bool hasDeviceLinkOption() const { return mDeviceLinkOption; }
+  const char* getServerName() const { return mHasServerName ? mServerName.c_str() : nullptr; }
+  PigmoraProgressHandler* getProgressHandler() const { return mHandler; }
+  void setProgressHandler(PigmoraProgressHandler* handler) { mHandler = handler; }
+
+  // Whether a fetch's worker has not ended yet.
+  bool isFetching();
+  // Waits for a running fetch to end; one that does not end within the
+  // fetch's bound is stopped. Afterwards the dialog's thread may touch the
+  // items and the model.
+  void WaitForFetch();
+
+  // The cursors. First: the first item; Next: the one after the cursor
+  // (none stays none); Prev: the one before; Current: the cursor;
+  // getCurrent: Next when the cursor is on an item, else First.
+  PigmoraItem* FirstExpertColorItem();
+  PigmoraItem* NextExpertColorItem();
+  PigmoraItem* PrevItem();
+  PigmoraItem* CurrentExpertColorItem() const { return mExpertCursor; }
+  PigmoraItem* getCurrentExpertColorItem();
+  PigmoraItem* FirstPigmoraItem();
+  PigmoraItem* NextPigmoraItem();
+  PigmoraItem* CurrentPigmoraItem() const { return mPaneCursor; }
+  PigmoraItem* getCurrentPigmoraItem();
+  // Empties both cursors, so that the next walk starts at the first item.
+  void ResetCursors();
+
+  // The next summary line of the expert [pane] items: title and value
+  // replaced by the item's name and its selected option's name. Items that
+  // give no line are passed over; false at the end.
+  bool getExpertColorFeatureInfo(CFMutableStringRef title, CFMutableStringRef value, bool& enabled);
+  bool getPigmoraPaneFeatureInfo(CFMutableStringRef title, CFMutableStringRef value, bool& enabled);
+
+  // The expert walk's PostScript, by the size protocol of the items; the
+  // next item's unless a size query (no buffer) asks without advance, which
+  // leaves the cursor so that the next call hands out the same item. 0 with
+  // the cursor empty: the walk is over; 0 with the cursor on an item: that
+  // item sends nothing.
+  int32_t getPostscriptFeatureData(unsigned char* buffer, int32_t size, bool advance);
+
+  // The name of the server's device link for the current selections of an
+  // RGB source [CMYK simulation] item and the output-profile item, in the
+  // application's text encoding, in a buffer of this object (one for each
+  // kind) that the next call of the same kind overwrites; none when there
+  // is none.
+  const char* RGBSeparationDeviceLinkExists(PigmoraItem* source, PigmoraItem* output);
+  const char* CYMKSimulationDeviceLinkExists(PigmoraItem* source, PigmoraItem* output);
+
+ private:
+  // The item's PostScript in the expert walk.
+  int32_t ItemPostScript(PigmoraItem* item, unsigned char* buffer, int32_t size);
+  // The next line of a walk over a list, through its cursor function.
+  template <typename Next>
+  bool NextLine(Next next, CFMutableStringRef title, CFMutableStringRef value, bool& enabled);
+
+  std::unique_ptr<PigmoraItemList> mExpertList;
+  std::unique_ptr<PigmoraPaneItemList> mPaneList;
+  std::string mServerName;
+  bool mHasServerName = false;
+  VEKPPD* mModel = nullptr;  // not owned
+  PigmoraItem* mExpertCursor = nullptr;
+  PigmoraItem* mPaneCursor = nullptr;
+  PigmoraProgressHandler* mHandler;  // not owned
+  uint32_t mError = 0;
+  bool mAsync;
+  bool mDeviceLinkOption = false;
+  char mRGBLinkName[256] = {};
+  char mCMYKLinkName[256] = {};
+};
