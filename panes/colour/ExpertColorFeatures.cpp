@@ -2,12 +2,76 @@
 
 #include <new>
 
+#include "FetchGate.h"
+
 #include "PigmoraErrors.h"
 #include "PigmoraProgressHandler.h"
 #include "PigmoraText.h"
 #include "platform/cfowned.h"
 #include "ppd/PPDXControls.h"
 #include "ppd/VEKPPD.h"
+
+namespace {
+
+// The expert items for a fetch: from the server when a name is given, else
+// from the PPD. The model is reached only through the gate.
+std::unique_ptr<PigmoraItemList> BuildExpertList(VEKPPD* model, const std::string* serverName, bool,
+                                                 ProgressHandler* progress, FetchGate& gate) {
+  std::unique_ptr<PigmoraItemList> list;
+  if (serverName) {
+    // Server builds come with the colour-settings sessions.
+    if (progress) progress->reportError(kPigmoraSessionErr, 0, nullptr, 0);
+    return list;
+  }
+  gate.Enter([&] { list.reset(new (std::nothrow) PigmoraPPDItemList(model, true, nullptr)); });
+  return list;
+}
+
+}  // namespace
+
+// The worker of one fetch. Everything it shares with the dialog's thread it
+// reaches through its gate; what it builds is its own until the gate hands
+// it to the features.
+class ExpertColorFeaturesThread : public VEKThread {
+ public:
+  ExpertColorFeaturesThread(ExpertColorFeatures* features, PigmoraProgressHandler* handler,
+                            std::shared_ptr<QueryAccess> access)
+      : VEKThread(features, false),
+        mGate(std::move(access)),
+        mProgress(mGate, handler),
+        mHandler(handler),
+        mModel(features->mModel),
+        mHasServerName(features->mHasServerName),
+        mServerName(features->mServerName),
+        mDeviceLinks(features->mDeviceLinkOption) {}
+  ~ExpertColorFeaturesThread() override { cancel(); }
+
+  void threadProc(void*) override {
+    mProgress.clearLastError();
+    mList = BuildExpertList(mModel, mHasServerName ? &mServerName : nullptr, mDeviceLinks, &mProgress, mGate);
+    if (mList && !mList->isValid()) mList.reset();
+  }
+  void threadDone(void* features) override {
+    mGate.Enter([this, features] {
+      static_cast<ExpertColorFeatures*>(features)->Adopt(std::move(mList), mHandler ? mProgress.lastError() : 0);
+      if (mHandler) mHandler->done();
+    });
+    mList.reset();  // a fetch that was stopped keeps what it built to itself
+  }
+  // Its progress answers 1001 from now on, so the build stops at its next
+  // step.
+  void cancelProc() override { mProgress.user_cancel(); }
+
+ private:
+  QueryGate mGate;
+  GatedProgress mProgress;
+  PigmoraProgressHandler* mHandler;  // the pane's; only through the gate
+  VEKPPD* mModel;                    // only through the gate
+  const bool mHasServerName;
+  const std::string mServerName;
+  const bool mDeviceLinks;
+  std::unique_ptr<PigmoraItemList> mList;
+};
 
 ExpertColorFeatures::ExpertColorFeatures(VEKPPD* model, bool useServer, const char* serverName, bool fetch,
                                          bool async, PigmoraProgressHandler* handler)
@@ -53,10 +117,14 @@ void ExpertColorFeatures::setServerName(const char* name) {
 }
 
 void ExpertColorFeatures::updatePigmoraSettings(VEKPPD* model, bool useServer, const char* serverName, bool fetch) {
+  // Nothing may run over the model while it is replaced.
+  cancelExpertColorFeaturesAsync();
   if (model) setPPD(model);
   setServerName(useServer ? serverName : nullptr);
   if (!fetch) return;
-  if (mAsync)
+  // A fetch that reads only the PPD and reports to nobody cannot hold the
+  // dialog: it is done at once.
+  if (mAsync && (mHasServerName || mHandler))
     getExpertColorFeaturesAsync(nullptr);
   else
     refreshFeatures(nullptr);
@@ -67,31 +135,49 @@ OSStatus ExpertColorFeatures::getExpertColorFeaturesAsync(PigmoraProgressHandler
   cancelExpertColorFeaturesAsync();
   if (handler) mHandler = handler;
   if (mHandler) mHandler->reset();
-  refreshFeatures(mHandler);
-  if (mHandler) {
-    if (mHandler->lastError() != 0) mError = mHandler->lastError();
-    mHandler->done();
-  }
+  resetFeatures();
+  std::shared_ptr<QueryAccess> access = mQuery.Begin();
+  if (mHandler) mHandler->setGeneration(access->Generation());
+  mQuery.Run(std::make_unique<ExpertColorFeaturesThread>(this, mHandler, std::move(access)));
   return noErr;
 }
 
-OSStatus ExpertColorFeatures::cancelExpertColorFeaturesAsync() { return noErr; }
+OSStatus ExpertColorFeatures::cancelExpertColorFeaturesAsync() {
+  if (mQuery.Current() != 0 || mQuery.Worker()) {
+    mQuery.Stop();
+    // A fetch stopped here was the pane's own doing: it leaves no error.
+    mError = kPigmoraNoErr;
+  }
+  if (mHandler) mHandler->setGeneration(0);
+  return noErr;
+}
 
-bool ExpertColorFeatures::isFetching() { return false; }
+bool ExpertColorFeatures::isFetching() {
+  VEKThread* worker = mQuery.Worker();
+  return worker && !worker->joinWithin(std::chrono::milliseconds(0));
+}
 
-void ExpertColorFeatures::WaitForFetch() {}
+void ExpertColorFeatures::WaitForFetch() {
+  VEKThread* worker = mQuery.Worker();
+  if (!worker || worker->joinWithin(kFetchWaitBound)) return;
+  cancelExpertColorFeaturesAsync();
+}
+
+void ExpertColorFeatures::Adopt(std::unique_ptr<PigmoraItemList> list, uint32_t error) {
+  mExpertCursor = nullptr;
+  mExpertList = std::move(list);
+  if (error != kPigmoraNoErr) mError = error;
+}
 
 PigmoraItemList* ExpertColorFeatures::refreshFeatures(PigmoraProgressHandler* handler) {
   mError = kPigmoraNoErr;
   resetFeatures();
-  if (mHasServerName) {
-    // Server builds come with the colour-settings sessions.
-    mError = kPigmoraSessionErr;
-    if (handler) handler->reportError(mError, 0, nullptr, 0);
-    return nullptr;
-  }
-  std::unique_ptr<PigmoraItemList> list(new (std::nothrow) PigmoraPPDItemList(mModel, true, nullptr));
-  if (list && list->isValid()) mExpertList = std::move(list);
+  DirectGate gate;
+  if (handler) handler->setLastError(0);
+  std::unique_ptr<PigmoraItemList> list =
+      BuildExpertList(mModel, mHasServerName ? &mServerName : nullptr, mDeviceLinkOption, handler, gate);
+  if (list && !list->isValid()) list.reset();
+  Adopt(std::move(list), handler ? handler->lastError() : 0);
   return mExpertList.get();
 }
 

@@ -4,26 +4,48 @@
 // the summary and the PostScript output walk them, the device-link look-ups,
 // and the fetch that rebuilds the expert items.
 //
-// A fetch that asks the print server runs on a worker, so that the dialog
-// stays responsive; the worker touches the option model and the items only
-// while the fetch is current, and the dialog's thread leaves them alone
-// while a fetch runs (WaitForFetch before touching them). PigmoraData owns
-// the one object of a pane. Dialog thread unless noted.
+// A fetch runs on a worker of the object's background query, so that the
+// dialog stays responsive: the worker makes its server calls on its own and
+// reaches the option model, the items and the pane's progress handler only
+// through the query's gate (FetchGate.h) while the fetch is current. The
+// dialog's thread leaves the model and the items alone while a fetch runs
+// (WaitForFetch before touching them), and acts only on the events of the
+// current fetch (isCurrentEvent): the progress, error and completion events
+// of a fetch that was stopped or replaced are ignored.
+//
+// Bounds. Stopping a fetch (a new fetch, a cancel, the object's deletion)
+// returns within kFetchJoinBound plus the time of a gate passage in
+// progress (no network call is made inside the gate); a worker still
+// waiting for the server then runs to its end on its own and reaches
+// nothing of the pane's. WaitForFetch waits kFetchWaitBound for a fetch to
+// end before stopping it. A fetch's connection has a call time-out of
+// kFetchCallTimeout seconds, and server-fed items are disposed of (their
+// connection closed) on a worker of their own. So no operation here holds
+// the dialog longer than kFetchWaitBound + kFetchJoinBound.
+//
+// PigmoraData owns the one object of a pane. Dialog thread unless noted.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "PigmoraItemList.h"
 #include "platform/corefoundation.h"
+#include "platform/hitoolbox.h"
 #include "platform/types.h"
+#include "threads/BackgroundQuery.h"
 
 class PigmoraProgressHandler;
 class VEKPPD;
 
 class ExpertColorFeatures {
  public:
+  static constexpr std::chrono::milliseconds kFetchJoinBound{500};
+  static constexpr std::chrono::milliseconds kFetchWaitBound{2000};
+  static constexpr int32_t kFetchCallTimeout = 10;
+
   // The handler (not owned) gets the fetches' progress. Without a model:
   // error 2. A model without expert colour items: that error, and nothing
   // more. Otherwise the pane items are built and updatePigmoraSettings runs.
@@ -45,9 +67,10 @@ class ExpertColorFeatures {
   // Keeps a copy of the name (none for null); with a name the expert items
   // are dropped.
   void setServerName(const char* name);
-  // A given model through setPPD; the server name when useServer and one is
-  // given, else none; then, with fetch, a fetch (asynchronous in
-  // asynchronous mode).
+  // Stops a running fetch; a given model through setPPD; the server name
+  // when useServer and one is given, else none; then, with fetch, a fetch:
+  // on a worker in asynchronous mode, except one that reads only the PPD and
+  // has no handler to report to, which is done at once.
   void updatePigmoraSettings(VEKPPD* model, bool useServer, const char* serverName, bool fetch);
   // Starts a fetch of the expert items, first stopping one that runs and
   // dropping the items there are. A handler given replaces the kept one,
@@ -57,7 +80,8 @@ class ExpertColorFeatures {
   // no error behind. 0.
   OSStatus cancelExpertColorFeaturesAsync();
   // Builds the expert items on the calling thread with the handler and
-  // makes them the expert list (none when they are not valid).
+  // makes them the expert list (none when they are not valid). A handler's
+  // error becomes the error field.
   PigmoraItemList* refreshFeatures(PigmoraProgressHandler* handler);
   // Drops the expert items: the list and the expert cursor become none.
   void resetFeatures();
@@ -78,10 +102,15 @@ class ExpertColorFeatures {
 
   // Whether a fetch's worker has not ended yet.
   bool isFetching();
-  // Waits for a running fetch to end; one that does not end within the
-  // fetch's bound is stopped. Afterwards the dialog's thread may touch the
-  // items and the model.
+  // Waits for a running fetch to end; one that has not ended within
+  // kFetchWaitBound is stopped. Afterwards the dialog's thread may touch
+  // the items and the model.
   void WaitForFetch();
+  // Whether the event (a progress or completion event) belongs to the
+  // current fetch.
+  bool isCurrentEvent(EventRef event) const { return mQuery.IsCurrentEvent(event); }
+  // The generation of the current fetch, 0 when none.
+  UInt32 currentFetch() const { return mQuery.Current(); }
 
   // The cursors. First: the first item; Next: the one after the cursor
   // (none stays none); Prev: the one before; Current: the cursor;
@@ -120,6 +149,11 @@ class ExpertColorFeatures {
   const char* CYMKSimulationDeviceLinkExists(PigmoraItem* source, PigmoraItem* output);
 
  private:
+  friend class ExpertColorFeaturesThread;
+
+  // The built expert items become the expert list and a reported error the
+  // error field. On the fetch's thread, inside its gate.
+  void Adopt(std::unique_ptr<PigmoraItemList> list, uint32_t error);
   // The item's PostScript in the expert walk.
   int32_t ItemPostScript(PigmoraItem* item, unsigned char* buffer, int32_t size);
   // The next line of a walk over a list, through its cursor function.
@@ -137,6 +171,7 @@ class ExpertColorFeatures {
   uint32_t mError = 0;
   bool mAsync;
   bool mDeviceLinkOption = false;
+  BackgroundQuery mQuery{kFetchJoinBound};
   char mRGBLinkName[256] = {};
   char mCMYKLinkName[256] = {};
 };

@@ -1,6 +1,7 @@
 #include "PigmoraProgressHandler.h"
 
 #include "platform/cfowned.h"
+#include "threads/BackgroundQuery.h"
 
 PigmoraProgressHandler::PigmoraProgressHandler(WindowRef window, void* datum) : ProgressHandler(window, datum) {
   if (window && InstallMyEventHandler() == noErr) InitializeChasingArrows();
@@ -74,7 +75,9 @@ OSStatus PigmoraProgressHandler::PigmoraProgressEventHandler(EventHandlerCallRef
           noErr ||
       command.commandID != kProgressCommandID)
     return eventNotHandledErr;
-  static_cast<PigmoraProgressHandler*>(userData)->ProcessProgressEvent(command, event);
+  auto* handler = static_cast<PigmoraProgressHandler*>(userData);
+  // A fetch that was stopped or replaced shows nothing more.
+  if (GetEventQueryGeneration(event) == handler->generation()) handler->ProcessProgressEvent(command, event);
   return noErr;
 }
 

@@ -3,6 +3,11 @@
 // with chasing arrows; posts the completion command 'QWFe' when a fetch
 // ends.
 //
+// Every event carries the generation of the fetch the handler reports for
+// (ProgressHandler::setGeneration, set by the colour items as a fetch
+// begins, 0 once it was stopped); the window handler acts only on the
+// events of that generation, so a stopped or replaced fetch shows nothing.
+//
 // Threads: the Imp operations and done() post from the fetch worker (or
 // from whatever thread builds synchronously); the event handler and the
 // chasing arrows run on the dialog's thread. The last error is atomic.
