@@ -3,7 +3,7 @@
 #include <new>
 
 #include "FetchGate.h"
-
+#include "PigmoraBIDIItemList.h"
 #include "PigmoraErrors.h"
 #include "PigmoraProgressHandler.h"
 #include "PigmoraText.h"
@@ -15,16 +15,38 @@ namespace {
 
 // The expert items for a fetch: from the server when a name is given, else
 // from the PPD. The model is reached only through the gate.
-std::unique_ptr<PigmoraItemList> BuildExpertList(VEKPPD* model, const std::string* serverName, bool,
+std::unique_ptr<PigmoraItemList> BuildExpertList(VEKPPD* model, const std::string* serverName, bool deviceLinks,
                                                  ProgressHandler* progress, FetchGate& gate) {
   std::unique_ptr<PigmoraItemList> list;
   if (serverName) {
-    // Server builds come with the colour-settings sessions.
-    if (progress) progress->reportError(kPigmoraSessionErr, 0, nullptr, 0);
+    list.reset(new (std::nothrow) PigmoraBIDIItemList(model, serverName->c_str(), progress, deviceLinks, &gate));
     return list;
   }
   gate.Enter([&] { list.reset(new (std::nothrow) PigmoraPPDItemList(model, true, nullptr)); });
   return list;
+}
+
+// Deletes a list of server-fed items on a worker of its own, let go at
+// once: its connection closes its sessions with the server, which may have
+// stopped answering. The items refer to the model only through pointers
+// they never follow when deleted.
+class ListDisposal : public VEKThread {
+ public:
+  explicit ListDisposal(std::unique_ptr<PigmoraItemList> list) : VEKThread(nullptr, false), mList(std::move(list)) {}
+  ~ListDisposal() override { cancel(); }
+  void threadProc(void*) override { mList.reset(); }
+  void threadDone(void*) override {}
+  void cancelProc() override {}
+
+ private:
+  std::unique_ptr<PigmoraItemList> mList;
+};
+
+void Dispose(std::unique_ptr<PigmoraItemList> list) {
+  if (!dynamic_cast<PigmoraBIDIItemList*>(list.get())) return;  // deleted here
+  auto disposal = std::make_unique<ListDisposal>(std::move(list));
+  disposal->run();
+  VEKThread::release(std::move(disposal));
 }
 
 }  // namespace
@@ -53,6 +75,7 @@ class ExpertColorFeaturesThread : public VEKThread {
   }
   void threadDone(void* features) override {
     mGate.Enter([this, features] {
+      if (mProgress.isUserCancelled()) return;  // being stopped: its result is not wanted
       static_cast<ExpertColorFeatures*>(features)->Adopt(std::move(mList), mHandler ? mProgress.lastError() : 0);
       if (mHandler) mHandler->done();
     });
@@ -183,7 +206,7 @@ PigmoraItemList* ExpertColorFeatures::refreshFeatures(PigmoraProgressHandler* ha
 
 void ExpertColorFeatures::resetFeatures() {
   mExpertCursor = nullptr;
-  mExpertList.reset();
+  Dispose(std::move(mExpertList));
 }
 
 uint32_t ExpertColorFeatures::getPigmoraErr() {
@@ -260,6 +283,8 @@ bool ExpertColorFeatures::getPigmoraPaneFeatureInfo(CFMutableStringRef title, CF
 }
 
 int32_t ExpertColorFeatures::ItemPostScript(PigmoraItem* item, unsigned char* buffer, int32_t size) {
+  if (auto* served = dynamic_cast<PigmoraBIDIItemList*>(mExpertList.get()))
+    return served->itemPostScript(item, buffer, size);
   return item->getFeaturePostScript(buffer, size);
 }
 
@@ -274,6 +299,27 @@ int32_t ExpertColorFeatures::getPostscriptFeatureData(unsigned char* buffer, int
 
 // ---- Device links --------------------------------------------------------------
 
-const char* ExpertColorFeatures::RGBSeparationDeviceLinkExists(PigmoraItem*, PigmoraItem*) { return nullptr; }
+namespace {
 
-const char* ExpertColorFeatures::CYMKSimulationDeviceLinkExists(PigmoraItem*, PigmoraItem*) { return nullptr; }
+// The link's name as C text in the buffer (256 bytes); none without a name
+// or when it does not convert.
+const char* LinkName(CFStringRef name, char* buffer, size_t size) {
+  if (!name || !CFStringGetCString(name, buffer, CFIndex(size), GetApplicationTextEncoding())) return nullptr;
+  return buffer;
+}
+
+}  // namespace
+
+const char* ExpertColorFeatures::RGBSeparationDeviceLinkExists(PigmoraItem* source, PigmoraItem* output) {
+  auto* served = dynamic_cast<PigmoraBIDIItemList*>(mExpertList.get());
+  if (!served || !source || !output) return nullptr;
+  return LinkName(served->RGBDeviceLinkExists(dynamic_cast<PigmoraPPDItem*>(source), dynamic_cast<PigmoraPPDItem*>(output)),
+                  mRGBLinkName, sizeof mRGBLinkName);
+}
+
+const char* ExpertColorFeatures::CYMKSimulationDeviceLinkExists(PigmoraItem* source, PigmoraItem* output) {
+  auto* served = dynamic_cast<PigmoraBIDIItemList*>(mExpertList.get());
+  if (!served || !source || !output) return nullptr;
+  return LinkName(served->CMYKDeviceLinkExists(dynamic_cast<PigmoraPPDItem*>(source), dynamic_cast<PigmoraPPDItem*>(output)),
+                  mCMYKLinkName, sizeof mCMYKLinkName);
+}

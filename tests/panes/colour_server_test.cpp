@@ -1,0 +1,289 @@
+// The colour items fetched from the simulated print server on 127.0.0.1:
+// server-fed items with their plain twins and device links, the fetch's
+// progress events in order, its error codes, and fetches cancelled and
+// replaced.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../platform/ui_test_util.h"
+#include "../session/session_test_util.h"
+#include "ExpertColorFeatures.h"
+#include "PigmoraBIDIItem.h"
+#include "PigmoraBIDIItemList.h"
+#include "PigmoraErrors.h"
+#include "PigmoraProgressHandler.h"
+#include "colour_test_util.h"
+#include "ppd/PPDXControls.h"
+#include "ppd/PPDXPopupControl.h"
+#include "ppd/VEKPPD.h"
+#include "threads/BackgroundQuery.h"
+
+namespace {
+
+using namespace colour_test;
+using namespace std::chrono_literals;
+
+const std::string kExamplePPD = std::string(VEK_EXAMPLES) + "/ppd/TRV9000.PPD";
+
+// The office server offering the colour product.
+printserver::ServerData ColourOffice() {
+  printserver::ServerData data = testing_session::officeData();
+  data.features.push_back({"Pigmora", "1"});
+  return data;
+}
+
+// A posted event of the fetch: "start 4", "update 1", "end 5", "error 12",
+// "done", with the generation it carries.
+struct FetchEvent {
+  std::string what;
+  UInt32 generation;
+};
+
+std::vector<FetchEvent> FetchEvents() {
+  std::vector<FetchEvent> out;
+  for (EventRef event : headless::PostedEvents()) {
+    HICommand command{};
+    GetEventParameter(event, kEventParamDirectObject, typeHICommand, nullptr, sizeof command, nullptr, &command);
+    UInt32 code = 0, error = 0;
+    GetEventParameter(event, kEventParamProgressCode, typeUInt32, nullptr, sizeof code, nullptr, &code);
+    GetEventParameter(event, kEventParamProgressError, typeUInt32, nullptr, sizeof error, nullptr, &error);
+    std::string what;
+    if (GetEventClass(event) == kEventClassCommand && command.commandID == kCmdGotData.commandID)
+      what = "done";
+    else if (GetEventClass(event) != kPigmoraProgressEventClass)
+      continue;
+    else if (command.attributes == kStartProgressCmd.attributes)
+      what = "start " + std::to_string(code);
+    else if (command.attributes == kUpdateProgressCmd.attributes)
+      what = "update " + std::to_string(code);
+    else if (command.attributes == kHideProgressCmd.attributes)
+      what = "end " + std::to_string(code);
+    else
+      what = "error " + std::to_string(error);
+    out.push_back({what, GetEventQueryGeneration(event)});
+  }
+  return out;
+}
+
+// The events of one generation, in posting order.
+std::vector<std::string> EventsOf(UInt32 generation) {
+  std::vector<std::string> out;
+  for (const FetchEvent& e : FetchEvents())
+    if (e.generation == generation) out.push_back(e.what);
+  return out;
+}
+
+class ColourServer : public testing_session::SessionTest {
+ protected:
+  void SetUp() override {
+    ColourBundle();
+    headless::ClearPostedEvents();
+  }
+  void TearDown() override {
+    features.reset();
+    SessionTest::TearDown();
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (VEKThread::releasedRunning() > 0 && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(VEKThread::releasedRunning(), 0);
+    headless::ClearPostedEvents();
+  }
+  // The colour items of the model as the pane's data makes them, with a
+  // progress handler on the pane's window.
+  ExpertColorFeatures& Features(const std::string& ppd = kExamplePPD) {
+    model = ppdparse::Open(ppd, ppdparse::kKeepAll);
+    EXPECT_TRUE(model->IsValidPPD());
+    features = std::make_unique<ExpertColorFeatures>(model.get(), false, nullptr, true, true, nullptr);
+    return *features;
+  }
+  // Starts a fetch from the server and returns its generation.
+  UInt32 StartFetch(ExpertColorFeatures& items) {
+    items.updatePigmoraSettings(nullptr, true, "127.0.0.1", false);
+    items.getExpertColorFeaturesAsync(&handler);
+    return items.currentFetch();
+  }
+  void AwaitFetch(ExpertColorFeatures& items) {
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (items.isFetching() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+    ASSERT_FALSE(items.isFetching());
+  }
+  PigmoraBIDIItemList* ServerList(ExpertColorFeatures& items) {
+    return dynamic_cast<PigmoraBIDIItemList*>(items.getExpertColorFeatures());
+  }
+
+  TestWindow window;
+  PigmoraProgressHandler handler{window, nullptr};
+  Models models;
+  Document model;
+  std::unique_ptr<ExpertColorFeatures> features;
+};
+
+TEST_F(ColourServer, TheServersSettingsBecomeExpertItemsWithTheirTwins) {
+  start(ColourOffice());
+  ExpertColorFeatures& items = Features();
+  const UInt32 generation = StartFetch(items);
+  AwaitFetch(items);
+  EXPECT_EQ(items.getPigmoraErr(), 0u);
+  PigmoraBIDIItemList* list = ServerList(items);
+  ASSERT_NE(list, nullptr);
+  EXPECT_STREQ(list->getDeviceName(), "Torvo C9000 (front office)");
+  EXPECT_EQ(Keywords(*list), (std::vector<std::string>{"*QWOutProfile", "*QWPureBlack", "*QWRGBOverride", "*QWSimulation"}))
+      << "the server's pop-ups, in the roll-down's order";
+  EXPECT_EQ(Indexes(*list), (std::vector<int>{4, 8, 1, 3}));
+  ASSERT_NE(list->getIndexPPDControl(kRGBOverrideIndex), nullptr);
+  EXPECT_STREQ(list->getIndexPPDControl(kRGBOverrideIndex)->Keyword(), "*QWRGBOverride");
+  EXPECT_STREQ(list->getIndexPPDControl(kBlkOverprintIndex)->Keyword(), "*QWBlkOverprint");
+  EXPECT_EQ(list->getIndexPPDControl(kSpotColorsIndex), nullptr);
+  EXPECT_EQ(list->getIndexPPDControl(17), nullptr);
+  EXPECT_EQ(EventsOf(generation), (std::vector<std::string>{"start 4", "update 1", "update 2", "update 3", "update 4",
+                                                             "update 4", "end 5", "done"}));
+  EXPECT_TRUE(items.isCurrentEvent(headless::PostedEvents().back()));
+
+  // A dynamic option sends its block; another server-fed option the PPD's
+  // PostScript of the server's choice, leaving the PPD's own choice alone.
+  PigmoraItem* source = list->findByKeyword("*QWRGBOverride");
+  ASSERT_NE(dynamic_cast<PigmoraBIDIItem*>(source), nullptr);
+  EXPECT_STREQ(source->getValueItemName(nullptr, 0), "sRGB IEC61966-2.1");
+  items.ResetCursors();
+  std::vector<std::string> blocks;
+  for (;;) {
+    const int32_t size = items.getPostscriptFeatureData(nullptr, 0, false);
+    if (size == 0 && !items.CurrentExpertColorItem()) break;
+    std::string block(size_t(-size), '\0');
+    if (size < 0) items.getPostscriptFeatureData(reinterpret_cast<unsigned char*>(block.data()), -size, true);
+    blocks.push_back(block);
+  }
+  ASSERT_EQ(blocks.size(), 4u);
+  EXPECT_EQ(blocks[1], "%%BeginFeature: *QWPureBlack On\n/QWPB true def\n%%EndFeature\n");
+  EXPECT_EQ(blocks[2],
+            "%%BeginFeature: *QWRGBOverride SRGB\n /KQZsetDynamicOption where\n"
+            "        { pop (*QWRGBOverride) (SRGB) KQZsetDynamicOption } if\n%%EndFeature\n");
+  auto* plainBlack = static_cast<PPDXPopupControl*>(list->getIndexPPDControl(kPureBlackIndex));
+  plainBlack->SetValue(2);
+  list->findByKeyword("*QWPureBlack")->setValue(1);
+  PigmoraPPDItem twin(plainBlack);
+  EXPECT_EQ(list->itemPostScript(list->findByKeyword("*QWPureBlack"), nullptr, 0),
+            -int32_t(std::string("%%BeginFeature: *QWPureBlack On\n/QWPB true def\n%%EndFeature\n").size()));
+  EXPECT_EQ(plainBlack->GetValue(), 2) << "the twin keeps the PPD's own choice";
+}
+
+TEST_F(ColourServer, AnotherFetchReconcilesTheServersPopUps) {
+  start(ColourOffice());
+  ExpertColorFeatures& items = Features();
+  StartFetch(items);
+  AwaitFetch(items);
+  ServerList(items)->findByKeyword("*QWPureBlack")->setValue(2);
+  const int32_t controls = model->GetControls()->Size();
+  StartFetch(items);
+  AwaitFetch(items);
+  ASSERT_NE(ServerList(items), nullptr);
+  EXPECT_EQ(model->GetControls()->Size(), controls) << "no second pop-up per key";
+  EXPECT_STREQ(ServerList(items)->findByKeyword("*QWPureBlack")->getValueKeyword(), "Off")
+      << "the user's choice stays while the server offers it";
+}
+
+TEST_F(ColourServer, DeviceLinksOfTheSelectedSourceAndOutput) {
+  start(ColourOffice());
+  const std::string ppd = models.Write(ColourPPD(ColorMode() + PopupDecl("*QWPureBlack", "Black", {{"On", "On", ""}}, "On") +
+                                                   "*%VEKSpecialOption *DeviceLink: True\n"), "links.ppd");
+  ExpertColorFeatures& items = Features(ppd);
+  EXPECT_TRUE(items.hasDeviceLinkOption());
+  StartFetch(items);
+  AwaitFetch(items);
+  PigmoraBIDIItemList* list = ServerList(items);
+  ASSERT_NE(list, nullptr);
+  ASSERT_NE(list->getDeviceLinks(), nullptr);
+  PigmoraItem* source = list->findByKeyword("*QWRGBOverride");  // NONE, SRGB, ADOBE
+  PigmoraItem* output = list->findByKeyword("*QWOutProfile");   // Default, Plain, Glossy
+  PigmoraItem* simulation = list->findByKeyword("*QWSimulation");
+  ASSERT_TRUE(source && output && simulation);
+  struct Case {
+    uint32_t source, output;
+    const char* name;
+  } cases[] = {{2, 2, "sRGB to plain paper"}, {2, 1, nullptr}, {3, 2, nullptr}, {1, 2, nullptr},
+               {3, 1, nullptr}};  // ADOBE to Default exists, but has no localized name
+  for (const Case& c : cases) {
+    source->setValue(c.source);
+    output->setValue(c.output);
+    const char* name = items.RGBSeparationDeviceLinkExists(source, output);
+    if (c.name)
+      EXPECT_STREQ(name, c.name) << c.source << "/" << c.output;
+    else
+      EXPECT_EQ(name, nullptr) << c.source << "/" << c.output;
+  }
+  EXPECT_EQ(items.CYMKSimulationDeviceLinkExists(simulation, output), nullptr);
+  EXPECT_EQ(items.RGBSeparationDeviceLinkExists(nullptr, output), nullptr);
+}
+
+TEST_F(ColourServer, FetchErrorsReachTheErrorFieldAndThePane) {
+  struct Case {
+    const char* name;
+    std::function<void(printserver::ServerData&)> change;
+    bool listening;
+    uint32_t error;
+  } cases[] = {
+      {"nothing listening", [](printserver::ServerData&) {}, false, kPigmoraConnErr},
+      {"no colour product", [](printserver::ServerData& d) { d.features.pop_back(); }, true, kPigmoraNotSupportedErr},
+      {"no device", [](printserver::ServerData& d) { d.devices.clear(); }, true, kPigmoraDeviceErr},
+      {"refused session", [](printserver::ServerData& d) { d.colourServices = false; }, true, kPigmoraSessionErr},
+  };
+  for (const Case& c : cases) {
+    printserver::ServerData data = ColourOffice();
+    c.change(data);
+    start(data);
+    if (!c.listening) server_->stop();
+    headless::ClearPostedEvents();
+    ExpertColorFeatures& items = Features();
+    const UInt32 generation = StartFetch(items);
+    AwaitFetch(items);
+    EXPECT_EQ(items.getPigmoraErr(), c.error) << c.name;
+    EXPECT_EQ(items.getExpertColorFeatures(), nullptr) << c.name;
+    const std::vector<std::string> events = EventsOf(generation);
+    EXPECT_NE(std::find(events.begin(), events.end(), "error " + std::to_string(c.error)), events.end()) << c.name;
+    EXPECT_EQ(events.back(), "done") << c.name;
+    features.reset();
+    server_->stop();
+    server_.reset();
+  }
+}
+
+TEST_F(ColourServer, AFetchReplacedOrCancelledLeavesNoTrace) {
+  startWith([](printserver::PrintServerConfig& config) {
+    config.data = ColourOffice();
+    config.replyDelayMs = 20;
+  });
+  ExpertColorFeatures& items = Features();
+  const UInt32 first = StartFetch(items);
+  std::this_thread::sleep_for(50ms);
+  const UInt32 second = StartFetch(items);
+  EXPECT_EQ(second, first + 1);
+  AwaitFetch(items);
+  EXPECT_EQ(items.getPigmoraErr(), 0u);
+  EXPECT_NE(ServerList(items), nullptr);
+  for (EventRef event : headless::PostedEvents()) {
+    const UInt32 generation = GetEventQueryGeneration(event);
+    EXPECT_TRUE(generation == first || generation == second);
+    EXPECT_EQ(items.isCurrentEvent(event), generation == second) << "the replaced fetch's events are stale";
+  }
+  EXPECT_EQ(EventsOf(second).back(), "done");
+
+  // A cancel by the pane: no error, and none of the fetch's events are
+  // current any more.
+  const UInt32 third = StartFetch(items);
+  std::this_thread::sleep_for(30ms);
+  items.cancelExpertColorFeaturesAsync();
+  EXPECT_EQ(items.getPigmoraErr(), 0u);
+  EXPECT_EQ(items.currentFetch(), 0u);
+  EXPECT_EQ(items.getExpertColorFeatures(), nullptr);
+  EXPECT_NE(third, 0u);
+  for (EventRef event : headless::PostedEvents()) EXPECT_FALSE(items.isCurrentEvent(event));
+}
+
+}  // namespace
