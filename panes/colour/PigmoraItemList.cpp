@@ -22,22 +22,27 @@ PigmoraItemList::~PigmoraItemList() {
   deleteAll();
 }
 
-PigmoraItem* PigmoraItemList::findByItemName(const char* name) {
-  if (!name) return nullptr;
-  for (PigmoraItem* item = firstItem(); item; item = item->next()) {
-    const char* itemName = item->getFeatureDisplayName();
-    if (itemName && std::strcmp(itemName, name) == 0) return item;
+namespace {
+
+// The first item whose text (display name or keyword) equals text.
+template <typename Text>
+PigmoraItem* FindBy(PigmoraItemList& list, const char* text, Text textOf) {
+  if (!text) return nullptr;
+  for (PigmoraItem* item = list.firstItem(); item; item = item->next()) {
+    const char* own = textOf(*item);
+    if (own && std::strcmp(own, text) == 0) return item;
   }
   return nullptr;
 }
 
+}  // namespace
+
+PigmoraItem* PigmoraItemList::findByItemName(const char* name) {
+  return FindBy(*this, name, [](PigmoraItem& item) { return item.getFeatureDisplayName(); });
+}
+
 PigmoraItem* PigmoraItemList::findByKeyword(const char* keyword) {
-  if (!keyword) return nullptr;
-  for (PigmoraItem* item = firstItem(); item; item = item->next()) {
-    const char* itemKeyword = item->getFeatureKeyword();
-    if (itemKeyword && std::strcmp(itemKeyword, keyword) == 0) return item;
-  }
-  return nullptr;
+  return FindBy(*this, keyword, [](PigmoraItem& item) { return item.getFeatureKeyword(); });
 }
 
 bool PigmoraItemList::featureIsAvailable(const char* keyword) { return findByKeyword(keyword) != nullptr; }

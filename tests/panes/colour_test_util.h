@@ -6,21 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "../foundation/ppd_parser_util.h"
 #include "../platform/cf_test_util.h"
+#include "../support/temp_directory.h"
 #include "PigmoraItem.h"
 #include "PigmoraItemList.h"
-#include "../support/temp_directory.h"
+#include "injected_entries.h"
 #include "platform/cfowned.h"
 #include "platform/printing.h"
 #include "plugin/Identity.h"
 #include "plugin/PDEBundle.h"
-#include "ticket/InjectionFile.h"
 
 namespace colour_test {
 
@@ -160,20 +158,8 @@ class TempHome {
 // The fragments of the injection file the print-settings ticket names under
 // the plug-in's data key, as "site: bytes"; empty when there is no such item.
 inline std::vector<std::string> Injected(PMTicketRef settings) {
-  std::vector<std::string> out;
   CFOwned<CFStringRef> key(CreatePostscriptDataFileKey());
-  CFStringRef path = nullptr;
-  if (!settings || PMTicketGetCFString(settings, kPMTopLevel, kPMTopLevel, key.get(), &path) != noErr) return out;
-  std::ifstream in(utf8(path), std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  const std::string file = bytes.str();
-  Owned<CFDataRef> data(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(file.data()), CFIndex(file.size())));
-  std::vector<InjectionEntry> entries;
-  EXPECT_TRUE(ReadInjectionFileData(data, entries)) << file;
-  for (const InjectionEntry& e : entries)
-    out.push_back(std::to_string(e.site) + ": " + std::string(e.bytes.begin(), e.bytes.end()));
-  return out;
+  return InjectedEntries(settings, key.get());
 }
 
 }  // namespace colour_test

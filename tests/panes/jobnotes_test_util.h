@@ -20,6 +20,7 @@
 #include "UI_EditControl.h"
 #include "UI_JobNotesBrowser.h"
 #include "VEKJobNoteList.h"
+#include "injected_entries.h"
 #include "plugin/PDEBundle.h"
 #include "ppd/PPDXJobNote.h"
 #include "ticket/InjectionFile.h"
@@ -119,20 +120,6 @@ inline const CFStringRef kBundleID = CFSTR("com.vek.print.pde.TorvoJobNotes");
 
 // The fragments of the injection file the print-settings ticket names under
 // the data key, as "site: bytes"; empty when there is no such item.
-inline std::vector<std::string> Injected(PMTicketRef settings) {
-  std::vector<std::string> out;
-  CFStringRef path = nullptr;
-  if (!settings || PMTicketGetCFString(settings, kPMTopLevel, kPMTopLevel, kDataKey, &path) != noErr) return out;
-  std::ifstream in(utf8(path), std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  const std::string file = bytes.str();
-  Owned<CFDataRef> data(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(file.data()), CFIndex(file.size())));
-  std::vector<InjectionEntry> entries;
-  EXPECT_TRUE(ReadInjectionFileData(data, entries)) << file;
-  for (const InjectionEntry& e : entries)
-    out.push_back(std::to_string(e.site) + ": " + std::string(e.bytes.begin(), e.bytes.end()));
-  return out;
-}
+inline std::vector<std::string> Injected(PMTicketRef settings) { return InjectedEntries(settings, kDataKey); }
 
 }  // namespace jobnotes_test
