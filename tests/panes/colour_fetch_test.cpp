@@ -128,6 +128,35 @@ TEST_F(ColourFetch, DeletingTheItemsWhileAFetchRunsStopsIt) {
   EXPECT_EQ(handler.generation(), 0u);
 }
 
+TEST_F(ColourFetch, TheExpertWalkHandsEachItemOutOnce) {
+  Document three = models.Parse(ColourPPD(
+      ColorMode() + PopupDecl("*QWRGBSep", "Separation", {{"Output", "Output", "/S def"}}, "Output") +
+      PopupDecl("*QWSpotColors", "Spot", {{"On", "On", ""}}, "") + PopupDecl("*QWPureBlack", "Black", kOnOff, "On")));
+  ExpertColorFeatures features(three.get(), false, nullptr, true, true, nullptr);
+  PigmoraItemList* list = features.getExpertColorFeatures();
+  ASSERT_NE(list, nullptr);
+  const int32_t first = features.getPostscriptFeatureData(nullptr, 0, false);
+  EXPECT_LT(first, 0);
+  EXPECT_EQ(features.CurrentExpertColorItem(), nullptr) << "a size query leaves the cursor before the item";
+  std::string bytes(size_t(-first), '\0');
+  EXPECT_EQ(features.getPostscriptFeatureData(reinterpret_cast<unsigned char*>(bytes.data()), -first, true), -first);
+  EXPECT_EQ(bytes, "%%BeginFeature: *QWRGBSep Output\n/S def\n%%EndFeature\n");
+  EXPECT_EQ(features.CurrentExpertColorItem(), list->firstItem());
+  // The spot colours have nothing selected: 0 with the cursor on them.
+  EXPECT_EQ(features.getPostscriptFeatureData(nullptr, 0, false), 0);
+  EXPECT_EQ(features.CurrentExpertColorItem(), list->firstItem()->next());
+  EXPECT_LT(features.getPostscriptFeatureData(nullptr, 0, true), 0);
+  EXPECT_EQ(features.getPostscriptFeatureData(nullptr, 0, false), 0);
+  EXPECT_EQ(features.CurrentExpertColorItem(), nullptr) << "the walk is over";
+  EXPECT_EQ(features.getCurrentExpertColorItem(), list->firstItem()) << "the next walk starts again";
+  EXPECT_EQ(features.PrevItem(), nullptr);
+  EXPECT_EQ(features.NextExpertColorItem(), nullptr);
+  features.FirstExpertColorItem();
+  features.resetFeatures();
+  EXPECT_EQ(features.CurrentExpertColorItem(), nullptr);
+  EXPECT_EQ(features.getPostscriptFeatureData(nullptr, 0, false), 0);
+}
+
 // The window of the pane, with the place of the chasing arrows.
 class ProgressWindow {
  public:
