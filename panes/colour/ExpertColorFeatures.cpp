@@ -210,6 +210,7 @@ void ExpertColorFeatures::resetFeatures() {
 }
 
 uint32_t ExpertColorFeatures::getPigmoraErr() {
+  if (isFetching()) return kPigmoraNoErr;
   if (mError != kPigmoraNoErr) return mError;
   return mExpertList ? mExpertList->getPigmoraErr() : uint32_t(kPigmoraNoErr);
 }

@@ -86,11 +86,12 @@ class ExpertColorFeatures {
   // Drops the expert items: the list and the expert cursor become none.
   void resetFeatures();
 
-  // The expert list; none while there is none (and while a fetch runs).
-  PigmoraItemList* getExpertColorFeatures() { return mExpertList.get(); }
+  // The expert list; none while there is none, and while a fetch runs.
+  PigmoraItemList* getExpertColorFeatures() { return isFetching() ? nullptr : mExpertList.get(); }
   // The pane items; none when the model had no expert colour items.
   PigmoraPaneItemList* getPigmoraPaneFeatures() { return mPaneList.get(); }
-  // The error field when set, else the expert list's error, else 0.
+  // The error field when set, else the expert list's error, else 0; 0
+  // while a fetch runs.
   uint32_t getPigmoraErr();
   void setPigmoraErr(uint32_t error) { mError = error; }
   void setAsyncMode(bool async) { mAsync = async; }
