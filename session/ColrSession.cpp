@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "session/CallTicket.h"
 #include "session/Localization.h"
 
 namespace {
@@ -35,13 +36,17 @@ int32_t ColrSession::StartOpen(MeltrinTicket* ticket) {
                           &mSessionHandle, ticket);
 }
 
-int32_t ColrSession::SendClose() { return COLR_closeSession(&mSessionHandle, nullptr); }
+int32_t ColrSession::SendClose() {
+  return RunCall(OwnerCallTicket(), [&](MeltrinTicket* ticket) { return COLR_closeSession(&mSessionHandle, ticket); });
+}
 
 int16_t ColrSession::ServiceResult(int32_t result) const { return ColourProfileResult(result); }
 
 bool ColrSession::DescriptionToProfileID(const char* description, char* id) {
   char* text = nullptr;
-  int8_t result = ColourProfileResult(ICCM_mapDescriptionToProfile(&mSessionHandle, description, &text, nullptr));
+  int8_t result = ColourProfileResult(RunCall(OwnerCallTicket(), [&](MeltrinTicket* ticket) {
+    return ICCM_mapDescriptionToProfile(&mSessionHandle, description, &text, ticket);
+  }));
   ClientText found(text);
   if (id == nullptr) return result == 0;
   bool mapped = result == 0 && (!found || CopyName(id, found.get()));
@@ -57,8 +62,9 @@ bool ColrSession::GetDeviceLinkNameByKeywords(const char* source, const char* de
     return false;
   }
   char* text = nullptr;
-  int8_t result = ColourProfileResult(
-      ICCM_doesDeviceLinkProfileExist(&mSessionHandle, sourceId, destinationId, kDeviceLinkLimit, &text, nullptr));
+  int8_t result = ColourProfileResult(RunCall(OwnerCallTicket(), [&](MeltrinTicket* ticket) {
+    return ICCM_doesDeviceLinkProfileExist(&mSessionHandle, sourceId, destinationId, kDeviceLinkLimit, &text, ticket);
+  }));
   ClientText name(text);
   if (result != 0 || !name || linkName == nullptr || !CopyName(linkName, name.get())) return false;
   Localization* localization = Localizer();

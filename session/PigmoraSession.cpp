@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "session/CallTicket.h"
 #include "session/Localization.h"
 #include "session/Vestrona.h"
 
@@ -40,7 +41,7 @@ PigmoraSession::~PigmoraSession() {
 int16_t PigmoraSession::OpenSession(const char* name) {
   FinishPendingOpen();
   KeepOpenName(name);
-  int16_t result = ServiceResult(StartOpen(nullptr));
+  int16_t result = ServiceResult(RunCall(OwnerCallTicket(), [&](MeltrinTicket* ticket) { return StartOpen(ticket); }));
   mLastResult = result;
   if (result == 0) mOpen = true;
   return result;
@@ -105,18 +106,26 @@ int32_t PigmoraSession::StartOpen(MeltrinTicket* ticket) {
   return CLDF_openSession(ServerHandle(), mDeviceName, "", "", "", "", kOpenMode, &mSessionHandle, ticket);
 }
 
-int32_t PigmoraSession::SendClose() { return CLDF_closeSession(&mSessionHandle, nullptr); }
+int32_t PigmoraSession::SendClose() {
+  return RunCall(OwnerCallTicket(), [&](MeltrinTicket* ticket) { return CLDF_closeSession(&mSessionHandle, ticket); });
+}
+
+int32_t PigmoraSession::NextKey() {
+  return RunCall(OwnerCallTicket(), [&](MeltrinTicket* ticket) { return CLDF_setNextKey(&mSessionHandle, ticket); });
+}
 
 int16_t PigmoraSession::ServiceResult(int32_t result) const { return ColourSettingsResult(result); }
 
 uint8_t PigmoraSession::GetColorSettings() {
   Localization* localization = Localizer();
   bool refused = false;
-  uint8_t result = ColourSettingsResult(CLDF_setNextKey(&mSessionHandle, nullptr));
+  uint8_t result = ColourSettingsResult(NextKey());
   for (int32_t walked = 0; result == kPigmoraOK; ++walked) {
     if (walked == kMaxKeys) return kPigmoraRefused;
     char key[kCldfKeySize] = {};
-    result = ColourSettingsResult(CLDF_getCurrentKey(&mSessionHandle, key, nullptr));
+    result = ColourSettingsResult(RunCall(OwnerCallTicket(), [&](MeltrinTicket* ticket) {
+      return CLDF_getCurrentKey(&mSessionHandle, key, ticket);
+    }));
     if (result != kPigmoraOK) return result;
     if (AcceptableKey(key)) {
       result = ReadKey(key, localization, refused);
@@ -124,7 +133,7 @@ uint8_t PigmoraSession::GetColorSettings() {
     } else {
       refused = true;
     }
-    result = ColourSettingsResult(CLDF_setNextKey(&mSessionHandle, nullptr));
+    result = ColourSettingsResult(NextKey());
   }
   return result == kPigmoraNoMore && refused ? kPigmoraRefused : result;
 }
@@ -137,7 +146,8 @@ uint8_t PigmoraSession::ReadKey(const char* key, Localization* localization, boo
 
   // The default's result is not looked at: a missing default is empty.
   char* text = nullptr;
-  CLDF_getDefaultValue(&mSessionHandle, &text, nullptr);
+  RunCall(OwnerCallTicket(),
+          [&](MeltrinTicket* ticket) { return CLDF_getDefaultValue(&mSessionHandle, &text, ticket); });
   ClientText defaultValue(text);
   if (defaultValue && !Printable(defaultValue.get(), kMaxValueLength)) {
     refused = true;
@@ -147,7 +157,9 @@ uint8_t PigmoraSession::ReadKey(const char* key, Localization* localization, boo
 
   for (int32_t walked = 0;; ++walked) {
     text = nullptr;
-    uint8_t result = ColourSettingsResult(CLDF_getNextValue(&mSessionHandle, &text, nullptr));
+    uint8_t result = ColourSettingsResult(RunCall(OwnerCallTicket(), [&](MeltrinTicket* ticket) {
+      return CLDF_getNextValue(&mSessionHandle, &text, ticket);
+    }));
     ClientText value(text);
     if (result == kPigmoraNoMore) break;
     if (result != kPigmoraOK) return result;

@@ -112,6 +112,8 @@ class PigmoraSession : public SessionBasedClass {
   virtual int16_t ServiceResult(int32_t result) const;
 
   uint8_t ReadKey(const char* key, Localization* localization, bool& refused);
+  // The walk's step to the next key, on the owner's call ticket.
+  int32_t NextKey();
 
   CString mDeviceName;
   KeywordMap mKeywords;

@@ -31,10 +31,10 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kKeys = 16;
 constexpr int kValues = 8;
-const char* const kExpertKeys[kKeys] = {
-    "*QWRGBOverride", "*QWColorRendDict", "*QWSimulation",  "*QWOutProfile",   "*QWRGBSep",     "*QWSimSpeed",
-    "*QWSpotColors",  "*QWPureBlack",     "*QWBlkOvpStyle", "*QWBlkOverprint", "*QWPaperSim",   "*QWBlkOvpCtrl",
-    "*QWProofProfile", "*QWRGBOtherGamma", "*QWRGBOtherWtPt", "*QWRGBOtherPhos"};
+const char* const kExpertKeys[kKeys] = {"*QWRGBOverride",  "*QWColorRendDict", "*QWSimulation",   "*QWOutProfile",
+                                        "*QWRGBSep",       "*QWSimSpeed",      "*QWSpotColors",   "*QWPureBlack",
+                                        "*QWBlkOvpStyle",  "*QWBlkOverprint",  "*QWPaperSim",     "*QWBlkOvpCtrl",
+                                        "*QWProofProfile", "*QWRGBOtherGamma", "*QWRGBOtherWtPt", "*QWRGBOtherPhos"};
 
 std::string Value(int i) { return "V" + std::to_string(i + 1); }
 
@@ -102,8 +102,8 @@ class Bench {
     return config;
   }
   VEKPPD* Model() {
-    CFURLRef url = CFURLCreateFromFileSystemRepresentation(
-        nullptr, reinterpret_cast<const UInt8*>(path.c_str()), CFIndex(path.string().size()), false);
+    CFURLRef url = CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.c_str()),
+                                                           CFIndex(path.string().size()), false);
     auto* model = new VEKPPD(url, _PARSE_OPTIONS_(kParseOrphans | kParseHidden), nullptr);
     CFRelease(url);
     return model;

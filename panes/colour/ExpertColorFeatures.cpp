@@ -82,8 +82,11 @@ class ExpertColorFeaturesThread : public VEKThread {
     mList.reset();  // a fetch that was stopped keeps what it built to itself
   }
   // Its progress answers 1001 from now on, so the build stops at its next
-  // step.
-  void cancelProc() override { mProgress.user_cancel(); }
+  // step, and the server call in flight ends.
+  void cancelProc() override {
+    mProgress.user_cancel();
+    mGate.CancelCalls();
+  }
 
  private:
   QueryGate mGate;
@@ -96,8 +99,8 @@ class ExpertColorFeaturesThread : public VEKThread {
   std::unique_ptr<PigmoraItemList> mList;
 };
 
-ExpertColorFeatures::ExpertColorFeatures(VEKPPD* model, bool useServer, const char* serverName, bool fetch,
-                                         bool async, PigmoraProgressHandler* handler)
+ExpertColorFeatures::ExpertColorFeatures(VEKPPD* model, bool useServer, const char* serverName, bool fetch, bool async,
+                                         PigmoraProgressHandler* handler)
     : mHandler(handler), mAsync(async) {
   if (!model) {
     mError = kPigmoraPPDInitErr;
@@ -271,14 +274,12 @@ bool ExpertColorFeatures::NextLine(Next next, CFMutableStringRef title, CFMutabl
   return false;
 }
 
-bool ExpertColorFeatures::getExpertColorFeatureInfo(CFMutableStringRef title, CFMutableStringRef value,
-                                                    bool& enabled) {
+bool ExpertColorFeatures::getExpertColorFeatureInfo(CFMutableStringRef title, CFMutableStringRef value, bool& enabled) {
   if (!mExpertList) return false;
   return NextLine([this] { return getCurrentExpertColorItem(); }, title, value, enabled);
 }
 
-bool ExpertColorFeatures::getPigmoraPaneFeatureInfo(CFMutableStringRef title, CFMutableStringRef value,
-                                                    bool& enabled) {
+bool ExpertColorFeatures::getPigmoraPaneFeatureInfo(CFMutableStringRef title, CFMutableStringRef value, bool& enabled) {
   if (!mPaneList) return false;
   return NextLine([this] { return getCurrentPigmoraItem(); }, title, value, enabled);
 }
@@ -314,13 +315,15 @@ const char* LinkName(CFStringRef name, char* buffer, size_t size) {
 const char* ExpertColorFeatures::RGBSeparationDeviceLinkExists(PigmoraItem* source, PigmoraItem* output) {
   auto* served = dynamic_cast<PigmoraBIDIItemList*>(mExpertList.get());
   if (!served || !source || !output) return nullptr;
-  return LinkName(served->RGBDeviceLinkExists(dynamic_cast<PigmoraPPDItem*>(source), dynamic_cast<PigmoraPPDItem*>(output)),
-                  mRGBLinkName, sizeof mRGBLinkName);
+  return LinkName(
+      served->RGBDeviceLinkExists(dynamic_cast<PigmoraPPDItem*>(source), dynamic_cast<PigmoraPPDItem*>(output)),
+      mRGBLinkName, sizeof mRGBLinkName);
 }
 
 const char* ExpertColorFeatures::CYMKSimulationDeviceLinkExists(PigmoraItem* source, PigmoraItem* output) {
   auto* served = dynamic_cast<PigmoraBIDIItemList*>(mExpertList.get());
   if (!served || !source || !output) return nullptr;
-  return LinkName(served->CMYKDeviceLinkExists(dynamic_cast<PigmoraPPDItem*>(source), dynamic_cast<PigmoraPPDItem*>(output)),
-                  mCMYKLinkName, sizeof mCMYKLinkName);
+  return LinkName(
+      served->CMYKDeviceLinkExists(dynamic_cast<PigmoraPPDItem*>(source), dynamic_cast<PigmoraPPDItem*>(output)),
+      mCMYKLinkName, sizeof mCMYKLinkName);
 }

@@ -4,29 +4,29 @@
 #include <mutex>
 
 const char* const gPigmoraKeywords[kPigmoraKeywordCount] = {
-    "",                   // 0: unused, so that the keywords count from 1
-    "*QWRGBOverride",     // 1
-    "*QWColorRendDict",   // 2
-    "*QWSimulation",      // 3
-    "*QWOutProfile",      // 4
-    "*QWRGBSep",          // 5
-    "*QWSimSpeed",        // 6
-    "*QWSpotColors",      // 7
-    "*QWPureBlack",       // 8
-    "*QWBlkOvpStyle",     // 9
-    "*QWBlkOverprint",    // 10
-    "*QWPaperSim",        // 11
-    "*QWBlkOvpCtrl",      // 12
-    "*QWProofProfile",    // 13
-    "*QWRGBOtherGamma",   // 14
-    "*QWRGBOtherWtPt",    // 15
-    "*QWRGBOtherPhos",    // 16
-    "*QWColorMode",       // 17
-    "*QWSeparations",     // 18
-    "*QWBrightness",      // 19
-    "*QWImageSmooth",     // 20
-    "*QWSubstColors",     // 21
-    "*QWHPBlack",         // 22
+    "",                  // 0: unused, so that the keywords count from 1
+    "*QWRGBOverride",    // 1
+    "*QWColorRendDict",  // 2
+    "*QWSimulation",     // 3
+    "*QWOutProfile",     // 4
+    "*QWRGBSep",         // 5
+    "*QWSimSpeed",       // 6
+    "*QWSpotColors",     // 7
+    "*QWPureBlack",      // 8
+    "*QWBlkOvpStyle",    // 9
+    "*QWBlkOverprint",   // 10
+    "*QWPaperSim",       // 11
+    "*QWBlkOvpCtrl",     // 12
+    "*QWProofProfile",   // 13
+    "*QWRGBOtherGamma",  // 14
+    "*QWRGBOtherWtPt",   // 15
+    "*QWRGBOtherPhos",   // 16
+    "*QWColorMode",      // 17
+    "*QWSeparations",    // 18
+    "*QWBrightness",     // 19
+    "*QWImageSmooth",    // 20
+    "*QWSubstColors",    // 21
+    "*QWHPBlack",        // 22
 };
 
 ExpertColorKeywords::IndexRecord ExpertColorKeywords::gKeywordsIndex[kPigmoraKeywordCount] = {};

@@ -14,11 +14,11 @@
 // Table indexes with a role of their own.
 enum PigmoraKeywordIndex : int16_t {
   kPigmoraNoKeyword = -1,
-  kRGBOverrideIndex = 1,       // "*QWRGBOverride": the RGB source
-  kColorRendDictIndex = 2,     // "*QWColorRendDict"
-  kSimulationIndex = 3,        // "*QWSimulation": the CMYK simulation
-  kOutProfileIndex = 4,        // "*QWOutProfile": the output profile
-  kLastDynamicIndex = 4,       // 1 to 4 go to the printer as dynamic options
+  kRGBOverrideIndex = 1,    // "*QWRGBOverride": the RGB source
+  kColorRendDictIndex = 2,  // "*QWColorRendDict"
+  kSimulationIndex = 3,     // "*QWSimulation": the CMYK simulation
+  kOutProfileIndex = 4,     // "*QWOutProfile": the output profile
+  kLastDynamicIndex = 4,    // 1 to 4 go to the printer as dynamic options
   kRGBSepIndex = 5,
   kSimSpeedIndex = 6,
   kSpotColorsIndex = 7,
@@ -28,11 +28,11 @@ enum PigmoraKeywordIndex : int16_t {
   kPaperSimIndex = 11,
   kBlkOvpCtrlIndex = 12,
   kProofProfileIndex = 13,
-  kRGBOtherGammaIndex = 14,    // 14 to 16: the custom RGB source
+  kRGBOtherGammaIndex = 14,  // 14 to 16: the custom RGB source
   kRGBOtherWtPtIndex = 15,
   kRGBOtherPhosIndex = 16,
   kLastExpertIndex = 16,
-  kColorModeIndex = 17,        // "*QWColorMode"
+  kColorModeIndex = 17,  // "*QWColorMode"
   kLastKeywordIndex = 22,
 };
 

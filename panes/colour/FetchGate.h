@@ -6,7 +6,8 @@
 // and the fetch, which may still be waiting for the server, reaches nothing
 // of the pane's again. A fetch on the caller's thread passes straight
 // through. Network calls are made outside the gate, so that stopping a
-// fetch never waits for one.
+// fetch never waits for one; a fetch on a worker makes them on the gate's
+// call ticket, through which stopping the fetch aborts the call in flight.
 //
 // GatedProgress is the progress handler such a fetch reports to: it passes
 // each report to the pane's handler through the gate, and answers 1001 once
@@ -18,6 +19,7 @@
 #include <functional>
 #include <memory>
 
+#include "session/CallTicket.h"
 #include "threads/BackgroundQuery.h"
 #include "threads/ProgressHandler.h"
 
@@ -27,6 +29,9 @@ class FetchGate {
   // Runs fn unless the gate is shut; whether it ran. Keep fn short and free
   // of network calls.
   virtual bool Enter(const std::function<void()>& fn) = 0;
+  // The ticket the fetch's server calls run on (CallTicket.h); none: they
+  // wait in the client.
+  virtual CallTicket* Calls() { return nullptr; }
 };
 
 // The gate of a fetch on the caller's thread: always open.
@@ -43,9 +48,13 @@ class QueryGate : public FetchGate {
  public:
   explicit QueryGate(std::shared_ptr<QueryAccess> access) : mAccess(std::move(access)) {}
   bool Enter(const std::function<void()>& fn) override { return mAccess->Access(fn); }
+  CallTicket* Calls() override { return &mCalls; }
+  // Aborts the server call in flight; no later call starts. Any thread.
+  void CancelCalls() { mCalls.Cancel(); }
 
  private:
   std::shared_ptr<QueryAccess> mAccess;
+  CallTicket mCalls;
 };
 
 // Threads: the progress calls on the fetch's thread; user_cancel from any.

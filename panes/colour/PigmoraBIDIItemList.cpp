@@ -35,6 +35,10 @@ PigmoraBIDIItemList::PigmoraBIDIItemList(VEKPPD* model, const char* serverName, 
     mValid = initialize();
   else
     setPigmoraErr(result);
+  // A list that is kept outlives its fetch and the fetch's call ticket; one
+  // that is not goes while that ticket still stands, and a stopped fetch's
+  // ticket ends its closing calls at once.
+  if (mValid && mConnection) mConnection->SetCallTicket(nullptr);
 }
 
 PigmoraBIDIItemList::~PigmoraBIDIItemList() {
@@ -75,10 +79,12 @@ uint32_t PigmoraBIDIItemList::setVestronaServerName() {
   char dotted[kTextSize];
   const char* address = mServerName.c_str();
   if (InetToAddr(address) == 0xFFFFFFFFu && ResolveHostToAddrString(address, dotted)) address = dotted;
-  if (!mConnection)
+  if (!mConnection) {
     mConnection.reset(new (std::nothrow) Vestrona(address, kPigmoraCallTimeout));
-  else
+    if (mConnection) mConnection->SetCallTicket(mGate->Calls());
+  } else {
     mConnection->SetTargetServer(address);
+  }
   return mConnection ? uint32_t(kPigmoraNoErr) : uint32_t(kPigmoraVestronaInitErr);
 }
 
@@ -313,7 +319,8 @@ int32_t PigmoraBIDIItemList::itemPostScript(PigmoraItem* item, unsigned char* bu
   // Nothing selected on the server's side: nothing is sent.
   const char* keyword = served->getValueKeyword();
   if (!keyword) return 0;
-  PPDXControl* twinControl = getIndexPPDControl(ExpertColorKeywords::findPigmoraKeywordIdx(served->getFeatureKeyword()));
+  PPDXControl* twinControl =
+      getIndexPPDControl(ExpertColorKeywords::findPigmoraKeywordIdx(served->getFeatureKeyword()));
   if (!twinControl) return 0;
   PigmoraPPDItem twin(twinControl);
   const uint32_t saved = twin.getValue();

@@ -28,8 +28,7 @@ bool Same(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 
 
 }  // namespace
 
-PigmoraData::PigmoraData(PMPrintSession session, VEKPPD* model, VEKJobTicket&, bool useServer,
-                         const char* serverName)
+PigmoraData::PigmoraData(PMPrintSession session, VEKPPD* model, VEKJobTicket&, bool useServer, const char* serverName)
     : mModel(model) {
   if (!model) return;
   mPrinterInfo.reset(new (std::nothrow) PrinterInfoTicket(session));
@@ -102,8 +101,7 @@ bool PigmoraData::VerifyColorModeControl(PPDXPopupControl* control) {
     pair[0]->SetBuffer(keyword);
     pair[1]->SetBuffer(item->UserName());
   }
-  return !mStandardKeyword.Empty() && !mStandardName.Empty() && !mGrayscaleKeyword.Empty() &&
-         !mGrayscaleName.Empty();
+  return !mStandardKeyword.Empty() && !mStandardName.Empty() && !mGrayscaleKeyword.Empty() && !mGrayscaleName.Empty();
 }
 
 // ---- The colour mode ---------------------------------------------------------
@@ -237,7 +235,7 @@ OSStatus PigmoraData::AddExpertFeatures(VEKJobTicket& ticket) {
     const int32_t query = features.getPostscriptFeatureData(nullptr, 0, false);
     if (query == 0) {
       if (!features.CurrentExpertColorItem()) return noErr;  // the walk is over
-      continue;                                               // this item sends nothing
+      continue;                                              // this item sends nothing
     }
     if (query > 0) return paramErr;
     const int32_t length = -query;

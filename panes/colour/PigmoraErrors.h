@@ -10,30 +10,30 @@
 enum PigmoraError : uint32_t {
   kPigmoraNoErr = 0,
   kPigmoraNoBundleErr = 1,
-  kPigmoraPPDInitErr = 2,            // no option model
-  kPigmoraServerNameErr = 3,         // no server name for a server build
-  kPigmoraConnErr = 4,               // the connect to the server failed
+  kPigmoraPPDInitErr = 2,     // no option model
+  kPigmoraServerNameErr = 3,  // no server name for a server build
+  kPigmoraConnErr = 4,        // the connect to the server failed
   kPigmoraPrinterNameErr = 5,
-  kPigmoraNotSupportedErr = 6,       // no colour roll-down or expert item; no colour product
+  kPigmoraNotSupportedErr = 6,  // no colour roll-down or expert item; no colour product
   kPigmoraNIBErr = 7,
   kPigmoraWindowErr = 8,
   kPigmoraItemsListInitErr = 9,
   kPigmoraControlNotFoundErr = 10,
-  kPigmoraVestronaInitErr = 11,      // no server connection object
-  kPigmoraDeviceErr = 12,            // the server lists no device
-  kPigmoraMeltrinFeaturesErr = 13,   // no server-information object
-  kPigmoraSessionErr = 14,           // no colour-settings session
+  kPigmoraVestronaInitErr = 11,     // no server connection object
+  kPigmoraDeviceErr = 12,           // the server lists no device
+  kPigmoraMeltrinFeaturesErr = 13,  // no server-information object
+  kPigmoraSessionErr = 14,          // no colour-settings session
   kPigmoraInvalidItemsListErr = 15,
   kPigmoraRolldownNotFoundErr = 16,  // the model has no group collection
   kPigmoraNoControlsErr = 17,
   kPigmoraItemsNotInitialized = 18,
   kPigmoraPPDErr = 19,
-  kPigmoraMemoryErr = 20,            // out of memory while building items
+  kPigmoraMemoryErr = 20,  // out of memory while building items
   kPigmoraBidiPPDErr = 21,
-  kPigmoraParamErr = 22,             // a device-link step without its items
+  kPigmoraParamErr = 22,  // a device-link step without its items
   kPigmoraHostNotFoundErr = 23,
-  kPigmoraServerErr = 24,            // its text titles the error alert
-  kPigmoraUserCancelErr = 1001,      // the user cancelled a progress step
+  kPigmoraServerErr = 24,        // its text titles the error alert
+  kPigmoraUserCancelErr = 1001,  // the user cancelled a progress step
   kPigmoraGeneralErr = 1002,
 };
 

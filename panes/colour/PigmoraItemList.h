@@ -108,9 +108,9 @@ class PigmoraPPDItemList : public PigmoraItemList {
   PigmoraItem* getNextFeature();
 
  protected:
-  VEKPPD* mModel;              // not owned
+  VEKPPD* mModel;  // not owned
   uint32_t mError = 0;
-  ProgressHandler* mHandler;   // not owned
+  ProgressHandler* mHandler;  // not owned
   PigmoraItem* mCursor = nullptr;
 };
 
@@ -145,7 +145,7 @@ class PigmoraSettings {
 
  private:
   struct Record {
-    PigmoraItem* item;       // not owned
+    PigmoraItem* item;  // not owned
     bool hasKeyword;
     std::string keyword;
   };

@@ -47,10 +47,10 @@ TEST(ColourBidi, OnlyALongerKeywordEndingInBidiIsServerFed) {
 class ColourBidiItems : public ::testing::Test {
  protected:
   void SetUp() override {
-    model = models.Parse(ColourPPD(
-        PopupDecl("*QWRGBOverrideBidi", "RGB Source",
-                  {{"NONE", "None", ""}, {"sRGB", "sRGB", ""}, {"AdobeRGB", "Adobe RGB", ""}}, "sRGB") +
-        PopupDecl("*QWPureBlackBidi", "Black", {{"On", "On", "/PB true def"}, {"Off", "Off", ""}}, "On")));
+    model = models.Parse(
+        ColourPPD(PopupDecl("*QWRGBOverrideBidi", "RGB Source",
+                            {{"NONE", "None", ""}, {"sRGB", "sRGB", ""}, {"AdobeRGB", "Adobe RGB", ""}}, "sRGB") +
+                  PopupDecl("*QWPureBlackBidi", "Black", {{"On", "On", "/PB true def"}, {"Off", "Off", ""}}, "On")));
     ASSERT_TRUE(model->IsValidPPD());
   }
   PPDXControl* Control(const char* keyword) {

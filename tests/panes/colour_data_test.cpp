@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "../foundation/print_session.h"
 #include "../support/temp_folder.h"
 #include "ExpertColorFeatures.h"
 #include "PigmoraData.h"
@@ -25,38 +24,6 @@ using namespace colour_test;
 
 const std::string kExamplePPD = std::string(VEK_EXAMPLES) + "/ppd/TRV9000.PPD";
 const std::vector<Option> kOnOff = {{"On", "On", "/x true def"}, {"Off", "Off", "/x false def"}};
-
-// A print session for a printer whose PPD is the given file, the model the
-// pane would parse from it, and the pane's job ticket.
-class ColourSession {
- public:
-  explicit ColourSession(const std::string& ppd, const char* printer = "Office")
-      : session(printer, ppd.c_str()), settings(session), key(CreatePostscriptDataFileKey()), job(&settings, key) {
-    ColourBundle();
-    model.reset(SetupPPD(session, CFSTR("com.vek.print.pde.Pigmora")));
-  }
-  std::unique_ptr<PigmoraData> Data() {
-    return std::make_unique<PigmoraData>(session, model.get(), job, false, nullptr);
-  }
-  // What the pane's Sync writes: the colour mode, the PostScript (its
-  // status), the model and the injection file.
-  OSStatus Sync(PigmoraData& data) {
-    CFStringRef id = GetBundleID();
-    data.SaveSettingsToJobTicket(&settings, id);
-    const OSStatus status = data.OutPostscriptData(job);
-    if (status != noErr) return status;
-    job.SavePPD(model.get(), id);
-    EXPECT_TRUE(job.Save(id));
-    return noErr;
-  }
-  std::vector<std::string> Entries() { return Injected(session.Settings()); }
-
-  TestPrintSession session;
-  PrintSettingsTicket settings;
-  CFOwned<CFStringRef> key;
-  VEKJobTicket job;
-  Document model;
-};
 
 class ColourData : public ::testing::Test {
  protected:
@@ -92,7 +59,9 @@ TEST_F(ColourData, TheColourModePopUpDecidesWhetherThePaneApplies) {
     std::vector<Option> items;
     bool valid;
   } cases[] = {
-      {"standard, gray and default", {{"CMYK", "Colour", ""}, {"GRAY", "Grey", ""}, {"QWColorModeDEF", "Def", ""}}, true},
+      {"standard, gray and default",
+       {{"CMYK", "Colour", ""}, {"GRAY", "Grey", ""}, {"QWColorModeDEF", "Def", ""}},
+       true},
       {"all four", {{"CMYK", "Colour", ""}, {"Grayscale", "Grey", ""}, {"Expert", "Expert", ""}}, true},
       {"another keyword", {{"CMYK", "Colour", ""}, {"Grayscale", "Grey", ""}, {"Sepia", "Sepia", ""}}, false},
       {"standard only", {{"CMYK", "Colour", ""}}, false},
@@ -130,10 +99,10 @@ TEST_F(ColourData, ThePaneNeedsTheScrollPaneAndTheColourRollDown) {
 }
 
 TEST_F(ColourData, SetColorModeSelectsThePPDsSpelling) {
-  ColourSession dialog(Write(PopupDecl("*QWColorMode", "Colour Mode",
-                                       {{"QWColorModeDEF", "Default", ""}, {"CMYK", "Colour", ""}, {"GRAY", "Grey", ""}},
-                                       "QWColorModeDEF") +
-                             PopupDecl("*QWPureBlack", "Black", kOnOff, "On")));
+  ColourSession dialog(Write(
+      PopupDecl("*QWColorMode", "Colour Mode",
+                {{"QWColorModeDEF", "Default", ""}, {"CMYK", "Colour", ""}, {"GRAY", "Grey", ""}}, "QWColorModeDEF") +
+      PopupDecl("*QWPureBlack", "Black", kOnOff, "On")));
   auto data = dialog.Data();
   ASSERT_TRUE(data->IsValid());
   EXPECT_STREQ(data->GrayscaleKeyword(), "GRAY");
@@ -184,7 +153,8 @@ TEST_F(ColourData, TheColourModeIsKeptInTheTicket) {
 }
 
 TEST_F(ColourData, InjectionEntriesComeSuppressionsFirstInTheirOrder) {
-  ColourSession dialog(Write(ColorMode() + PopupDecl("*QWBrightness", "Brightness", {{"Normal", "Normal", "/B 0 def"}}, "Normal") +
+  ColourSession dialog(Write(ColorMode() +
+                             PopupDecl("*QWBrightness", "Brightness", {{"Normal", "Normal", "/B 0 def"}}, "Normal") +
                              PopupDecl("*QWRGBSep", "Separation", {{"Output", "Output", "/S (O) def"}}, "Output") +
                              PopupDecl("*QWPureBlack", "Black", kOnOff, "On")));
   auto data = dialog.Data();
@@ -244,7 +214,8 @@ TEST_F(ColourData, AFeatureThatCannotBeAddedFailsTheOutput) {
 }
 
 TEST_F(ColourData, TheSummaryGivesTheSameLinesEveryTime) {
-  ColourSession dialog(Write(ColorMode() + PopupDecl("*QWBrightness", "Brightness", {{"Normal", "Normal", ""}}, "Normal") +
+  ColourSession dialog(Write(ColorMode() +
+                             PopupDecl("*QWBrightness", "Brightness", {{"Normal", "Normal", ""}}, "Normal") +
                              BooleanDecl("*QWImageSmooth", "Smoothing", true) +
                              PopupDecl("*QWRGBSep", "Separation", {{"Output", "Output", ""}}, "") +
                              PopupDecl("*QWPureBlack", "Black", kOnOff, "On")));
@@ -289,7 +260,8 @@ TEST_F(ColourData, TheExamplePrinterWritesEveryColourSetting) {
   for (const std::string& e : entries) sites += e.substr(0, e.find(':')) + " ";
   EXPECT_EQ(sites, "-9 -9 -9 -9 -9 -9 -9 -9 -9 -9 81 81 81 81 81 81 81 81 81 81 ");
   EXPECT_EQ(entries[0], "-9: *QWColorMode");
-  EXPECT_EQ(entries[10], "81: " + Block("*QWColorMode", "Grayscale", "<</ProcessColorModel /DeviceGray>> setpagedevice"));
+  EXPECT_EQ(entries[10],
+            "81: " + Block("*QWColorMode", "Grayscale", "<</ProcessColorModel /DeviceGray>> setpagedevice"));
   EXPECT_EQ(entries[12], "81: " + Block("*QWImageSmooth", "False", "/QWSmooth false def"));
   long mode = 0;
   CFOwned<CFMutableStringRef> key(CreateClientIdentifier(CFSTR(".ColorMode")));

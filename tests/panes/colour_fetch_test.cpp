@@ -56,7 +56,8 @@ class ColourFetch : public ::testing::Test {
  protected:
   void SetUp() override {
     ColourBundle();
-    model = models.Parse(ColourPPD(ColorMode() + PopupDecl("*QWRGBSep", "Separation", {{"Output", "Output", ""}}, "Output") +
+    model = models.Parse(ColourPPD(ColorMode() +
+                                   PopupDecl("*QWRGBSep", "Separation", {{"Output", "Output", ""}}, "Output") +
                                    PopupDecl("*QWPureBlack", "Black", kOnOff, "On")));
     ASSERT_TRUE(model->IsValidPPD());
   }
@@ -170,7 +171,8 @@ class ProgressWindow {
 };
 
 std::string Caption(PigmoraProgressHandler& handler) {
-  return handler.arrows() && handler.arrows()->caption() ? headless::StateOf(handler.arrows()->caption()).text : "<none>";
+  return handler.arrows() && handler.arrows()->caption() ? headless::StateOf(handler.arrows()->caption()).text
+                                                         : "<none>";
 }
 bool Shown(PigmoraProgressHandler& handler) {
   return handler.arrows() && headless::StateOf(handler.arrows()->arrows()).visible;

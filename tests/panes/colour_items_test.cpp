@@ -19,9 +19,10 @@ class ColourItems : public ::testing::Test {
  protected:
   void SetUp() override {
     model = models.Parse(ColourPPD(
-        PopupDecl("*QWRGBOverride", "RGB Source",
-              {{"NONE", "None", ""}, {"SRGB", "sRGB", "/QWRGB (sRGB) def"}, {"ADOBE", "Adobe RGB", "/QWRGB (A) def"}},
-              "SRGB") +
+        PopupDecl(
+            "*QWRGBOverride", "RGB Source",
+            {{"NONE", "None", ""}, {"SRGB", "sRGB", "/QWRGB (sRGB) def"}, {"ADOBE", "Adobe RGB", "/QWRGB (A) def"}},
+            "SRGB") +
         PopupDecl("*QWPureBlack", "Pure Black", {{"off", "Off", "/PB false def"}, {"ON", "On", "/PB true def"}}, "ON") +
         PopupDecl("*QWSpotColors", "Spot", {{"FALSE", "No", ""}, {"True", "Yes", ""}, {"On", "On", ""}}, "On") +
         PopupDecl("*QWPaperSim", "Paper", {{"Plain", "", "/P def"}}, "Plain") +
@@ -164,8 +165,8 @@ TEST_F(ColourItems, AnItemOnTheWrongKindOfControlHoldsNone) {
   PigmoraPPDItem popup(Control("*QWImageSmooth"));
   PigmoraBooleanItem boolean(Control("*QWRGBOverride"));
   PigmoraPPDItem none(nullptr);
-  for (PigmoraItem* item : {static_cast<PigmoraItem*>(&popup), static_cast<PigmoraItem*>(&boolean),
-                            static_cast<PigmoraItem*>(&none)}) {
+  for (PigmoraItem* item :
+       {static_cast<PigmoraItem*>(&popup), static_cast<PigmoraItem*>(&boolean), static_cast<PigmoraItem*>(&none)}) {
     EXPECT_EQ(item->getPPDXControl(), nullptr);
     item->setValue(1);
     EXPECT_EQ(item->getValue(), 0u);

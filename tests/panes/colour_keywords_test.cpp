@@ -50,9 +50,9 @@ TEST(ColourKeywords, LookupsCompareExactly) {
       {"*QWRGBOtherPhos", 16, 16},
       {"*QWRGBOverride", 1, 1},
       {"*QWSeparations", 18, -1},
-      {"*qwcolormode", -1, -1},           // letter case differs
-      {"*QWRGBOverrideBidi", -1, -1},     // a server-fed keyword must lose "Bidi" first
-      {"*QWRGBOverirde", -1, -1},         // same bytes, same hash, other keyword
+      {"*qwcolormode", -1, -1},        // letter case differs
+      {"*QWRGBOverrideBidi", -1, -1},  // a server-fed keyword must lose "Bidi" first
+      {"*QWRGBOverirde", -1, -1},      // same bytes, same hash, other keyword
       {"QWColorMode", -1, -1},
       {"", -1, -1},
       {nullptr, -1, -1},
@@ -67,8 +67,8 @@ TEST(ColourKeywords, LookupsCompareExactly) {
 
 TEST(ColourErrors, EveryCodeHasItsTextInTheBundle) {
   colour_test::ColourBundle();
-  const uint32_t codes[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
-                            1001, 1002};
+  const uint32_t codes[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11,   12,  13,
+                            14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 1001, 1002};
   for (uint32_t code : codes) {
     const char* key = PigmoraErrors::ErrorKey(code);
     ASSERT_NE(key, nullptr) << code;

@@ -67,8 +67,8 @@ TEST_F(ColourLists, HiddenPaneControlsAreItemsAndTheFilterIsPutBack) {
   ASSERT_NE(rollDown, nullptr);
   PointerList none;
   model->SetupControl(rollDown,
-                      new PPDXBooleanControl("*QWSubstColors", "Substitute", none, false, nullptr, nullptr, 0,
-                                             nullptr, nullptr, 0, false),
+                      new PPDXBooleanControl("*QWSubstColors", "Substitute", none, false, nullptr, nullptr, 0, nullptr,
+                                             nullptr, 0, false),
                       true);
   VEKPPD::Options(kDisplayVisible);
   PigmoraPaneItemList pane(model.get());
@@ -83,8 +83,8 @@ TEST_F(ColourLists, ErrorCodesOfAModelWithoutTheColourRollDown) {
   EXPECT_EQ(noModel.getPPDControlList(), nullptr);
   EXPECT_EQ(noModel.getPigmoraErr(), uint32_t(kPigmoraPPDInitErr));
 
-  Document scrollPane = models.Parse(ColourPPD(PopupDecl("*QWRGBSep", "Sep", {{"Output", "Output", ""}}, "Output"),
-                                               "Scrollpane"));
+  Document scrollPane =
+      models.Parse(ColourPPD(PopupDecl("*QWRGBSep", "Sep", {{"Output", "Output", ""}}, "Output"), "Scrollpane"));
   ASSERT_NE(scrollPane->GetGroups()->Find("TVPigmora", true), nullptr);
   PigmoraPPDItemList experts(scrollPane.get(), true, nullptr);
   EXPECT_FALSE(experts.isValid());
@@ -119,10 +119,9 @@ TEST_F(ColourLists, LookupsByKeywordAndName) {
 }
 
 TEST_F(ColourLists, DefaultsAndTheSnapshot) {
-  Document model = Parse(PopupDecl("*QWRGBSep", "Separation",
-                               {{"Output", "Output", ""}, {"Simulation", "Simulation", ""}}, "Output") +
-                         PopupDecl("*QWPureBlack", "Black", kOnOff, "On") +
-                         PopupDecl("*QWSpotColors", "Spot", kOnOff, "Off"));
+  Document model = Parse(
+      PopupDecl("*QWRGBSep", "Separation", {{"Output", "Output", ""}, {"Simulation", "Simulation", ""}}, "Output") +
+      PopupDecl("*QWPureBlack", "Black", kOnOff, "On") + PopupDecl("*QWSpotColors", "Spot", kOnOff, "Off"));
   PigmoraPPDItemList experts(model.get(), true, nullptr);
   PigmoraItem* separation = experts.findByKeyword("*QWRGBSep");
   PigmoraItem* black = experts.findByKeyword("*QWPureBlack");
@@ -151,7 +150,7 @@ TEST_F(ColourLists, DefaultsAndTheSnapshot) {
 
 TEST_F(ColourLists, ARestoredOptionThatIsGoneGivesTheDefault) {
   Document model = Parse(PopupDecl("*QWRGBSep", "Separation",
-                               {{"Output", "Output", ""}, {"Simulation", "Simulation", "/sim def"}}, "Output"));
+                                   {{"Output", "Output", ""}, {"Simulation", "Simulation", "/sim def"}}, "Output"));
   PigmoraPPDItemList experts(model.get(), true, nullptr);
   PigmoraItem* separation = experts.firstItem();
   separation->setValue(2);
@@ -169,7 +168,8 @@ TEST_F(ColourLists, ARestoredOptionThatIsGoneGivesTheDefault) {
 }
 
 TEST_F(ColourLists, TheSnapshotKeepsEachItemOfAnIndex) {
-  Document model = Parse(PopupDecl("*QWPureBlack", "Black", kOnOff, "On") + PopupDecl("*QWPureBlack2", "Two", kOnOff, "On"));
+  Document model =
+      Parse(PopupDecl("*QWPureBlack", "Black", kOnOff, "On") + PopupDecl("*QWPureBlack2", "Two", kOnOff, "On"));
   PigmoraPPDItemList experts(model.get(), true, nullptr);
   ASSERT_EQ(experts.Count(), 1);
   // A second item of the same index, as a server-fed list holds one beside
@@ -229,7 +229,7 @@ TEST_F(ColourLists, ProgressGoesToTheHandlerUntilTheUserCancels) {
   EXPECT_EQ(experts.initializeProgress(), 1001);
   EXPECT_EQ(experts.reportError(1001, 0, nullptr), 0) << "errors still go through";
   EXPECT_EQ(handler.calls, (std::vector<std::string>{"init", "start 4 Initalizing... ", "update 1 -", "end 5 Done ",
-                                                      "error 12 0", "error 1001 0"}));
+                                                     "error 12 0", "error 1001 0"}));
 }
 
 }  // namespace

@@ -134,7 +134,8 @@ TEST_F(ColourServer, TheServersSettingsBecomeExpertItemsWithTheirTwins) {
   PigmoraBIDIItemList* list = ServerList(items);
   ASSERT_NE(list, nullptr);
   EXPECT_STREQ(list->getDeviceName(), "Torvo C9000 (front office)");
-  EXPECT_EQ(Keywords(*list), (std::vector<std::string>{"*QWOutProfile", "*QWPureBlack", "*QWRGBOverride", "*QWSimulation"}))
+  EXPECT_EQ(Keywords(*list),
+            (std::vector<std::string>{"*QWOutProfile", "*QWPureBlack", "*QWRGBOverride", "*QWSimulation"}))
       << "the server's pop-ups, in the roll-down's order";
   EXPECT_EQ(Indexes(*list), (std::vector<int>{4, 8, 1, 3}));
   ASSERT_NE(list->getIndexPPDControl(kRGBOverrideIndex), nullptr);
@@ -143,7 +144,7 @@ TEST_F(ColourServer, TheServersSettingsBecomeExpertItemsWithTheirTwins) {
   EXPECT_EQ(list->getIndexPPDControl(kSpotColorsIndex), nullptr);
   EXPECT_EQ(list->getIndexPPDControl(17), nullptr);
   EXPECT_EQ(EventsOf(generation), (std::vector<std::string>{"start 4", "update 1", "update 2", "update 3", "update 4",
-                                                             "update 4", "end 5", "done"}));
+                                                            "update 4", "end 5", "done"}));
   EXPECT_TRUE(items.isCurrentEvent(headless::PostedEvents().back()));
 
   // A dynamic option sends its block; another server-fed option the PPD's
@@ -191,8 +192,10 @@ TEST_F(ColourServer, AnotherFetchReconcilesTheServersPopUps) {
 
 TEST_F(ColourServer, DeviceLinksOfTheSelectedSourceAndOutput) {
   start(ColourOffice());
-  const std::string ppd = models.Write(ColourPPD(ColorMode() + PopupDecl("*QWPureBlack", "Black", {{"On", "On", ""}}, "On") +
-                                                   "*%VEKSpecialOption *DeviceLink: True\n"), "links.ppd");
+  const std::string ppd =
+      models.Write(ColourPPD(ColorMode() + PopupDecl("*QWPureBlack", "Black", {{"On", "On", ""}}, "On") +
+                             "*%VEKSpecialOption *DeviceLink: True\n"),
+                   "links.ppd");
   ExpertColorFeatures& items = Features(ppd);
   EXPECT_TRUE(items.hasDeviceLinkOption());
   StartFetch(items);
@@ -207,7 +210,10 @@ TEST_F(ColourServer, DeviceLinksOfTheSelectedSourceAndOutput) {
   struct Case {
     uint32_t source, output;
     const char* name;
-  } cases[] = {{2, 2, "sRGB to plain paper"}, {2, 1, nullptr}, {3, 2, nullptr}, {1, 2, nullptr},
+  } cases[] = {{2, 2, "sRGB to plain paper"},
+               {2, 1, nullptr},
+               {3, 2, nullptr},
+               {1, 2, nullptr},
                {3, 1, nullptr}};  // ADOBE to Default exists, but has no localized name
   for (const Case& c : cases) {
     source->setValue(c.source);
@@ -284,6 +290,67 @@ TEST_F(ColourServer, AFetchReplacedOrCancelledLeavesNoTrace) {
   EXPECT_EQ(items.getExpertColorFeatures(), nullptr);
   EXPECT_NE(third, 0u);
   for (EventRef event : headless::PostedEvents()) EXPECT_FALSE(items.isCurrentEvent(event));
+}
+
+// A server that accepts and never answers: a fetch's worker waits in the
+// connect (the client gives up after far longer than any bound here), yet
+// an address change, a rebuild of the pane's data and its deletion return
+// within the fetch's join bound, and the summary and the PostScript within
+// the wait bound as well. The slack allows for a loaded machine.
+TEST_F(ColourServer, AServerThatNeverAnswersNeverHoldsTheDialog) {
+  startWith([](printserver::PrintServerConfig& config) {
+    config.data = ColourOffice();
+    config.silent = true;
+  });
+  TempHome home;
+  ColourSession dialog(kExamplePPD);
+  const auto stop = ExpertColorFeatures::kFetchJoinBound + 2s;
+  const auto wait = ExpertColorFeatures::kFetchWaitBound + stop;
+  auto timed = [](const std::function<void()>& step) {
+    const auto start = std::chrono::steady_clock::now();
+    step();
+    return std::chrono::steady_clock::now() - start;
+  };
+  std::unique_ptr<PigmoraData> data = dialog.Data();
+  auto fetch = [&] {
+    data->AddProgressHandler(&handler, true);
+    data->UpdateSettings(nullptr, true, "127.0.0.1", true);
+  };
+  // Until the fetch's worker has gone to connect to the server (its
+  // "connecting" step is posted just before), and a little longer.
+  auto connected = [&] {
+    const UInt32 generation = data->GetColorFeatures()->currentFetch();
+    auto connecting = [&] {
+      const std::vector<std::string> events = EventsOf(generation);
+      return std::find(events.begin(), events.end(), "update 1") != events.end();
+    };
+    for (int i = 0; i < 10000 && !connecting(); ++i) std::this_thread::sleep_for(1ms);
+    std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(data->GetColorFeatures()->isFetching());
+  };
+
+  fetch();
+  connected();
+  EXPECT_LT(timed(fetch), stop) << "an address change";
+  connected();
+  data->SetPrintModeTitle(CFSTR("Print Mode"));
+  data->SetColorModeValue(CFSTR("Standard"), PigmoraData::kStandardMode);
+  Owned<CFMutableStringRef> title(CFStringCreateMutable(nullptr, 0)), value(CFStringCreateMutable(nullptr, 0));
+  bool enabled = true;
+  EXPECT_LT(timed([&] { data->GetSummaryLine(title, value, enabled); }), wait) << "the summary";
+  EXPECT_FALSE(data->GetColorFeatures()->isFetching());
+  EXPECT_EQ(data->GetColorFeatures()->getPigmoraErr(), 0u) << "a fetch the pane stopped reports nothing";
+  fetch();
+  connected();
+  OSStatus status = 1;
+  EXPECT_LT(timed([&] { status = data->OutPostscriptData(dialog.job); }), wait) << "the PostScript";
+  EXPECT_EQ(status, noErr);
+  fetch();
+  connected();
+  EXPECT_LT(timed([&] { data.reset(); data = dialog.Data(); }), stop) << "a rebuild";
+  fetch();
+  connected();
+  EXPECT_LT(timed([&] { data.reset(); }), stop) << "the pane's end";
 }
 
 }  // namespace

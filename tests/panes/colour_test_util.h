@@ -6,19 +6,25 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "../foundation/ppd_parser_util.h"
+#include "../foundation/print_session.h"
 #include "../platform/cf_test_util.h"
 #include "../support/temp_directory.h"
 #include "PigmoraItem.h"
+#include "PigmoraData.h"
 #include "PigmoraItemList.h"
 #include "injected_entries.h"
 #include "platform/cfowned.h"
 #include "platform/printing.h"
 #include "plugin/Identity.h"
 #include "plugin/PDEBundle.h"
+#include "ppd/LocatePPD.h"
+#include "ppd/VEKPPD.h"
+#include "ticket/VEKJobTicket.h"
 
 namespace colour_test {
 
@@ -45,10 +51,10 @@ struct Option {
 
 // The declaration of a pop-up in the colour roll-down.
 inline std::string PopupDecl(const std::string& keyword, const std::string& title, const std::vector<Option>& options,
-                         const std::string& defaultKeyword, const std::string& group = "TVPigmora") {
+                             const std::string& defaultKeyword, const std::string& group = "TVPigmora") {
   const std::string bare = keyword.substr(1);
-  std::string text = "*%VEKFlags " + keyword + "\n*%VEKGroup " + keyword + " " + group + "/Colour\n*OpenUI " +
-                     keyword + "/" + title + ": PickOne\n";
+  std::string text = "*%VEKFlags " + keyword + "\n*%VEKGroup " + keyword + " " + group + "/Colour\n*OpenUI " + keyword +
+                     "/" + title + ": PickOne\n";
   if (!defaultKeyword.empty()) text += "*Default" + bare + ": " + defaultKeyword + "\n";
   for (const Option& o : options) {
     text += keyword + " " + o.keyword;
@@ -60,7 +66,7 @@ inline std::string PopupDecl(const std::string& keyword, const std::string& titl
 
 // The declaration of a boolean in the colour roll-down.
 inline std::string BooleanDecl(const std::string& keyword, const std::string& title, bool on,
-                           const std::string& truePS = "", const std::string& falsePS = "") {
+                               const std::string& truePS = "", const std::string& falsePS = "") {
   const std::string bare = keyword.substr(1);
   return "*%VEKFlags " + keyword + "\n*%VEKGroup " + keyword + " TVPigmora/Colour\n*OpenUI " + keyword + "/" + title +
          ": Boolean\n*Default" + bare + ": " + (on ? "True" : "False") + "\n" + keyword + " True/On: \"" + truePS +
@@ -70,11 +76,11 @@ inline std::string BooleanDecl(const std::string& keyword, const std::string& ti
 // The colour mode pop-up of the example printer.
 inline std::string ColorMode() {
   return PopupDecl("*QWColorMode", "Colour Mode",
-               {{"QWColorModeDEF", "Printer Default", ""},
-                {"CMYK", "Colour", "<</ProcessColorModel /DeviceCMYK>> setpagedevice"},
-                {"Grayscale", "Greyscale", "<</ProcessColorModel /DeviceGray>> setpagedevice"},
-                {"Expert", "Expert Colour", "<</ProcessColorModel /DeviceCMYK>> setpagedevice"}},
-               "QWColorModeDEF");
+                   {{"QWColorModeDEF", "Printer Default", ""},
+                    {"CMYK", "Colour", "<</ProcessColorModel /DeviceCMYK>> setpagedevice"},
+                    {"Grayscale", "Greyscale", "<</ProcessColorModel /DeviceGray>> setpagedevice"},
+                    {"Expert", "Expert Colour", "<</ProcessColorModel /DeviceCMYK>> setpagedevice"}},
+                   "QWColorModeDEF");
 }
 
 // A PPD served by the colour bundle (its *PCFileName is in the bundle's
@@ -161,5 +167,37 @@ inline std::vector<std::string> Injected(PMTicketRef settings) {
   CFOwned<CFStringRef> key(CreatePostscriptDataFileKey());
   return InjectedEntries(settings, key.get());
 }
+
+// A print session for a printer whose PPD is the given file, the model the
+// pane would parse from it, and the pane's job ticket.
+class ColourSession {
+ public:
+  explicit ColourSession(const std::string& ppd, const char* printer = "Office")
+      : session(printer, ppd.c_str()), settings(session), key(CreatePostscriptDataFileKey()), job(&settings, key) {
+    ColourBundle();
+    model.reset(SetupPPD(session, CFSTR("com.vek.print.pde.Pigmora")));
+  }
+  std::unique_ptr<PigmoraData> Data() {
+    return std::make_unique<PigmoraData>(session, model.get(), job, false, nullptr);
+  }
+  // What the pane's Sync writes: the colour mode, the PostScript (its
+  // status), the model and the injection file.
+  OSStatus Sync(PigmoraData& data) {
+    CFStringRef id = GetBundleID();
+    data.SaveSettingsToJobTicket(&settings, id);
+    const OSStatus status = data.OutPostscriptData(job);
+    if (status != noErr) return status;
+    job.SavePPD(model.get(), id);
+    EXPECT_TRUE(job.Save(id));
+    return noErr;
+  }
+  std::vector<std::string> Entries() { return Injected(session.Settings()); }
+
+  TestPrintSession session;
+  PrintSettingsTicket settings;
+  CFOwned<CFStringRef> key;
+  VEKJobTicket job;
+  Document model;
+};
 
 }  // namespace colour_test
