@@ -18,8 +18,9 @@
 // progress (no network call is made inside the gate); a worker still
 // waiting for the server then runs to its end on its own and reaches
 // nothing of the pane's. WaitForFetch waits kFetchWaitBound for a fetch to
-// end before stopping it. A fetch's connection has a call time-out of
-// kFetchCallTimeout seconds, and server-fed items are disposed of (their
+// end before stopping it. Stopping a fetch also aborts its server call in
+// flight; a fetch's connection has a call time-out of kPigmoraCallTimeout
+// seconds (PigmoraBIDIItemList.h); server-fed items are disposed of (their
 // connection closed) on a worker of their own. So no operation here holds
 // the dialog longer than kFetchWaitBound + kFetchJoinBound.
 //
@@ -44,7 +45,6 @@ class ExpertColorFeatures {
  public:
   static constexpr std::chrono::milliseconds kFetchJoinBound{500};
   static constexpr std::chrono::milliseconds kFetchWaitBound{2000};
-  static constexpr int32_t kFetchCallTimeout = 10;
 
   // The handler (not owned) gets the fetches' progress. Without a model:
   // error 2. A model without expert colour items: that error, and nothing
