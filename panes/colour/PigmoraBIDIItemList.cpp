@@ -102,12 +102,10 @@ bool PigmoraBIDIItemList::initialize() {
 
   bool made = false;
   uint32_t error = kPigmoraNoErr;
+  // Errors are reported once out of the gate: a report passes it too.
   const bool open = Guarded([&] {
-    PPDXControls* controls = getPPDControlList();
-    if (!controls) {
-      error = kPigmoraNotSupportedErr;
-      return;
-    }
+    PPDXControls* controls = ColourControls(mModel, error);
+    if (!controls) return;
     for (PPDXPopupControl* control = controls->FirstPopupControl(); control; control = controls->NextPopupControl()) {
       const int index = ExpertColorKeywords::findPigmoraKeywordIdx(Keyword(control->Keyword()));
       if (index < 1) continue;
@@ -205,10 +203,11 @@ uint32_t PigmoraBIDIItemList::getPigmoraData() {
   return kPigmoraNoErr;
 }
 
-uint32_t PigmoraBIDIItemList::verifyPigmoraKeywords(VEKPPD*, bool& hasColourPopups, bool& hasServerPopups) {
+uint32_t PigmoraBIDIItemList::verifyPigmoraKeywords(VEKPPD* model, bool& hasColourPopups, bool& hasServerPopups) {
   hasColourPopups = hasServerPopups = false;
-  PPDXControls* controls = getPPDControlList();
-  if (!controls) return kPigmoraNotSupportedErr;
+  uint32_t error = kPigmoraNoErr;
+  PPDXControls* controls = ColourControls(model, error);
+  if (!controls) return error;
   for (PPDXPopupControl* control = controls->FirstPopupControl(); control; control = controls->NextPopupControl()) {
     const bool server = isBidiKeyword(control->Keyword());
     hasServerPopups = hasServerPopups || server;

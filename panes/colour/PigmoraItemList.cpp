@@ -81,23 +81,25 @@ bool PigmoraPPDItemList::setToDefaults() {
   return true;
 }
 
+PPDXControls* PigmoraPPDItemList::ColourControls(VEKPPD* model, uint32_t& error) {
+  error = kPigmoraNoErr;
+  PPDXGroups* groups = model ? model->GetGroups() : nullptr;
+  auto* rollDown = groups ? dynamic_cast<PPDXRollDown*>(groups->Find(kPigmoraRollDownKeyword, true)) : nullptr;
+  if (!model)
+    error = kPigmoraPPDInitErr;
+  else if (!groups)
+    error = kPigmoraRolldownNotFoundErr;
+  else if (!rollDown)
+    error = kPigmoraNotSupportedErr;
+  return rollDown ? rollDown->Controls() : nullptr;
+}
+
 PPDXControls* PigmoraPPDItemList::getPPDControlList() {
   setPigmoraErr(kPigmoraNoErr);
-  if (!mModel) {
-    setPigmoraErr(kPigmoraPPDInitErr);
-    return nullptr;
-  }
-  PPDXGroups* groups = mModel->GetGroups();
-  if (!groups) {
-    setPigmoraErr(kPigmoraRolldownNotFoundErr);
-    return nullptr;
-  }
-  auto* rollDown = dynamic_cast<PPDXRollDown*>(groups->Find(kPigmoraRollDownKeyword, true));
-  if (!rollDown) {
-    setPigmoraErr(kPigmoraNotSupportedErr);
-    return nullptr;
-  }
-  return rollDown->Controls();
+  uint32_t error = kPigmoraNoErr;
+  PPDXControls* controls = ColourControls(mModel, error);
+  if (error != kPigmoraNoErr) setPigmoraErr(error);
+  return controls;
 }
 
 bool PigmoraPPDItemList::initialize() {

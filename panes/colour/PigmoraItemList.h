@@ -99,6 +99,9 @@ class PigmoraPPDItemList : public PigmoraItemList {
   // The controls of the colour roll-down; null with error 2 (no model), 16
   // (no group collection) or 6 (no roll-down "TVPigmora").
   PPDXControls* getPPDControlList();
+  // The same for a model, with the error in error (0 when found); reports
+  // nothing.
+  static PPDXControls* ColourControls(VEKPPD* model, uint32_t& error);
   VEKPPD* getModel() const { return mModel; }
   ProgressHandler* getProgressHandler() const { return mHandler; }
 

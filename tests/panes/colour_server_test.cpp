@@ -15,6 +15,7 @@
 #include "../platform/ui_test_util.h"
 #include "../session/session_test_util.h"
 #include "ExpertColorFeatures.h"
+#include "FetchGate.h"
 #include "PigmoraBIDIItem.h"
 #include "PigmoraBIDIItemList.h"
 #include "PigmoraErrors.h"
@@ -351,6 +352,23 @@ TEST_F(ColourServer, AServerThatNeverAnswersNeverHoldsTheDialog) {
   fetch();
   connected();
   EXPECT_LT(timed([&] { data.reset(); }), stop) << "the pane's end";
+}
+
+// A server build over a model without the colour roll-down ends with error
+// 6, reported through the fetch's gate once out of it.
+TEST_F(ColourServer, AServerBuildWithoutTheColourRollDownReportsIt) {
+  start(ColourOffice());
+  Document plain = models.Parse(ppdparse::PPD("*PCFileName: \"TRV9000.PPD\"\n"));
+  BackgroundQuery query(ExpertColorFeatures::kFetchJoinBound);
+  QueryGate gate(query.Begin());
+  GatedProgress progress(gate, &handler);
+  handler.setGeneration(query.Current());
+  PigmoraBIDIItemList list(plain.get(), "127.0.0.1", &progress, false, &gate);
+  EXPECT_FALSE(list.isValid());
+  EXPECT_EQ(list.getPigmoraErr(), uint32_t(kPigmoraNotSupportedErr));
+  EXPECT_EQ(progress.lastError(), uint32_t(kPigmoraNotSupportedErr));
+  const std::vector<std::string> events = EventsOf(query.Current());
+  EXPECT_NE(std::find(events.begin(), events.end(), "error 6"), events.end());
 }
 
 }  // namespace
