@@ -102,7 +102,8 @@ class PigmoraBIDIItemList : public PigmoraPPDItemList {
   uint32_t setPigmoraLang();
   uint32_t getPigmoraData();
   // Whether a pop-up of the colour roll-down is server-fed, and whether one
-  // is server-fed or an expert colour keyword.
+  // is server-fed or an expert colour keyword; 6 without the roll-down.
+  // Reports nothing (it runs inside the fetch's gate).
   uint32_t verifyPigmoraKeywords(VEKPPD* model, bool& hasColourPopups, bool& hasServerPopups);
   uint32_t InitializeDeviceLinks();
   uint32_t GetRGBProfileDeviceLinks(PigmoraPPDItem* source, PigmoraPPDItem* output, ColrSession* colr);
