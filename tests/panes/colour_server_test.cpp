@@ -14,6 +14,7 @@
 
 #include "../platform/ui_test_util.h"
 #include "../session/session_test_util.h"
+#include "client/api/tickets.h"
 #include "ExpertColorFeatures.h"
 #include "FetchGate.h"
 #include "PigmoraBIDIItem.h"
@@ -369,6 +370,33 @@ TEST_F(ColourServer, AServerBuildWithoutTheColourRollDownReportsIt) {
   EXPECT_EQ(progress.lastError(), uint32_t(kPigmoraNotSupportedErr));
   const std::vector<std::string> events = EventsOf(query.Current());
   EXPECT_NE(std::find(events.begin(), events.end(), "error 6"), events.end());
+}
+
+// A cancel aborts the server call in flight: the cancel returns within the
+// join bound, and the worker it let go ends within the client's cancel
+// bound instead of waiting for the reply.
+TEST_F(ColourServer, ACancelAbortsTheCallInFlight) {
+  startWith([](printserver::PrintServerConfig& config) {
+    config.data = ColourOffice();
+    config.operationDelayMs["CLDF_getCurrentKey"] = 60000;
+  });
+  ExpertColorFeatures& items = Features();
+  const UInt32 generation = StartFetch(items);
+  auto walking = [&] {
+    const std::vector<std::string> events = EventsOf(generation);
+    return std::find(events.begin(), events.end(), "update 3") != events.end();
+  };
+  for (int i = 0; i < 20000 && !walking(); ++i) std::this_thread::sleep_for(1ms);
+  for (int i = 0; i < 20000 && countOf("CLDF_getCurrentKey") == 0; ++i) std::this_thread::sleep_for(1ms);
+  ASSERT_TRUE(items.isFetching());
+  auto start = std::chrono::steady_clock::now();
+  items.cancelExpertColorFeaturesAsync();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, ExpertColorFeatures::kFetchJoinBound + 2s);
+  start = std::chrono::steady_clock::now();
+  while (VEKThread::releasedRunning() > 0 && std::chrono::steady_clock::now() - start < 30s)
+    std::this_thread::sleep_for(1ms);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(MELTRIN_CANCEL_BOUND_MS) + 2s);
+  EXPECT_GE(server_->stats().cancelMarkers, 1) << "the server was asked to end the call";
 }
 
 }  // namespace
