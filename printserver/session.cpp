@@ -26,8 +26,9 @@ class Session {
 
   void run() {
     if (config_.silent) {
-      // Reads whatever comes, answers nothing, until the client or the
-      // server closes.
+      // Counted, then reads whatever comes, answers nothing, until the
+      // client or the server closes.
+      countConnection(-1);
       uint8_t ignored;
       while (channel_.readByte(&ignored, Channel::kPayload, -1) == 1) {
       }

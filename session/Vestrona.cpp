@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "session/CallTicket.h"
 #include "session/ClientResults.h"
 #include "session/ColrSession.h"
 #include "session/Localization.h"
@@ -17,17 +18,24 @@ constexpr int32_t kNegotiate = -1;
 constexpr int32_t kConnectTimeout = 5;   // seconds, when none is stored
 
 // The fallback account; read on the connecting thread, set before the first
-// connect.
-CString sFallbackUserName("admin");
-CString sFallbackPassword("");
+// connect. Never destroyed: a worker that a pane let go may still be
+// connecting while the process exits.
+CString& FallbackUserName() {
+  static CString* const name = new CString("admin");
+  return *name;
+}
+CString& FallbackPassword() {
+  static CString* const password = new CString("");
+  return *password;
+}
 
 const char* OrEmpty(const char* text) { return text != nullptr ? text : ""; }
 
 }  // namespace
 
 void Vestrona::SetFallbackAccount(const char* userName, const char* password) {
-  sFallbackUserName = OrEmpty(userName);
-  sFallbackPassword = OrEmpty(password);
+  FallbackUserName() = OrEmpty(userName);
+  FallbackPassword() = OrEmpty(password);
 }
 
 Vestrona::Vestrona(const char* name, int32_t timeout) : mServerName(name), mTimeout(timeout) {}
@@ -67,17 +75,29 @@ bool Vestrona::ConnectToServer(bool async) {
     EndPendingConnect();
   }
   const char* name = mServerName;
-  MeltrinTicket* ticket = async ? &mConnectTicket : nullptr;
   int32_t timeout = async && mTimeout != 0 ? mTimeout : kConnectTimeout;
-  int16_t result = SessionResult(INIT_connectToServer(name, nullptr, nullptr, &mServerHandle, ticket));
+  // Asynchronous: the attempt starts on the connect ticket. Synchronous: it
+  // runs on the call ticket when one is set, so that another thread can
+  // abort it (and a cancelled ticket starts no further attempt).
+  auto attempt = [&](auto start) -> int16_t {
+    if (async) return SessionResult(start(&mConnectTicket));
+    return SessionResult(RunCall(mCallTicket, start));
+  };
+  int16_t result = attempt([&](MeltrinTicket* ticket) {
+    return INIT_connectToServer(name, nullptr, nullptr, &mServerHandle, ticket);
+  });
   if (result != 0) {
-    result = SessionResult(INIT_connectToNonStandardServer(name, nullptr, nullptr, kFallbackType, kDefaultPort,
-                                                           kNegotiate, timeout, &mServerHandle, ticket));
+    result = attempt([&](MeltrinTicket* ticket) {
+      return INIT_connectToNonStandardServer(name, nullptr, nullptr, kFallbackType, kDefaultPort, kNegotiate,
+                                             timeout, &mServerHandle, ticket);
+    });
   }
   if (result != 0) {
-    result = SessionResult(INIT_connectToNonStandardServer(name, OrEmpty(sFallbackUserName),
-                                                           OrEmpty(sFallbackPassword), kFallbackType, kDefaultPort,
-                                                           kNegotiate, timeout, &mServerHandle, ticket));
+    result = attempt([&](MeltrinTicket* ticket) {
+      return INIT_connectToNonStandardServer(name, OrEmpty(FallbackUserName()), OrEmpty(FallbackPassword()),
+                                             kFallbackType, kDefaultPort, kNegotiate, timeout, &mServerHandle,
+                                             ticket);
+    });
   }
   if (result != 0) return mConnected;
   if (async) {

@@ -51,9 +51,11 @@ class Vestrona {
   // Connects in up to three attempts, each made only when the one before it
   // failed: the client's defaults; connection type "trpc"; "trpc" with the
   // fallback account. Synchronous (async false): true once connected, and a
-  // stored time-out above 0 is applied. Asynchronous: the attempt is started
-  // on the connect ticket (a later attempt only when the one before could
-  // not start) and the result is true once one started; the caller follows
+  // stored time-out above 0 is applied; the attempts run on the call ticket
+  // when one is set, and once it is cancelled no further attempt starts.
+  // Asynchronous: the attempt is started on the connect ticket (a later
+  // attempt only when the one before could not start) and the result is true
+  // once one started; the caller follows
   // the connect ticket and calls ConnectToServerCompletion when the connect
   // has succeeded. Otherwise the result is the connected flag. An object
   // already connected, or with a connect pending, makes no attempt; once a
@@ -93,9 +95,9 @@ class Vestrona {
   CFArrayRef GetLanguages();
   CFArrayRef GetEncodings();
 
-  // The ticket the session objects' status reads and look-ups run on, so
-  // that another thread can cancel the call in flight (not owned; null, the
-  // default: they wait in the client). Set before those calls.
+  // The ticket a synchronous connect and the session objects' calls run on,
+  // so that another thread can cancel the call in flight (not owned; null,
+  // the default: they wait in the client). Set before those calls.
   void SetCallTicket(CallTicket* ticket) { mCallTicket = ticket; }
   CallTicket* GetCallTicket() const { return mCallTicket; }
 

@@ -243,7 +243,8 @@ TEST_F(StatusPane, NothingListeningAtTheAddress) {
 }
 
 // The dialog's operations return within the join bound, whatever the
-// server: one that accepts and never answers holds the connect for good.
+// server: one that accepts and never answers holds the connect until the
+// refresh's cancel aborts it (or the worker is let go at the bound).
 TEST_F(StatusPane, AServerThatNeverAnswersCannotFreezeTheDialog) {
   printserver::PrintServerConfig config;
   config.silent = true;
@@ -257,7 +258,6 @@ TEST_F(StatusPane, AServerThatNeverAnswersCannotFreezeTheDialog) {
   auto start = Clock::now();
   mPanel->UpdatePrinterInfoUI();  // a refresh
   EXPECT_LT(Clock::now() - start, bound);
-  EXPECT_GE(VEKThread::releasedRunning(), 1);
   start = Clock::now();
   mPanel.reset();  // the pane goes
   EXPECT_LT(Clock::now() - start, bound);

@@ -1,9 +1,12 @@
 // The server connection: the three connect attempts, the time-out, the
 // session objects made only while connected, and what deletion sends.
+#include <chrono>
 #include <cstring>
 #include <ostream>
 #include <string>
+#include <thread>
 
+#include "session/CallTicket.h"
 #include "session/Localization.h"
 #include "session/ServerFeatures.h"
 #include "session/ServerInfo.h"
@@ -230,6 +233,30 @@ TEST_F(SessionTest, DeletingDuringAnAsynchronousConnectWaitsForIt) {
     ASSERT_TRUE(v->ConnectToServer(true));
     v.reset();  // the connect still writes into the record
   }
+}
+
+// A synchronous connect runs on the call ticket: another thread's cancel
+// aborts the attempt that hangs on a server that never answers, and no
+// further attempt is made.
+TEST_F(SessionTest, CancellingTheCallTicketAbortsASynchronousConnect) {
+  using namespace std::chrono_literals;
+  startWith([](printserver::PrintServerConfig& config) { config.silent = true; });
+  Vestrona v("127.0.0.1", 0);
+  CallTicket calls;
+  v.SetCallTicket(&calls);
+  std::thread canceller([&] {
+    while (server_->stats().connections == 0) std::this_thread::sleep_for(1ms);
+    calls.Cancel();
+  });
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(v.ConnectToServer(false));
+  const auto took = std::chrono::steady_clock::now() - start;
+  canceller.join();
+  // Unaborted, the first attempt alone waits out the connect time-outs.
+  EXPECT_LT(took, std::chrono::milliseconds(MELTRIN_CANCEL_BOUND_MS) + 4s);
+  EXPECT_EQ(server_->stats().connections, 1);
+  EXPECT_FALSE(v.IsConnected());
+  v.SetCallTicket(nullptr);
 }
 
 TEST_F(SessionTest, LanguagesAndEncodingsAreFetchedAnewEachTime) {
