@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "platform/corefoundation.h"
 
@@ -22,5 +23,16 @@ bool EndsWith(const char* text, const char* suffix);
 
 // Case-insensitive ASCII comparison; null matches nothing.
 bool EqualNoCase(const char* a, const char* b);
+
+// Texts of the strings tables used as formats. A format is used only when
+// it has exactly one placeholder and that placeholder is of the kind the
+// argument needs: "%@" or "%s" for a text, "%d", "%i", "%u", "%ld", "%li"
+// or "%lu" for a number; "%%" stands for "%" and is no placeholder. A
+// format that fails the check (or none) gives way to the fallback, a
+// built-in format that passes it. The argument is put in as it is: it is
+// never read as a format. New strings the caller releases; null only when
+// the fallback fails too.
+CFStringRef FormatWithText(CFStringRef format, const char* fallback, CFStringRef argument);
+CFStringRef FormatWithNumber(CFStringRef format, const char* fallback, uint32_t number);
 
 }  // namespace pigmora
