@@ -52,6 +52,9 @@ class UI_CustomRGBDialog : public UI_PigmoraDialogBase {
   // The kept values := the items' defaults, and the controls show them; the
   // items are not changed here.
   bool restoreDefaults();
+  // The expert dialog's items go away: a modal loop is ended as by Cancel,
+  // and the dialog lets go of the items and its controls.
+  void abandon();
   void updateUIControl(PigmoraItem*, ControlRef, uint32_t) override {}
   void InitializeRadioGroups(PigmoraItem*, ControlRef) override {}
 
@@ -76,7 +79,8 @@ class UI_CustomRGBDialog : public UI_PigmoraDialogBase {
   uint16_t mSavedGamma = 0;
   uint16_t mSavedWhitePoint = 0;
   int mResult = 0;
-  // The control last clicked and the item bound to it.
+  // The control last clicked and the item bound to it (one dialog at a
+  // time).
   ControlRef mClicked = nullptr;
   PigmoraItem* mClickedItem = nullptr;
 };

@@ -27,8 +27,8 @@
 // pane starts a fetch, which deletes the old items; it takes a new list
 // only from setExpertColorFeatures after the fetch's completion.
 //
-// Dialog thread only. One expert dialog at a time per process (the flow
-// diagram's draw procedure and the control last clicked are process-wide).
+// Dialog thread only. One expert dialog at a time per process: the text
+// panes of the flow diagram draw for gPGUI.
 #pragma once
 
 #include <cstdint>
@@ -136,6 +136,9 @@ class UI_ExpertColor : public UI_PigmoraDialogBase {
   // other. A code without a text of its own shows the generic text with
   // its number.
   bool handlePigmoraError(uint32_t code);
+  // The alert's explanation of a code: its own text, else the generic text
+  // with the number; null for 0. A new string the caller releases.
+  static CFStringRef ErrorExplanation(uint32_t code);
   void setStandardButtonTitles() override;
 
   void updateUIControl(PigmoraItem* item, ControlRef control, uint32_t value) override;
@@ -218,11 +221,21 @@ class UI_ExpertColor : public UI_PigmoraDialogBase {
   bool switchState(PigmoraItem* item, uint32_t value, bool previous, bool valueTest) const;
   PigmoraItem* itemOf(int k) const;
   void redrawLines(std::initializer_list<int> lines);
-  void setRGBSeparationShown(const char* linkName);
-  void setCMYKSimulationShown(const char* linkName);
+  // The device-link text: the "DevLinkInUse" format with the link's name.
+  void setDeviceLinkText(const ControlID& id, const char* linkName);
+  OSStatus ProcessCommand(const HICommand& command);
+  // The pen of a path that is on or off, and a line pane's drawing.
+  static void SetPathPen(bool on);
+  void DrawLine(int n, Rect bounds);
 
   ControlUserPaneDrawUPP mArrowDrawProc = nullptr;
   std::unique_ptr<UI_CustomRGBDialog> mCustomRGB;
+  // The custom-RGB dialog was let go while its modal loop ran: deleted when
+  // the loop has returned.
+  bool mDropCustomRGB = false;
+  // The control last clicked and the item bound to it.
+  ControlRef mClicked = nullptr;
+  PigmoraItem* mClickedItem = nullptr;
   IBNibRef mNib = nullptr;
   PigmoraItemList* mItemList = nullptr;  // not owned
   std::unique_ptr<Rect[]> mLineRects;

@@ -1,0 +1,855 @@
+#include "UI_ExpertColor.h"
+
+#include <cstring>
+
+#include "ExpertColorFeatures.h"
+#include "ExpertColorKeywords.h"
+#include "PigmoraBIDIItemList.h"
+#include "PigmoraErrors.h"
+#include "PigmoraItem.h"
+#include "PigmoraItemList.h"
+#include "PigmoraText.h"
+#include "platform/cfowned.h"
+#include "plugin/PDEBundle.h"
+#include "ppd/PPDXControls.h"
+#include "ppd/PPDXSpecialOption.h"
+#include "ppd/VEKPPD.h"
+#include "ui/ControlUtils.h"
+#include "ui/DialogStrings.h"
+#include "ui/UI_VEKAlert.h"
+
+UI_ExpertColor* gPGUI = nullptr;
+
+namespace {
+
+// The key of the generic error text, for a code without a text of its own,
+// and the built-in text when the table lacks a usable one.
+constexpr const char* kUnknownErrorKey = "PigmoraUnknownErr";
+constexpr const char* kUnknownErrorFallback = "An unexpected error occurred (code %u).";
+constexpr const char* kDevLinkInUseFallback = "Device link in use: %@";
+// The device-link texts hold at most this many characters.
+constexpr CFIndex kDeviceLinkTextLength = 255;
+// How far the custom button moves down for the device-link texts.
+constexpr SInt16 kCustomButtonShift = 12;
+// The special option that hides the custom button.
+constexpr const char* kHideCustomOption = "*QWHideClrCstm";
+
+const UInt32 kCmdSpotColors = FOUR_CHAR_CODE("cmyk");
+const UInt32 kCmdOverprint = FOUR_CHAR_CODE("ovrp");
+const UInt32 kCmdPaperSim = FOUR_CHAR_CODE("simu");
+const UInt32 kCmdBidi1 = FOUR_CHAR_CODE("bid1");
+const UInt32 kCmdBidi2 = FOUR_CHAR_CODE("bid2");
+const UInt32 kCmdBidi3 = FOUR_CHAR_CODE("bid3");
+const UInt32 kCmdBidi4 = FOUR_CHAR_CODE("bid4");
+const UInt32 kCmdBidiPaperSim = FOUR_CHAR_CODE("psim");
+
+CFStringRef Localized(const char* key) {
+  CFOwned<CFStringRef> cfKey(pigmora::CreateString(key));
+  return cfKey.get() ? PDEBundle::GetLocalizedCFString(cfKey.get()) : nullptr;
+}
+
+// The text cut to at most length characters (a new string).
+CFStringRef CutTo(CFStringRef text, CFIndex length) {
+  if (!text || CFStringGetLength(text) <= length) return text ? (CFStringRef)CFRetain(text) : nullptr;
+  return CFStringCreateWithSubstring(nullptr, text, CFRangeMake(0, length));
+}
+
+// One radio button of a server-mode group: the option keyword it stands
+// for.
+struct RadioButton {
+  int index;
+  const char* keyword;
+};
+
+}  // namespace
+
+UI_ExpertColor::UI_ExpertColor(WindowRef parent) : UI_PigmoraDialogBase(parent) {
+  gPGUI = this;
+  initializeUI();
+}
+
+UI_ExpertColor::~UI_ExpertColor() {
+  closeWindow();
+  if (mArrowDrawProc) DisposeControlUserPaneDrawUPP(mArrowDrawProc);
+  if (mNib) DisposeNibReference(mNib);
+  if (gPGUI == this) gPGUI = nullptr;
+}
+
+// ---- The window --------------------------------------------------------------
+
+uint32_t UI_ExpertColor::initializeUI() {
+  if (mWindowValid && mWindow) return kPigmoraNoErr;
+  if (!mParent) return kPigmoraWindowErr;
+  CFBundleRef bundle = PDEBundle::GetBundle();
+  if (!bundle) return kPigmoraNoBundleErr;
+  if (!mNib && CreateNibReferenceWithCFBundle(bundle, CFStringMakeConstantString(kPigmoraNibFile), &mNib) != noErr) {
+    mNib = nullptr;
+    return kPigmoraNIBErr;
+  }
+  if (CreateWindowFromNib(mNib, CFStringMakeConstantString(kPigmoraDialogName), &mWindow) != noErr) {
+    mWindow = nullptr;
+    return kPigmoraWindowErr;
+  }
+  // A new window has its custom button where the interface file puts it.
+  mCustomButtonMoved = false;
+  setStandardButtonTitles();
+  InitializeLineHandlers();
+  installWindowHandler(WindowEventHandler);
+  initializeStrings();
+  mWindowValid = true;
+  return kPigmoraNoErr;
+}
+
+void UI_ExpertColor::initializeStrings() {
+  static const char* const kCaptions[] = {"RGB", "CMYK", "SPOT", "BLACK"};
+  for (SInt32 i = 0; i < 4; ++i) {
+    CFOwned<CFStringRef> text(Localized(kCaptions[i]));
+    ControlRef caption = getControlByID(kPigmoraSignature, kFirstCaptionID + i);
+    if (caption && text.get()) ControlUtils::SetControlTitle(caption, text.get());
+  }
+  if (ControlRef custom = getControlByID(kCustomButtonID.signature, kCustomButtonID.id)) {
+    CFOwned<CFStringRef> title(Localized(kCustomSetupTitle));
+    if (title.get()) ControlUtils::SetControlTitle(custom, title.get());
+    ControlUtils::SizeControl(custom, mWindow, true);
+    SetControlVisibility(custom, true, false);
+  }
+  CFOwned<CFStringRef> title(Localized(kExpertColorTitle));
+  if (title.get()) SetWindowTitleWithCFString(mWindow, title.get());
+}
+
+void UI_ExpertColor::setStandardButtonTitles() {
+  if (ControlRef defaults = getControlByID(kDefaultsButtonID.signature, kDefaultsButtonID.id)) {
+    CFOwned<CFStringRef> title(DialogStrings::GetDialogString(DialogStrings::kDefaultsTitle));
+    if (title.get()) {
+      ControlUtils::SetControlTitle(defaults, title.get());
+      ControlUtils::SizeControl(defaults, mWindow, true);
+    }
+  }
+  UI_PigmoraDialogBase::setStandardButtonTitles();
+}
+
+uint32_t UI_ExpertColor::createPigmoraWindow() {
+  const uint32_t result = initializeUI();
+  if (result != kPigmoraNoErr) {
+    SysBeep(30);
+    return result;
+  }
+  installWindowHandler(WindowEventHandler);
+  return InitializeUIFromPPD();
+}
+
+void UI_ExpertColor::closeWindow() {
+  removeEventHandler();
+  resetUI();
+  if (mWindow) DisposeWindow(mWindow);
+  mWindow = nullptr;
+  mWindowValid = false;
+  mLineRects.reset();
+  mClicked = nullptr;
+  mClickedItem = nullptr;
+}
+
+void UI_ExpertColor::resetUI() {
+  // The custom-RGB dialog may be in its modal loop below this call (an
+  // event dispatched inside it): it is ended and deleted once that loop
+  // has returned.
+  if (mCustomRGB && mCustomRGB->inModalLoop()) {
+    mCustomRGB->abandon();
+    mDropCustomRGB = true;
+  } else {
+    mCustomRGB.reset();
+  }
+  // The moved custom button goes with its window.
+  mCustomButtonMoved = false;
+}
+
+void UI_ExpertColor::show() {
+  if (!mItemsCurrent || !mItemList) return;
+  if (mWindow && IsWindowVisible(mWindow)) return;
+  mItemList->saveSettings();
+  if (createPigmoraWindow() != kPigmoraNoErr) return;
+  UI_PigmoraDialogBase::show();
+}
+
+void UI_ExpertColor::showmodal() {
+  if (!mItemList) return;
+  if (mWindow && IsWindowVisible(mWindow)) return;
+  mItemList->saveSettings();
+  if (createPigmoraWindow() != kPigmoraNoErr) return;
+  if (mParent)
+    ShowSheetWindow(mWindow, mParent);
+  else
+    UI_PigmoraDialogBase::show();
+  waitForResponse();
+}
+
+void UI_ExpertColor::onOK() {
+  hide();
+  endModalLoop();
+}
+
+void UI_ExpertColor::onCancel() {
+  hide();
+  restoreSettings();
+  endModalLoop();
+}
+
+void UI_ExpertColor::onRevert() { setExpertColorDefaults(); }
+
+// ---- Items ---------------------------------------------------------------------
+
+uint32_t UI_ExpertColor::setExpertColorFeatures(ExpertColorFeatures* features) {
+  mFeatures = features;
+  if (!features) return kPigmoraNoErr;
+  InitializeDeviceLink();
+  return setExpertColorItemsList(features->getExpertColorFeatures());
+}
+
+uint32_t UI_ExpertColor::setExpertColorItemsList(PigmoraItemList* list) {
+  mItemList = list;
+  if (!list) return kPigmoraNoErr;
+  if (dynamic_cast<PigmoraBIDIItemList*>(list)) {
+    mServerMode = true;
+  } else if (dynamic_cast<PigmoraPPDItemList*>(list)) {
+    mServerMode = false;
+  } else {
+    mItemList = nullptr;
+    mItemsCurrent = false;
+    return kPigmoraInvalidItemsListErr;
+  }
+  InitializeSpecialOptions();
+  InitializeSpecialKeywords();
+  return InitializeUIFromPPD();
+}
+
+void UI_ExpertColor::resetExpertColorItemsList() {
+  mItemsCurrent = false;
+  // The fetch deletes the items: nothing of this dialog may point at them.
+  if (mWindow && IsWindowVisible(mWindow)) {
+    hide();
+    endModalLoop();
+    closeWindow();
+  } else {
+    resetUI();
+    resetControls();
+  }
+  mItemList = nullptr;
+}
+
+void UI_ExpertColor::InitializeSpecialOptions() {
+  mCustomButtonHidden = false;
+  auto* ppdList = dynamic_cast<PigmoraPPDItemList*>(mItemList);
+  VEKPPD* model = ppdList ? ppdList->getModel() : nullptr;
+  PPDXControls* controls = model ? model->GetControls() : nullptr;
+  PPDXSpecialOption* option = controls ? controls->FindSpecialOption(kHideCustomOption, true) : nullptr;
+  if (option && option->GetValue()) mCustomButtonHidden = pigmora::EqualNoCase(*option->GetValue(), "True");
+  if (ControlRef custom = getControlByID(kCustomButtonID.signature, kCustomButtonID.id))
+    SetControlVisibility(custom, !mCustomButtonHidden, false);
+}
+
+void UI_ExpertColor::InitializeSpecialKeywords() {
+  struct Spelling {
+    char* field;
+    int options[2];  // the items looked in, in order; 0 for none
+    const char* first;
+    const char* second;
+  };
+  // Text only and text and graphics are the overprint style's buttons;
+  // the overprint control may spell them too.
+  const Spelling spellings[] = {
+      {mSepOutKeyword, {kRGBSepIndex, 0}, "SEPOUT", "Output"},
+      {mSepSimKeyword, {kRGBSepIndex, 0}, "SEPSIM", "Simulation"},
+      {mFastKeyword, {kSimSpeedIndex, 0}, "FAST", "Quick"},
+      {mBetterKeyword, {kSimSpeedIndex, 0}, "BETR", "FullSource"},
+      {mFullOutputKeyword, {kSimSpeedIndex, 0}, "S4X4", "FullOutput"},
+      {mTextOnlyKeyword, {kBlkOvpStyleIndex, kBlkOvpCtrlIndex}, "TEXTONLY", "TextOnly"},
+      {mTextGraphicsKeyword, {kBlkOvpStyleIndex, kBlkOvpCtrlIndex}, "TEXTGRAPHICS", "TextGraphics"},
+  };
+  for (const Spelling& s : spellings) {
+    s.field[0] = '\0';
+    for (int k : s.options) {
+      PigmoraItem* item = k ? itemOf(k) : nullptr;
+      if (!item) continue;
+      if (findItemKeyword(item, s.first, s.field, sizeof mSepOutKeyword) ||
+          findItemKeyword(item, s.second, s.field, sizeof mSepOutKeyword))
+        break;
+    }
+  }
+}
+
+void UI_ExpertColor::InitializeDeviceLink() {
+  const bool links = mServerMode && IsDeviceLinkEnabled();
+  if (links) {
+    mCMYKDeviceLink[0] = '\0';
+    mRGBDeviceLink[0] = '\0';
+  }
+  ControlRef custom = getControlByID(kCustomButtonID.signature, kCustomButtonID.id);
+  if (!custom || links == mCustomButtonMoved) return;
+  const SInt16 shift = links ? kCustomButtonShift : SInt16(-kCustomButtonShift);
+  Rect bounds{};
+  GetControlBounds(custom, &bounds);
+  bounds.top = SInt16(bounds.top + shift);
+  bounds.bottom = SInt16(bounds.bottom + shift);
+  SetControlBounds(custom, &bounds);
+  mCustomButtonMoved = links;
+}
+
+void UI_ExpertColor::resetControls() {
+  mClicked = nullptr;
+  mClickedItem = nullptr;
+  auto release = [](ControlRef control) {
+    if (!control) return;
+    SetControlReference(control, nullptr);
+    SetControlVisibility(control, false, false);
+  };
+  for (SInt32 k = 1;; ++k) {
+    ControlRef control = getControlByID(kPigmoraSignature, 200 + k);
+    if (!control) break;
+    release(control);
+    release(getControlByID(kPigmoraSignature, 100 + k));
+  }
+  for (SInt32 k = 3; k <= 11; ++k) release(getControlByID(kBidiSignature, 200 + k));
+  // The device-link texts show only for the list that found a link.
+  release(getControlByID(kRGBDeviceLinkTextID.signature, kRGBDeviceLinkTextID.id));
+  release(getControlByID(kCMYKDeviceLinkTextID.signature, kCMYKDeviceLinkTextID.id));
+}
+
+uint32_t UI_ExpertColor::InitializeUIFromPPD() {
+  mItemsPresent = false;
+  mOverprintSeen = false;
+  resetControls();
+  if (!mItemList || !mItemList->firstItem()) {
+    mItemsCurrent = false;
+    return kPigmoraNotSupportedErr;
+  }
+  InitializeDeviceLink();
+  bool bound = false;
+  for (PigmoraItem* item = mItemList->firstItem(); item; item = item->next()) {
+    const int k = item->getKeywordIndex();
+    if (k < 1 || k > kLastExpertIndex) continue;
+    bound = true;
+    if (ControlRef title = getPigmoraUITitle(k)) {
+      setPigmoraControlFontInfo(title, 0, 11, 0);
+      setPigmoraControlTitle(title, item);
+    }
+    if (ControlRef control = getPigmoraUIControl(k)) setPigmoraControlData(control, item);
+  }
+  // The list is current whether or not the window is there to show it:
+  // the next show builds the window and binds it again.
+  if (!bound) {
+    mItemsCurrent = false;
+    return kPigmoraNotSupportedErr;
+  }
+  mItemsPresent = true;
+  for (PigmoraItem* item = mItemList->firstItem(); item; item = item->next()) {
+    const int k = item->getKeywordIndex();
+    if (k < 1 || k > kLastExpertIndex) continue;
+    ControlRef control = getPigmoraUIControl(k);
+    if (!control || boundItem(control) != item) continue;
+    setPigmoraControl(control, item, item->getValue());
+    initializeUIControl(item, control);
+  }
+  adjustHiddenControls();
+  mItemsCurrent = true;
+  return kPigmoraNoErr;
+}
+
+PigmoraItem* UI_ExpertColor::itemOf(int k) const {
+  if (!mItemList || k < 1 || k > kLastExpertIndex) return nullptr;
+  return mItemList->findByKeyword(gPigmoraKeywords[k]);
+}
+
+ControlRef UI_ExpertColor::getPigmoraUIControl(int k) const {
+  if (mServerMode)
+    if (ControlRef control = getControlByID(kBidiSignature, 200 + k)) return control;
+  return getControlByID(kPigmoraSignature, 200 + k);
+}
+
+ControlRef UI_ExpertColor::getPigmoraUITitle(int k) const {
+  if (k == kPureBlackIndex) return getControlByID(kPigmoraSignature, 100 + k);
+  if (mServerMode) {
+    if (k == kBlkOvpCtrlIndex) return getControlByID(kPigmoraSignature, 100 + k);
+    if (ControlRef control = getControlByID(kBidiSignature, 200 + k)) return control;
+  }
+  return getControlByID(kPigmoraSignature, 100 + k);
+}
+
+// ---- Defaults, snapshot and the controls ---------------------------------------
+
+void UI_ExpertColor::setExpertColorDefaults() {
+  if (!mItemList) return;
+  mItemList->setToDefaults();
+  if (mCustomRGB) mCustomRGB->restoreDefaults();
+  syncFeatureSettingsToUI();
+}
+
+void UI_ExpertColor::restoreSettings() {
+  if (!mItemList) return;
+  revertUserSettings();
+  if (mCustomRGB) mCustomRGB->revertUserSettings();
+  syncFeatureSettingsToUI();
+}
+
+bool UI_ExpertColor::revertUserSettings() { return mItemList && mItemList->restoreSettings(); }
+
+bool UI_ExpertColor::syncFeatureSettingsToUI() {
+  if (!mItemList) return false;
+  for (PigmoraItem* item = mItemList->firstItem(); item; item = item->next())
+    setUIControlToValue(item, item->getValue());
+  return true;
+}
+
+void UI_ExpertColor::setUIControlToValue(PigmoraItem* item, uint32_t value) {
+  if (!item) return;
+  const int k = ExpertColorKeywords::findPigmoraKeywordIdx(item->getFeatureKeyword());
+  item->setValue(value);
+  if (!mWindow || k < 1) return;
+  ControlRef control = getPigmoraUIControl(k);
+  // Only the control that shows this item: another item of the same option
+  // keeps its control.
+  if (control && boundItem(control) == item) setPigmoraControl(control, item, value);
+}
+
+void UI_ExpertColor::setUIControlOnOff(int k, bool on) {
+  PigmoraItem* item = itemOf(k);
+  if (!item) return;
+  if (const uint32_t position = item->getOnOffValue(on)) setUIControlToValue(item, position);
+}
+
+void UI_ExpertColor::EnableUIControl(int k) {
+  ControlRef control = getPigmoraUIControl(k);
+  if (control) EnableControl(control);
+  if (ControlRef title = getPigmoraUITitle(k)) EnableControl(title);
+  PigmoraItem* item = control ? boundItem(control) : nullptr;
+  if (!item) item = itemOf(k);
+  if (item) item->setFeatureEnabled();
+}
+
+void UI_ExpertColor::DisableUIControl(int k) {
+  ControlRef control = getPigmoraUIControl(k);
+  if (control) DisableControl(control);
+  if (ControlRef title = getPigmoraUITitle(k)) DisableControl(title);
+  PigmoraItem* item = control ? boundItem(control) : nullptr;
+  if (!item) item = itemOf(k);
+  if (item) item->setFeatureDisabled();
+}
+
+void UI_ExpertColor::enableRGBCustomSettings(bool on) {
+  for (int k : {kRGBOtherGammaIndex, kRGBOtherWtPtIndex, kRGBOtherPhosIndex}) {
+    PigmoraItem* item = itemOf(k);
+    if (!item) continue;
+    if (on) {
+      item->setFeatureEnabled();
+    } else {
+      item->setFeatureDisabled();
+      setUIControlToValue(item, item->getDefaultValue());
+    }
+  }
+}
+
+bool UI_ExpertColor::ShowCustomRGBDialog() {
+  if (!mCustomRGB) mCustomRGB = std::make_unique<UI_CustomRGBDialog>(mNib, this, mWindow);
+  if (!mCustomRGB->isInitialised()) return false;
+  mCustomRGB->show();
+  const bool ok = mCustomRGB->result() == 1;
+  if (mDropCustomRGB) {
+    mCustomRGB.reset();
+    mDropCustomRGB = false;
+  }
+  return ok;
+}
+
+CFStringRef UI_ExpertColor::ErrorExplanation(uint32_t code) {
+  if (code == kPigmoraNoErr) return nullptr;
+  if (CFStringRef text = PigmoraErrors::PigmoraErrorString(code)) return text;
+  CFOwned<CFStringRef> format(Localized(kUnknownErrorKey));
+  return pigmora::FormatWithNumber(format.get(), kUnknownErrorFallback, code);
+}
+
+bool UI_ExpertColor::handlePigmoraError(uint32_t code) {
+  if (code == kPigmoraNoErr) return false;
+  CFStringRef explanation = ErrorExplanation(code);
+  if (!explanation) return true;
+  CFStringRef message = PigmoraErrors::PigmoraErrorString(kPigmoraServerErr);
+  UI_VEKAlert::TellUser(message, explanation, kAlertHideCancel | kAlertSmallExplanation, mParent, nullptr, nullptr);
+  return true;
+}
+
+// ---- Reacting to a change -----------------------------------------------------
+
+bool UI_ExpertColor::IsDeviceLinkEnabled() const { return mFeatures && mFeatures->hasDeviceLinkOption(); }
+
+void UI_ExpertColor::updateUIControl(PigmoraItem* item, ControlRef control, uint32_t value) {
+  if (!item || !mWindow) return;
+  GrafPtr saved = nullptr;
+  GetPort(&saved);
+  SetPortWindowPort(mWindow);
+  const int k = item->getKeywordIndex();
+  switch (k) {
+    case kRGBOverrideIndex:
+      RGBSourceHandler(item, value);
+      break;
+    case kRGBSepIndex:
+      HandleRGBSeperation(item, control, value);
+      break;
+    case kSimSpeedIndex:
+      HandleCYMKSimSpeed(item, control, value);
+      break;
+    case kSpotColorsIndex:
+      HandleSpotColor(item, value);
+      break;
+    case kPureBlackIndex:
+      PureBlacksHandler(item, value);
+      break;
+    case kBlkOvpStyleIndex:
+      HandleBlackOverprintStyle(item, control);
+      break;
+    case kBlkOverprintIndex:
+    case kBlkOvpCtrlIndex:
+      HandleBlackOverprint(item, value);
+      break;
+    default:
+      break;
+  }
+  if ((k == kRGBOverrideIndex || k == kSimulationIndex || k == kOutProfileIndex) && mServerMode &&
+      IsDeviceLinkEnabled())
+    CheckForDeviceLink(item);
+  SetPort(saved);
+}
+
+bool UI_ExpertColor::switchState(PigmoraItem* item, uint32_t value, bool previous, bool valueTest) const {
+  if (valueTest) return value == 1;
+  const char* keyword = item->getNthKeyword(int32_t(value));
+  if (!keyword) return previous;
+  return !checkForBooleanValue(keyword, false);
+}
+
+void UI_ExpertColor::redrawLines(std::initializer_list<int> lines) {
+  for (int n : lines) DrawControlByID(kLineSignature, n);
+}
+
+void UI_ExpertColor::RGBSourceHandler(PigmoraItem* item, uint32_t value) {
+  const char* keyword = item->getNthKeyword(int32_t(value));
+  if (keyword) mRGBSourceNone = pigmora::EqualNoCase(keyword, "NONE");
+  ControlRef custom = getControlByID(kCustomButtonID.signature, kCustomButtonID.id);
+  const bool other = pigmora::EqualNoCase(keyword, "OTHER");
+  if (custom) other ? EnableControl(custom) : DisableControl(custom);
+  enableRGBCustomSettings(other);
+  redrawLines({5, 6, 7, 101, 102});
+}
+
+void UI_ExpertColor::HandleRGBSeperation(PigmoraItem* item, ControlRef control, uint32_t value) {
+  if (mServerMode) {
+    setBidiRGBSimulation(item, control);
+  } else if (const char* keyword = item->getNthKeyword(int32_t(value))) {
+    if (mSepSimKeyword[0] && std::strcmp(keyword, mSepSimKeyword) == 0) {
+      mRGBSimulationPath = true;
+      mRGBOutputPath = false;
+    } else if (mSepOutKeyword[0] && std::strcmp(keyword, mSepOutKeyword) == 0) {
+      mRGBSimulationPath = false;
+      mRGBOutputPath = true;
+    } else {
+      mRGBSimulationPath = mRGBOutputPath = true;
+    }
+  }
+  redrawLines({8, 9, 10, 1, 2, 3, 4, 22, 23});
+}
+
+void UI_ExpertColor::setBidiRGBSimulation(PigmoraItem* item, ControlRef control) {
+  const SInt32 selected = control ? GetControl32BitValue(control) : 0;
+  ControlRef button = nullptr;
+  if (selected > 0 && GetIndexedSubControl(control, UInt16(selected), &button) == noErr && button) {
+    const intptr_t position = reinterpret_cast<intptr_t>(GetControlReference(button));
+    if (position > 0) item->setValue(uint32_t(position));
+  }
+  if (selected == 2) {
+    mRGBSimulationPath = false;
+    mRGBOutputPath = true;
+  } else if (selected == 1) {
+    mRGBSimulationPath = true;
+    mRGBOutputPath = false;
+  }
+}
+
+void UI_ExpertColor::HandleCYMKSimSpeed(PigmoraItem* item, ControlRef control, uint32_t value) {
+  bool enable = true;
+  if (mServerMode) {
+    // The third button stands for full output, whatever the server's order.
+    const SInt32 selected = control ? GetControl32BitValue(control) : 0;
+    if (selected <= 0) {
+      redrawLines({11, 12, 13});
+      return;
+    }
+    enable = selected == 3;
+  } else {
+    const char* keyword = item->getNthKeyword(int32_t(value));
+    if (!keyword) {
+      redrawLines({11, 12, 13});
+      return;
+    }
+    enable = !((mFastKeyword[0] && std::strcmp(keyword, mFastKeyword) == 0) ||
+               (mBetterKeyword[0] && std::strcmp(keyword, mBetterKeyword) == 0));
+  }
+  if (enable) {
+    EnableUIControl(kPaperSimIndex);
+  } else {
+    DisableUIControl(kPaperSimIndex);
+    setUIControlOnOff(kPaperSimIndex, false);
+  }
+  redrawLines({11, 12, 13});
+}
+
+void UI_ExpertColor::HandleSpotColor(PigmoraItem* item, uint32_t value) {
+  mSpotColorsOn = switchState(item, value, mSpotColorsOn, mServerMode);
+  ControlRef line = getControlByID(kLineSignature, 15);
+  if (line && mLineRects) {
+    Rect current{};
+    GetControlBounds(line, &current);
+    EraseRect(&current);
+    Rect bounds = mLineRects[15];
+    if (mSpotColorsOn && bounds.bottom - bounds.top > 15) bounds.top = SInt16(bounds.bottom - 15);
+    SetControlBounds(line, &bounds);
+  }
+  redrawLines({15, 16});
+}
+
+void UI_ExpertColor::PureBlacksHandler(PigmoraItem* item, uint32_t value) {
+  mPureBlackOn = switchState(item, value, mPureBlackOn, mServerMode);
+  for (int k : {kBlkOverprintIndex, kBlkOvpCtrlIndex, kBlkOvpStyleIndex}) {
+    if (mPureBlackOn) {
+      EnableUIControl(k);
+    } else {
+      DisableUIControl(k);
+      if (k != kBlkOvpStyleIndex) setUIControlOnOff(k, false);
+    }
+  }
+  redrawLines({17, 18, 19, 20, 21});
+}
+
+void UI_ExpertColor::HandleBlackOverprint(PigmoraItem* item, uint32_t value) {
+  const bool valueTest = mServerMode && item->getKeywordIndex() == kBlkOverprintIndex;
+  mBlackOverprintOn = switchState(item, value, mBlackOverprintOn, valueTest);
+  mOverprintSeen = true;
+  if (mBlackOverprintOn)
+    EnableUIControl(kBlkOvpStyleIndex);
+  else
+    DisableUIControl(kBlkOvpStyleIndex);
+  redrawLines({18, 20});
+}
+
+void UI_ExpertColor::HandleBlackOverprintStyle(PigmoraItem* item, ControlRef control) {
+  if (!mServerMode || !control) return;
+  const SInt32 selected = GetControl32BitValue(control);
+  ControlRef button = nullptr;
+  if (selected > 0 && GetIndexedSubControl(control, UInt16(selected), &button) == noErr && button) {
+    const intptr_t position = reinterpret_cast<intptr_t>(GetControlReference(button));
+    if (position > 0) item->setValue(uint32_t(position));
+  }
+}
+
+// ---- Server-mode radio groups ----------------------------------------------------
+
+void UI_ExpertColor::InitializeRadioGroups(PigmoraItem* item, ControlRef control) {
+  if (!item || !control) return;
+  switch (item->getKeywordIndex()) {
+    case kSimSpeedIndex:
+      InitializeBidiCMYKSimSpeed(item, control);
+      break;
+    case kRGBSepIndex:
+      InitializeBidiRGBSimulation(item, control);
+      break;
+    case kBlkOvpStyleIndex:
+      InitializeBidiBlackOverprint(item, control);
+      break;
+    default:
+      break;
+  }
+}
+
+namespace {
+
+// Each button shows its option's display name and stands for its position;
+// a button whose option the item lacks is hidden. The group selects the
+// button of the item's current option, none when no button stands for it.
+void SetUpButtons(PigmoraItem* item, ControlRef group, std::initializer_list<RadioButton> buttons) {
+  SetControl32BitValue(group, 0);
+  for (const RadioButton& b : buttons) {
+    char name[256] = "";
+    const uint32_t position =
+        b.keyword && *b.keyword ? UI_PigmoraDialogBase::getDisplayNameFromKeyword(item, b.keyword, name, sizeof name)
+                                : 0;
+    ControlRef button = nullptr;
+    GetIndexedSubControl(group, UInt16(b.index), &button);
+    if (!position) {
+      ControlUtils::HideRadioButton(group, b.index);
+      if (button) SetControlReference(button, nullptr);
+      continue;
+    }
+    ControlUtils::SetRadioButtonText(group, b.index, name);
+    ControlUtils::ShowRadioButton(group, b.index);
+    if (button) SetControlReference(button, reinterpret_cast<SRefCon>(intptr_t(position)));
+    if (position == item->getValue()) SetControl32BitValue(group, b.index);
+  }
+}
+
+}  // namespace
+
+void UI_ExpertColor::InitializeBidiRGBSimulation(PigmoraItem* item, ControlRef control) {
+  if (ControlRef title = getControlByID(kPigmoraSignature, 100 + kRGBSepIndex)) setPigmoraControlTitle(title, item);
+  SetUpButtons(item, control, {{2, mSepOutKeyword}, {1, mSepSimKeyword}});
+}
+
+void UI_ExpertColor::InitializeBidiCMYKSimSpeed(PigmoraItem* item, ControlRef control) {
+  SetUpButtons(item, control, {{1, mFastKeyword}, {2, mBetterKeyword}, {3, mFullOutputKeyword}});
+}
+
+void UI_ExpertColor::InitializeBidiBlackOverprint(PigmoraItem* item, ControlRef control) {
+  if (ControlRef title = getControlByID(kPigmoraSignature, 100 + kBlkOvpStyleIndex))
+    setPigmoraControlTitle(title, item);
+  SetUpButtons(item, control, {{1, mTextOnlyKeyword}, {2, mTextGraphicsKeyword}});
+}
+
+// ---- Device links ------------------------------------------------------------------
+
+void UI_ExpertColor::setDeviceLinkText(const ControlID& id, const char* linkName) {
+  ControlRef text = getControlByID(id.signature, id.id);
+  if (!text) return;
+  CFOwned<CFStringRef> name(pigmora::CreateString(linkName));
+  CFOwned<CFStringRef> format(Localized(kDevLinkInUseKey));
+  CFOwned<CFStringRef> filled(pigmora::FormatWithText(format.get(), kDevLinkInUseFallback, name.get()));
+  CFOwned<CFStringRef> cut(CutTo(filled.get(), kDeviceLinkTextLength));
+  ControlUtils::SetControlTitle(text, cut.get());
+}
+
+bool UI_ExpertColor::CheckForDeviceLink(PigmoraItem* item) {
+  ControlRef rgbText = getControlByID(kRGBDeviceLinkTextID.signature, kRGBDeviceLinkTextID.id);
+  ControlRef cmykText = getControlByID(kCMYKDeviceLinkTextID.signature, kCMYKDeviceLinkTextID.id);
+  for (ControlRef text : {cmykText, rgbText})
+    if (text) ControlUtils::SetControlTitle(text, CFSTR(""));
+  if (!IsDeviceLinkEnabled()) {
+    for (ControlRef text : {cmykText, rgbText})
+      if (text) SetControlVisibility(text, false, true);
+    return false;
+  }
+  if (!item) return false;
+  PigmoraItem* output = itemOf(kOutProfileIndex);
+  PigmoraItem* simulation = itemOf(kSimulationIndex);
+  PigmoraItem* source = itemOf(kRGBOverrideIndex);
+  auto copyName = [](char* field, const char* name) { pigmora::CopyInto(field, 256, name); };
+  const int k = item->getKeywordIndex();
+  if (k == kSimulationIndex || k == kOutProfileIndex)
+    copyName(mCMYKDeviceLink, mFeatures->CYMKSimulationDeviceLinkExists(simulation, output));
+  if (k == kRGBOverrideIndex || k == kOutProfileIndex)
+    copyName(mRGBDeviceLink, mFeatures->RGBSeparationDeviceLinkExists(source, output));
+
+  ControlRef sepTitle = getControlByID(kPigmoraSignature, 100 + kRGBSepIndex);
+  ControlRef sepControl = getControlByID(kBidiSignature, 200 + kRGBSepIndex);
+  ControlRef renderTitle = getControlByID(kPigmoraSignature, 100 + kColorRendDictIndex);
+  ControlRef renderControl = getControlByID(kPigmoraSignature, 200 + kColorRendDictIndex);
+  ControlRef custom = getControlByID(kCustomButtonID.signature, kCustomButtonID.id);
+  auto setShown = [](ControlRef control, bool shown) {
+    if (control) SetControlVisibility(control, shown, true);
+  };
+  const bool rgbLink = mRGBDeviceLink[0] != '\0';
+  if (!rgbLink) {
+    setShown(sepTitle, true);
+    setShown(sepControl, true);
+    setShown(rgbText, false);
+    setShown(renderControl, true);
+    setShown(renderTitle, true);
+    setShown(custom, !mCustomButtonHidden);
+    for (int n : {23, 4, 8}) setControlRect(n, true);
+    HideUIArrow(24);
+    for (int n : {23, 22, 8, 9, 10, 4, 2}) ShowUIArrow(n);
+  } else {
+    mRGBSimulationPath = true;
+    setDeviceLinkText(kRGBDeviceLinkTextID, mRGBDeviceLink);
+    setShown(sepTitle, false);
+    setShown(sepControl, false);
+    setShown(rgbText, true);
+    setShown(renderControl, false);
+    setShown(renderTitle, false);
+    setShown(custom, false);
+    for (int n : {22, 8, 9, 10}) HideUIArrow(n);
+    for (int n : {4, 23, 24}) setControlRect(n, true);
+    joinDialogArrows(23, 4, true, false);
+    HideUIArrow(23);
+    ShowUIArrow(4);
+    ShowUIArrow(24);
+    HideUIArrow(2);
+  }
+  for (ControlRef control : {rgbText, sepControl, sepTitle, renderControl, renderTitle})
+    if (control) Draw1Control(control);
+
+  ControlRef speedControl = getControlByID(kBidiSignature, 200 + kSimSpeedIndex);
+  const bool cmykLink = mCMYKDeviceLink[0] != '\0';
+  if (!cmykLink) {
+    setShown(speedControl, true);
+    setShown(cmykText, false);
+  } else {
+    setDeviceLinkText(kCMYKDeviceLinkTextID, mCMYKDeviceLink);
+    setShown(speedControl, false);
+    setShown(cmykText, true);
+  }
+  for (ControlRef control : {cmykText, speedControl})
+    if (control) Draw1Control(control);
+  return rgbLink || cmykLink;
+}
+
+// ---- Events ----------------------------------------------------------------------
+
+OSStatus UI_ExpertColor::WindowEventHandler(EventHandlerCallRef, EventRef event, void* dialog) {
+  auto* self = static_cast<UI_ExpertColor*>(dialog);
+  if (!self) return eventNotHandledErr;
+  const UInt32 eventClass = GetEventClass(event);
+  const UInt32 kind = GetEventKind(event);
+  if (eventClass == kEventClassControl && kind == kEventControlClick) {
+    ControlRef control = nullptr;
+    if (GetEventParameter(event, kEventParamDirectObject, typeControlRef, nullptr, sizeof control, nullptr,
+                          &control) != noErr ||
+        !control)
+      return noErr;
+    self->mClicked = control;
+    self->mClickedItem = boundItem(control);
+    return eventNotHandledErr;
+  }
+  if (eventClass != kEventClassCommand || kind != kEventCommandProcess) return eventNotHandledErr;
+  HICommand command{};
+  if (GetEventParameter(event, kEventParamDirectObject, typeHICommand, nullptr, sizeof command, nullptr, &command) !=
+      noErr)
+    return eventNotHandledErr;
+  return self->ProcessCommand(command);
+}
+
+OSStatus UI_ExpertColor::ProcessCommand(const HICommand& command) {
+  switch (command.commandID) {
+    case kHICommandOK:
+      onOK();
+      closeWindow();
+      return noErr;
+    case kHICommandCancel:
+      onCancel();
+      closeWindow();
+      return noErr;
+    case kCmdRevert:
+      onRevert();
+      return noErr;
+    case kCmdCustom:
+      ShowCustomRGBDialog();
+      return noErr;
+    default:
+      break;
+  }
+  const UInt32 id = command.commandID;
+  if (id == kCmdSpotColors || id == kCmdOverprint || id == kCmdPaperSim) {
+    setPPDFromControl(mClicked, mClickedItem, 0);
+    return noErr;
+  }
+  if (id == kCmdBidi1 || id == kCmdBidi2 || id == kCmdBidi3 || id == kCmdBidi4 || id == kCmdBidiPaperSim) {
+    if (mClicked) setPPDFromControl(mClicked, mClickedItem, uint32_t(GetControl32BitValue(mClicked)));
+    return noErr;
+  }
+  if (command.attributes & kHICommandFromControl)
+    setPPDFromControl(mClicked, mClickedItem, command.menu.menuItemIndex);
+  return eventNotHandledErr;
+}
