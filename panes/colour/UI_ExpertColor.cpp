@@ -747,17 +747,18 @@ bool UI_ExpertColor::CheckForDeviceLink(PigmoraItem* item) {
   ControlRef renderTitle = getControlByID(kPigmoraSignature, 100 + kColorRendDictIndex);
   ControlRef renderControl = getControlByID(kPigmoraSignature, 200 + kColorRendDictIndex);
   ControlRef custom = getControlByID(kCustomButtonID.signature, kCustomButtonID.id);
+  // What comes back shows only when the binding gave it an item.
   auto setShown = [](ControlRef control, bool shown) {
-    if (control) SetControlVisibility(control, shown, true);
+    if (control) SetControlVisibility(control, shown && boundItem(control), true);
   };
   const bool rgbLink = mRGBDeviceLink[0] != '\0';
   if (!rgbLink) {
     setShown(sepTitle, true);
     setShown(sepControl, true);
-    setShown(rgbText, false);
+    if (rgbText) SetControlVisibility(rgbText, false, true);
     setShown(renderControl, true);
     setShown(renderTitle, true);
-    setShown(custom, !mCustomButtonHidden);
+    if (custom) SetControlVisibility(custom, !mCustomButtonHidden, true);
     for (int n : {23, 4, 8}) setControlRect(n, true);
     HideUIArrow(24);
     for (int n : {23, 22, 8, 9, 10, 4, 2}) ShowUIArrow(n);
@@ -766,10 +767,10 @@ bool UI_ExpertColor::CheckForDeviceLink(PigmoraItem* item) {
     setDeviceLinkText(kRGBDeviceLinkTextID, mRGBDeviceLink);
     setShown(sepTitle, false);
     setShown(sepControl, false);
-    setShown(rgbText, true);
+    if (rgbText) SetControlVisibility(rgbText, true, true);
     setShown(renderControl, false);
     setShown(renderTitle, false);
-    setShown(custom, false);
+    if (custom) SetControlVisibility(custom, false, true);
     for (int n : {22, 8, 9, 10}) HideUIArrow(n);
     for (int n : {4, 23, 24}) setControlRect(n, true);
     joinDialogArrows(23, 4, true, false);
@@ -785,11 +786,11 @@ bool UI_ExpertColor::CheckForDeviceLink(PigmoraItem* item) {
   const bool cmykLink = mCMYKDeviceLink[0] != '\0';
   if (!cmykLink) {
     setShown(speedControl, true);
-    setShown(cmykText, false);
+    if (cmykText) SetControlVisibility(cmykText, false, true);
   } else {
     setDeviceLinkText(kCMYKDeviceLinkTextID, mCMYKDeviceLink);
     setShown(speedControl, false);
-    setShown(cmykText, true);
+    if (cmykText) SetControlVisibility(cmykText, true, true);
   }
   for (ControlRef control : {cmykText, speedControl})
     if (control) Draw1Control(control);
