@@ -9,6 +9,7 @@
 
 #include "PigmoraErrors.h"
 #include "PigmoraText.h"
+#include "UI_CustomRGBDialog.h"
 #include "colour_dialog_test_util.h"
 
 namespace {
@@ -399,6 +400,106 @@ TEST(ColourFormats, FormatsAreCheckedAndArgumentsStayText) {
   }
   CFOwned<CFStringRef> broken(pigmora::FormatWithText(nullptr, "no placeholder", nullptr));
   EXPECT_EQ(broken.get(), nullptr) << "a fallback that fails the check gives nothing";
+}
+
+// An item with a name and options of the test's choosing.
+class FakeItem : public PigmoraItem {
+ public:
+  FakeItem(const char* name, std::vector<std::string> keywords) : mName(name), mKeywords(std::move(keywords)) {}
+  uint32_t getValue() override { return mValue; }
+  uint32_t getDefaultValue() override { return 1; }
+  const char* getFeatureDisplayName() override { return mName; }
+  const char* getFeatureKeyword() override { return "*QWFake"; }
+  void setValue(uint32_t value) override { mValue = value; }
+  int32_t getFeaturePostScript(unsigned char*, int32_t) override { return 0; }
+  const char* getFirstItem() override { return nullptr; }
+  const char* getNextItem() override { return nullptr; }
+  PPDXControl* getPPDXControl() override { return nullptr; }
+  const char* getFirstKeyword(char* keyword, char* name, size_t size) override {
+    mCursor = 0;
+    return getNextKeyword(keyword, name, size);
+  }
+  const char* getNextKeyword(char* keyword, char* name, size_t size) override {
+    if (mCursor >= mKeywords.size()) return nullptr;
+    const char* text = mKeywords[mCursor++].c_str();
+    if (keyword) pigmora::CopyInto(keyword, size, text);
+    if (name) pigmora::CopyInto(name, size, text);
+    return text;
+  }
+  const char* getNthKeyword(int32_t n) override {
+    return n >= 1 && size_t(n) <= mKeywords.size() ? mKeywords[size_t(n - 1)].c_str() : nullptr;
+  }
+
+ private:
+  const char* mName;
+  std::vector<std::string> mKeywords;
+  uint32_t mValue = 0;
+  size_t mCursor = 0;
+};
+
+TEST(ColourDialogBase, CheckBoxesAreOnExactlyForOnOrTrue) {
+  TestWindow window;
+  UI_CustomRGBDialog base(nullptr, nullptr, nullptr);  // a dialog base without window
+  EXPECT_FALSE(base.isInitialised());
+  ControlRef box = checkBox(window, rect(10, 10, 30, 150), "");
+  struct Case {
+    std::vector<std::string> options;
+    uint32_t value;
+    SInt32 checked;
+  } cases[] = {
+      {{"On", "Off"}, 1, 1},      {{"On", "Off"}, 2, 0},      {{"On", "Off"}, 9, 0},  // past the end: the last
+      {{"off", "ON"}, 2, 1},      {{"off", "ON"}, 7, 1},      {{"off", "ON"}, 0, 0},
+      {{"False", "tRUE"}, 2, 1},  {{"Onward", "Off"}, 1, 0},
+  };
+  for (const Case& c : cases) {
+    FakeItem item("Fake", c.options);
+    SetControl32BitValue(box, 1 - c.checked);
+    base.setCheckbox(&item, box, c.value);
+    EXPECT_EQ(GetControl32BitValue(box), c.checked) << c.options[0] << " " << c.value;
+    EXPECT_EQ(GetControlReference(box), &item);
+  }
+
+  // The box's state back into the item: on, off, and mixed (no change).
+  FakeItem item("Fake", {"false", "true"});
+  struct Back {
+    SInt32 boxValue;
+    uint32_t expected;
+  } backs[] = {{1, 2}, {0, 1}, {2, 1}};
+  SetControl32BitMaximum(box, 2);
+  for (const Back& b : backs) {
+    SetControl32BitValue(box, b.boxValue);
+    base.setPPDFromControl(box, &item, 0);
+    EXPECT_EQ(item.getValue(), b.expected) << b.boxValue;
+  }
+  EXPECT_EQ(base.setByValueKeyword(&item, "TRUE"), 2u);
+  EXPECT_EQ(base.setByValueKeyword(&item, "maybe"), 0u);
+  EXPECT_EQ(item.getValue(), 2u) << "a keyword the item lacks changes nothing";
+}
+
+TEST(ColourDialogBase, TitlesEndInOneColon) {
+  TestWindow window;
+  UI_CustomRGBDialog base(nullptr, nullptr, nullptr);
+  ControlRef title = nullptr;
+  Rect bounds = rect(10, 10, 26, 60);
+  CreateStaticTextControl(window, &bounds, CFSTR(""), nullptr, &title);
+  SetControlVisibility(title, false, false);
+  struct Case {
+    const char* name;
+    const char* title;
+  } cases[] = {{"Gamma", "Gamma:"}, {"Gamma:", "Gamma:"}, {"", ":"}, {nullptr, ":"}};
+  for (const Case& c : cases) {
+    FakeItem item(c.name, {});
+    base.setPigmoraControlTitle(title, &item);
+    const headless::ControlState state = headless::StateOf(title);
+    EXPECT_EQ(state.text, c.title) << (c.name ? c.name : "<none>");
+    EXPECT_TRUE(state.visible);
+    EXPECT_EQ(GetControlReference(title), &item);
+  }
+  EXPECT_EQ(UI_PigmoraDialogBase::setPigmoraControlFontInfo(nullptr, 0, 11, 0), paramErr);
+  EXPECT_EQ(UI_PigmoraDialogBase::setPigmoraControlFontInfo(title, -1, 11, -1), noErr);
+  const ControlFontStyleRec style = headless::StateOf(title).fontStyle;
+  EXPECT_EQ(style.flags, kControlUseSizeMask);
+  EXPECT_EQ(style.size, 11);
 }
 
 }  // namespace
