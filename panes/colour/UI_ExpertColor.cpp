@@ -50,7 +50,7 @@ CFStringRef Localized(const char* key) {
 
 // The text cut to at most length characters (a new string).
 CFStringRef CutTo(CFStringRef text, CFIndex length) {
-  if (!text || CFStringGetLength(text) <= length) return text ? (CFStringRef)CFRetain(text) : nullptr;
+  if (!text || CFStringGetLength(text) <= length) return text ? static_cast<CFStringRef>(CFRetain(text)) : nullptr;
   return CFStringCreateWithSubstring(nullptr, text, CFRangeMake(0, length));
 }
 
@@ -144,6 +144,8 @@ void UI_ExpertColor::closeWindow() {
   if (mWindow) DisposeWindow(mWindow);
   mWindow = nullptr;
   mWindowValid = false;
+  // The moved custom button goes with its window.
+  mCustomButtonMoved = false;
   mLineRects.reset();
   mClicked = nullptr;
   mClickedItem = nullptr;
@@ -159,8 +161,6 @@ void UI_ExpertColor::resetUI() {
   } else {
     mCustomRGB.reset();
   }
-  // The moved custom button goes with its window.
-  mCustomButtonMoved = false;
 }
 
 void UI_ExpertColor::show() {

@@ -290,6 +290,42 @@ TEST_F(ExpertDialogTest, ANewFetchDropsTheItemsUntilItsListArrives) {
   EXPECT_EQ(GetControlReference(Control(2)), List().findByKeyword("*QWColorRendDict"));
 }
 
+TEST_F(ExpertDialogTest, AFetchStartedInsideTheCustomDialogEndsItSafely) {
+  UI_ExpertColor& expert = Open(ExpertPPD());
+  expert.show();
+  Choose(1, "OTHER");
+  // An event handled inside the custom dialog's modal loop starts a fetch.
+  headless::AddResponder("RGBCustomSetup", [&](WindowRef w) {
+    headless::ChooseMenuItem(ControlOf(w, kRGBs, 201), 3);
+    expert.resetExpertColorItemsList();
+  });
+  Press(FOUR_CHAR_CODE("cust"));
+  EXPECT_EQ(headless::PendingResponders(), 0u);
+  EXPECT_EQ(expert.customRGBDialog(), nullptr) << "deleted once its loop returned";
+  EXPECT_EQ(expert.window(), nullptr);
+  EXPECT_EQ(expert.itemList(), nullptr);
+  EXPECT_EQ(Selected(List(), "*QWRGBOtherGamma"), "G22") << "ended as by Cancel";
+}
+
+TEST_F(ExpertDialogTest, TheModalFormReturnsWithTheUsersAnswer) {
+  UI_ExpertColor& expert = Open(ExpertPPD());
+  struct Case {
+    const char* button;
+    const char* simulation;
+  } cases[] = {{"ok  ", "SWOP"}, {"canc", "SWOP"}};
+  for (const Case& c : cases) {
+    headless::AddResponder("PigmoraUI", [&](WindowRef w) {
+      headless::ChooseMenuItem(ControlOf(w, kPGMA, 203), c.button == std::string("ok  ") ? 2 : 1);
+      headless::Click(ControlOf(w, code(c.button), 0));
+    });
+    expert.showmodal();
+    EXPECT_EQ(headless::PendingResponders(), 0u) << c.button;
+    EXPECT_FALSE(expert.inModalLoop());
+    EXPECT_EQ(expert.window(), nullptr);
+    EXPECT_EQ(Selected(List(), "*QWSimulation"), c.simulation) << c.button;
+  }
+}
+
 TEST_F(ExpertDialogTest, GrayscaleAfterTheDialogClosedResetsTheItemsWithoutAWindow) {
   UI_ExpertColor& expert = Open(ExpertPPD());
   expert.show();
