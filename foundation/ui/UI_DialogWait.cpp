@@ -10,6 +10,22 @@ bool isSheet(WindowRef window) {
   return windowClass == kSheetWindowClass || windowClass == kSheetAlertWindowClass;
 }
 
+void SetStandardButtonTitles(WindowRef window) {
+  const struct {
+    ControlID id;
+    CFStringRef key;
+    bool growRight;
+  } buttons[] = {{kOKButtonID, DialogStrings::kOKTitle, true}, {kCancelButtonID, DialogStrings::kCancelTitle, false}};
+  for (const auto& b : buttons) {
+    ControlRef button = nullptr;
+    if (!window || GetControlByID(window, &b.id, &button) != noErr || !button) continue;
+    CFOwned<CFStringRef> title(DialogStrings::GetDialogString(b.key));
+    if (!title) continue;
+    ControlUtils::SetControlTitle(button, title);
+    ControlUtils::SizeControl(button, window, b.growRight);
+  }
+}
+
 UI_DialogWait::UI_DialogWait(WindowRef parent) : mParent(parent) {}
 
 UI_DialogWait::~UI_DialogWait() { removeEventHandler(); }
@@ -116,15 +132,4 @@ OSStatus UI_DialogWait::setFontInfo(ControlRef control, short font, short size, 
   return SetControlFontStyle(control, &record);
 }
 
-void UI_DialogWait::setButtonTitle(const ControlID& id, CFStringRef key, bool growRight) {
-  ControlRef button = getControlByID(id.signature, id.id);
-  CFOwned<CFStringRef> title(DialogStrings::GetDialogString(key));
-  if (!button || !title) return;
-  ControlUtils::SetControlTitle(button, title);
-  ControlUtils::SizeControl(button, mWindow, growRight);
-}
-
-void UI_DialogWait::setStandardButtonTitles() {
-  setButtonTitle(kOKButtonID, DialogStrings::kOKTitle, true);
-  setButtonTitle(kCancelButtonID, DialogStrings::kCancelTitle, false);
-}
+void UI_DialogWait::setStandardButtonTitles() { SetStandardButtonTitles(mWindow); }

@@ -16,6 +16,9 @@ constexpr ControlID kCancelButtonID = {FOUR_CHAR_CODE("canc"), 0};
 
 // False for null; true for a sheet or a sheet alert.
 bool isSheet(WindowRef window);
+// Titles the window's OK and Cancel buttons from "Dialogs", sizing OK to
+// the right and Cancel to the left; a missing button or text is skipped.
+void SetStandardButtonTitles(WindowRef window);
 
 class UI_DialogWait {
  public:
@@ -70,7 +73,6 @@ class UI_DialogWait {
 
  private:
   static OSStatus CommandHandler(EventHandlerCallRef call, EventRef event, void* dialog);
-  void setButtonTitle(const ControlID& id, CFStringRef key, bool growRight);
 
   EventHandlerRef mHandler = nullptr;
   EventHandlerUPP mHandlerUPP = nullptr;

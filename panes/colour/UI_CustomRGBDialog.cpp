@@ -111,32 +111,20 @@ void UI_CustomRGBDialog::abandon() {
 }
 
 OSStatus UI_CustomRGBDialog::CustomRGBDialogEventHandler(EventHandlerCallRef, EventRef event, void* dialog) {
-  auto* self = static_cast<UI_CustomRGBDialog*>(dialog);
-  if (!self) return eventNotHandledErr;
-  const UInt32 eventClass = GetEventClass(event);
-  const UInt32 kind = GetEventKind(event);
-  if (eventClass == kEventClassControl && kind == kEventControlClick) {
-    ControlRef control = nullptr;
-    GetEventParameter(event, kEventParamDirectObject, typeControlRef, nullptr, sizeof control, nullptr, &control);
-    self->mClicked = control;
-    self->mClickedItem = boundItem(control);
-    return eventNotHandledErr;
-  }
-  if (eventClass != kEventClassCommand || kind != kEventCommandProcess) return eventNotHandledErr;
-  HICommand command{};
-  if (GetEventParameter(event, kEventParamDirectObject, typeHICommand, nullptr, sizeof command, nullptr, &command) !=
-      noErr)
-    return eventNotHandledErr;
+  return dialog ? static_cast<UI_CustomRGBDialog*>(dialog)->handleWindowEvent(event) : OSStatus(eventNotHandledErr);
+}
+
+OSStatus UI_CustomRGBDialog::processCommand(const HICommand& command) {
   switch (command.commandID) {
     case kHICommandOK:
-      self->onOK();
+      onOK();
       return noErr;
     case kHICommandCancel:
-      self->onCancel();
+      onCancel();
       return noErr;
     default:
       if (command.attributes & kHICommandFromControl)
-        self->setPPDFromControl(self->mClicked, self->mClickedItem, command.menu.menuItemIndex);
+        setPPDFromControl(mClicked, mClickedItem, command.menu.menuItemIndex);
       return eventNotHandledErr;
   }
 }

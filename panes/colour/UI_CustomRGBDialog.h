@@ -59,6 +59,8 @@ class UI_CustomRGBDialog : public UI_PigmoraDialogBase {
   void InitializeRadioGroups(PigmoraItem*, ControlRef) override {}
 
   static OSStatus CustomRGBDialogEventHandler(EventHandlerCallRef call, EventRef event, void* dialog);
+  // OK, Cancel, and a choice in a setting's pop-up.
+  OSStatus processCommand(const HICommand& command) override;
 
   bool isInitialised() const { return mInitialised; }
   // 1 after OK, 0 after Cancel.
@@ -79,8 +81,4 @@ class UI_CustomRGBDialog : public UI_PigmoraDialogBase {
   uint16_t mSavedGamma = 0;
   uint16_t mSavedWhitePoint = 0;
   int mResult = 0;
-  // The control last clicked and the item bound to it (one dialog at a
-  // time).
-  ControlRef mClicked = nullptr;
-  PigmoraItem* mClickedItem = nullptr;
 };

@@ -557,11 +557,7 @@ void UI_ExpertColor::HandleRGBSeperation(PigmoraItem* item, ControlRef control, 
 
 void UI_ExpertColor::setBidiRGBSimulation(PigmoraItem* item, ControlRef control) {
   const SInt32 selected = control ? GetControl32BitValue(control) : 0;
-  ControlRef button = nullptr;
-  if (selected > 0 && GetIndexedSubControl(control, UInt16(selected), &button) == noErr && button) {
-    const intptr_t position = reinterpret_cast<intptr_t>(GetControlReference(button));
-    if (position > 0) item->setValue(uint32_t(position));
-  }
+  if (const uint32_t position = selectedOption(control)) item->setValue(position);
   if (selected == 2) {
     mRGBSimulationPath = false;
     mRGBOutputPath = true;
@@ -638,13 +634,8 @@ void UI_ExpertColor::HandleBlackOverprint(PigmoraItem* item, uint32_t value) {
 }
 
 void UI_ExpertColor::HandleBlackOverprintStyle(PigmoraItem* item, ControlRef control) {
-  if (!mServerMode || !control) return;
-  const SInt32 selected = GetControl32BitValue(control);
-  ControlRef button = nullptr;
-  if (selected > 0 && GetIndexedSubControl(control, UInt16(selected), &button) == noErr && button) {
-    const intptr_t position = reinterpret_cast<intptr_t>(GetControlReference(button));
-    if (position > 0) item->setValue(uint32_t(position));
-  }
+  if (!mServerMode) return;
+  if (const uint32_t position = selectedOption(control)) item->setValue(position);
 }
 
 // ---- Server-mode radio groups ----------------------------------------------------
@@ -800,29 +791,10 @@ bool UI_ExpertColor::CheckForDeviceLink(PigmoraItem* item) {
 // ---- Events ----------------------------------------------------------------------
 
 OSStatus UI_ExpertColor::WindowEventHandler(EventHandlerCallRef, EventRef event, void* dialog) {
-  auto* self = static_cast<UI_ExpertColor*>(dialog);
-  if (!self) return eventNotHandledErr;
-  const UInt32 eventClass = GetEventClass(event);
-  const UInt32 kind = GetEventKind(event);
-  if (eventClass == kEventClassControl && kind == kEventControlClick) {
-    ControlRef control = nullptr;
-    if (GetEventParameter(event, kEventParamDirectObject, typeControlRef, nullptr, sizeof control, nullptr,
-                          &control) != noErr ||
-        !control)
-      return noErr;
-    self->mClicked = control;
-    self->mClickedItem = boundItem(control);
-    return eventNotHandledErr;
-  }
-  if (eventClass != kEventClassCommand || kind != kEventCommandProcess) return eventNotHandledErr;
-  HICommand command{};
-  if (GetEventParameter(event, kEventParamDirectObject, typeHICommand, nullptr, sizeof command, nullptr, &command) !=
-      noErr)
-    return eventNotHandledErr;
-  return self->ProcessCommand(command);
+  return dialog ? static_cast<UI_ExpertColor*>(dialog)->handleWindowEvent(event) : OSStatus(eventNotHandledErr);
 }
 
-OSStatus UI_ExpertColor::ProcessCommand(const HICommand& command) {
+OSStatus UI_ExpertColor::processCommand(const HICommand& command) {
   switch (command.commandID) {
     case kHICommandOK:
       onOK();

@@ -172,6 +172,8 @@ class UI_ExpertColor : public UI_PigmoraDialogBase {
   static void DrawOtherFormatsText(Rect rect);
 
   static OSStatus WindowEventHandler(EventHandlerCallRef call, EventRef event, void* dialog);
+  // The buttons' commands and the options' choices.
+  OSStatus processCommand(const HICommand& command) override;
 
   // State, for the pane and for tests.
   bool isWindowValid() const { return mWindowValid; }
@@ -223,7 +225,6 @@ class UI_ExpertColor : public UI_PigmoraDialogBase {
   void redrawLines(std::initializer_list<int> lines);
   // The device-link text: the "DevLinkInUse" format with the link's name.
   void setDeviceLinkText(const ControlID& id, const char* linkName);
-  OSStatus ProcessCommand(const HICommand& command);
   // The pen of a path that is on or off, and a line pane's drawing.
   static void SetPathPen(bool on);
   void DrawLine(int n, Rect bounds);
@@ -233,9 +234,6 @@ class UI_ExpertColor : public UI_PigmoraDialogBase {
   // The custom-RGB dialog was let go while its modal loop ran: deleted when
   // the loop has returned.
   bool mDropCustomRGB = false;
-  // The control last clicked and the item bound to it.
-  ControlRef mClicked = nullptr;
-  PigmoraItem* mClickedItem = nullptr;
   IBNibRef mNib = nullptr;
   PigmoraItemList* mItemList = nullptr;  // not owned
   std::unique_ptr<Rect[]> mLineRects;

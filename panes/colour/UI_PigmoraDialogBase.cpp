@@ -34,7 +34,9 @@ uint32_t findOption(PigmoraItem* item, const char* keyword, char* out, size_t si
   return 0;
 }
 
-intptr_t referenceOf(ControlRef control) { return reinterpret_cast<intptr_t>(GetControlReference(control)); }
+intptr_t referenceOf(ControlRef control) {
+  return control ? reinterpret_cast<intptr_t>(GetControlReference(control)) : 0;
+}
 
 ControlRef subControl(ControlRef group, SInt32 index) {
   ControlRef sub = nullptr;
@@ -105,6 +107,25 @@ OSStatus UI_PigmoraDialogBase::installWindowHandler(EventHandlerProcPtr proc) {
                              kUIEventsSpec, this, &mEventHandler);
 }
 
+OSStatus UI_PigmoraDialogBase::handleWindowEvent(EventRef event) {
+  const UInt32 eventClass = GetEventClass(event);
+  const UInt32 kind = GetEventKind(event);
+  if (eventClass == kEventClassControl && kind == kEventControlClick) {
+    ControlRef control = nullptr;
+    GetEventParameter(event, kEventParamDirectObject, typeControlRef, nullptr, sizeof control, nullptr, &control);
+    if (!control) return noErr;
+    mClicked = control;
+    mClickedItem = boundItem(control);
+    return eventNotHandledErr;
+  }
+  HICommand command{};
+  if (eventClass != kEventClassCommand || kind != kEventCommandProcess ||
+      GetEventParameter(event, kEventParamDirectObject, typeHICommand, nullptr, sizeof command, nullptr, &command) !=
+          noErr)
+    return eventNotHandledErr;
+  return processCommand(command);
+}
+
 void UI_PigmoraDialogBase::removeEventHandler() {
   if (mEventHandler) RemoveEventHandler(mEventHandler);
   mEventHandler = nullptr;
@@ -112,20 +133,7 @@ void UI_PigmoraDialogBase::removeEventHandler() {
   mHandlerUPP = nullptr;
 }
 
-void UI_PigmoraDialogBase::setStandardButtonTitles() {
-  const struct {
-    ControlID id;
-    CFStringRef key;
-    bool growRight;
-  } buttons[] = {{kOKButtonID, DialogStrings::kOKTitle, true}, {kCancelButtonID, DialogStrings::kCancelTitle, false}};
-  for (const auto& button : buttons) {
-    ControlRef control = getControlByID(button.id.signature, button.id.id);
-    CFOwned<CFStringRef> title(DialogStrings::GetDialogString(button.key));
-    if (!control || !title.get()) continue;
-    ControlUtils::SetControlTitle(control, title.get());
-    ControlUtils::SizeControl(control, mWindow, button.growRight);
-  }
-}
+void UI_PigmoraDialogBase::setStandardButtonTitles() { SetStandardButtonTitles(mWindow); }
 
 ControlRef UI_PigmoraDialogBase::getControlByID(OSType signature, SInt32 id) const {
   const ControlID controlID = {signature, id};
@@ -229,11 +237,13 @@ void UI_PigmoraDialogBase::setPPDFromCheckBox(ControlRef control, PigmoraItem* i
   }
 }
 
+uint32_t UI_PigmoraDialogBase::selectedOption(ControlRef group) {
+  const intptr_t position = group ? referenceOf(subControl(group, GetControl32BitValue(group))) : 0;
+  return position > 0 && position <= intptr_t(UINT32_MAX) ? uint32_t(position) : 0;
+}
+
 void UI_PigmoraDialogBase::setPPDFromRadioGroup(ControlRef control, PigmoraItem* item) {
-  ControlRef button = subControl(control, GetControl32BitValue(control));
-  if (!button || !item) return;
-  const intptr_t position = referenceOf(button);
-  if (position > 0) item->setValue(uint32_t(position));
+  if (const uint32_t position = item ? selectedOption(control) : 0) item->setValue(position);
 }
 
 void UI_PigmoraDialogBase::setPigmoraControlTitle(ControlRef control, PigmoraItem* item) {
@@ -248,21 +258,7 @@ void UI_PigmoraDialogBase::setPigmoraControlTitle(ControlRef control, PigmoraIte
 }
 
 OSStatus UI_PigmoraDialogBase::setPigmoraControlFontInfo(ControlRef control, short font, short size, short style) {
-  if (!control) return paramErr;
-  ControlFontStyleRec record{};
-  if (font >= 0) {
-    record.font = font;
-    record.flags |= kControlUseFontMask;
-  }
-  if (size >= 0) {
-    record.size = size;
-    record.flags |= kControlUseSizeMask;
-  }
-  if (style >= 0) {
-    record.style = style;
-    record.flags |= kControlUseFaceMask;
-  }
-  return SetControlFontStyle(control, &record);
+  return ControlUtils::setControlFontInfo(control, font, size, style, -1);
 }
 
 void UI_PigmoraDialogBase::setPigmoraControlData(ControlRef control, PigmoraItem* item) {

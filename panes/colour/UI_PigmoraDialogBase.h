@@ -123,6 +123,15 @@ class UI_PigmoraDialogBase {
   // Installs proc on the window for kUIEventsSpec with the dialog as user
   // data, once per window; the platform status.
   OSStatus installWindowHandler(EventHandlerProcPtr proc);
+  // The window's events: a control click remembers the control and the
+  // item bound to it and is not handled, so that the platform tracks it (a
+  // click without a control: 0); a command goes to processCommand; any
+  // other event is not handled.
+  OSStatus handleWindowEvent(EventRef event);
+  virtual OSStatus processCommand(const HICommand& command) = 0;
+  // The option the selected button of a radio group stands for (its
+  // control reference); 0 when no button is selected or it stands for none.
+  static uint32_t selectedOption(ControlRef group);
   // Ends the modal loop when one runs.
   void endModalLoop();
   // The item bound to a control (its control reference).
@@ -132,6 +141,9 @@ class UI_PigmoraDialogBase {
   WindowRef mWindow = nullptr;
   WindowRef mParent;
   bool mInModalLoop = false;
+  // The control last clicked and the item bound to it.
+  ControlRef mClicked = nullptr;
+  PigmoraItem* mClickedItem = nullptr;
 
  private:
   EventHandlerRef mEventHandler = nullptr;
