@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/cfowned.h"
+#include "plugin/PDEBundle.h"
 
 namespace pigmora {
 
@@ -30,6 +31,11 @@ bool EndsWith(const char* text, const char* suffix) {
 }
 
 bool EqualNoCase(const char* a, const char* b) { return a && b && strcasecmp(a, b) == 0; }
+
+CFStringRef CopyLocalizedString(const char* key) {
+  CFOwned<CFStringRef> cfKey(CreateString(key));
+  return cfKey.get() ? PDEBundle::GetLocalizedCFString(cfKey.get()) : nullptr;
+}
 
 namespace {
 

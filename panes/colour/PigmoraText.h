@@ -24,6 +24,11 @@ bool EndsWith(const char* text, const char* suffix);
 // Case-insensitive ASCII comparison; null matches nothing.
 bool EqualNoCase(const char* a, const char* b);
 
+// A new string with the localized text of key from the plug-in bundle's
+// default strings table (the key itself when the table lacks it); null
+// without a bundle or a key. The caller releases it.
+CFStringRef CopyLocalizedString(const char* key);
+
 // Texts of the strings tables used as formats. A format is used only when
 // it has exactly one placeholder and that placeholder is of the kind the
 // argument needs: "%@" or "%s" for a text, "%d", "%i", "%u", "%ld", "%li"

@@ -222,6 +222,8 @@ class UI_ExpertColor : public UI_PigmoraDialogBase {
   // The switch state of an on/off option's value.
   bool switchState(PigmoraItem* item, uint32_t value, bool previous, bool valueTest) const;
   PigmoraItem* itemOf(int k) const;
+  // Option k's control and title enabled or disabled, and its item marked.
+  void setUIControlEnabled(int k, bool on);
   void redrawLines(std::initializer_list<int> lines);
   // The device-link text: the "DevLinkInUse" format with the link's name.
   void setDeviceLinkText(const ControlID& id, const char* linkName);

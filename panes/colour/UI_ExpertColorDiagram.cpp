@@ -2,9 +2,9 @@
 // layout after binding and their drawing from the dialog's state.
 #include "ExpertColorKeywords.h"
 #include "PigmoraItem.h"
+#include "PigmoraText.h"
 #include "UI_ExpertColor.h"
 #include "platform/cfowned.h"
-#include "plugin/PDEBundle.h"
 
 namespace {
 
@@ -61,8 +61,7 @@ void PaintPolygon(std::initializer_list<Point> points) {
 Point P(int h, int v) { return Point{SInt16(v), SInt16(h)}; }
 
 void DrawLocalizedText(Rect rect, const char* key) {
-  CFOwned<CFStringRef> cfKey(CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8));
-  CFOwned<CFStringRef> text(cfKey.get() ? PDEBundle::GetLocalizedCFString(cfKey.get()) : nullptr);
+  CFOwned<CFStringRef> text(pigmora::CopyLocalizedString(key));
   UI_ExpertColor::DrawText(rect, text.get());
 }
 
