@@ -106,7 +106,8 @@ class UI_ExpertColor : public UI_PigmoraDialogBase {
   // and shows it as a sheet of the print dialog; returns at once. Nothing
   // while the items are not current; a beep when the window cannot be built.
   void show() override;
-  // The same, then the application-modal loop until OK or Cancel.
+  // With a list: the same, then the application-modal loop until OK or
+  // Cancel.
   virtual void showmodal();
   // Hide the dialog and end a modal loop; Cancel first puts the snapshot
   // back. The window is closed by the event handler after either.

@@ -8,7 +8,6 @@
 #include "PigmoraText.h"
 #include "platform/cfowned.h"
 #include "ui/ControlUtils.h"
-#include "ui/DialogStrings.h"
 #include "ui/UI_DialogWait.h"
 
 const char* const gTitleTermination = ":";
