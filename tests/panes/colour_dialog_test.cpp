@@ -145,6 +145,27 @@ TEST_F(ExpertDialogTest, OptionsFollowOneAnother) {
   EXPECT_EQ(Selected(list, "*QWSpotColors"), "Off");
 }
 
+// The simulation speed's other spellings: a fast or better speed switches
+// paper simulation off and disables it, full output only enables it.
+TEST_F(ExpertDialogTest, EverySpellingOfTheSimulationSpeedCounts) {
+  const std::string speed = PopupDecl("*QWSimSpeed", "Simulation Speed",
+                                      {{"Quick", "Quick", ""}, {"FullSource", "Full Source", ""}, {"FullOutput", "Full Output", ""}},
+                                      "FullOutput");
+  UI_ExpertColor& expert = Open(ExpertPPD({"*QWSimSpeed"}, speed));
+  expert.show();
+  struct Case {
+    const char* speed;
+    bool paperEnabled;
+  } cases[] = {{"Quick", false}, {"FullOutput", true}, {"FullSource", false}, {"FullOutput", true}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(Select(List(), "*QWPaperSim", "on"));
+    Choose(6, c.speed);
+    EXPECT_EQ(Enabled(Sheet(), kPGMA, 211), c.paperEnabled) << c.speed;
+    EXPECT_EQ(List().findByKeyword("*QWPaperSim")->isFeatureEnabled(), c.paperEnabled) << c.speed;
+    EXPECT_EQ(Selected(List(), "*QWPaperSim"), c.paperEnabled ? "on" : "off") << c.speed;
+  }
+}
+
 TEST_F(ExpertDialogTest, CancelRestoresTheItemsOfTheMomentItWasShown) {
   UI_ExpertColor& expert = Open(ExpertPPD());
   PigmoraItemList& list = List();
