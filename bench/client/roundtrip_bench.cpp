@@ -1,109 +1,169 @@
-// One call round trip on loopback at protocol version 12 (TEST_echo with a
-// payload of the given size) next to a plain TCP ping-pong of the same
-// number of bytes each way.
-#include <arpa/inet.h>
+// One call on loopback at protocol version 12 next to a plain TCP ping-pong
+// of the same bytes each way: through the transport (an echo of 16 B to
+// 1 MiB, encoded, exchanged and decoded on the calling thread, as every
+// operation's wire call does), and through a public one-hop operation (the
+// connection's queue) and a two-hop one (a pool worker, then the queue).
+// Each figure is the call's time over the ping-pong's; the two take turns
+// at going first. Also the localised-string cache by itself.
 #include <benchmark/benchmark.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <string>
-#include <thread>
-#include <vector>
 
+#include "../support/figure.h"
 #include "client/api/fish.h"
 #include "client/api/heap.h"
+#include "client/api/locl_cache.h"
 #include "client/api/marshal.h"
 #include "client/api/transport.h"
-#include "printserver/server.h"
+#include "client/api/wire_call.h"
+#include "client_bench.h"
 
 namespace {
 
-void BM_CallRoundTrip(benchmark::State& state) {
-  trpc_meltrin_global_init(12);
-  printserver::PrintServerConfig config;
-  printserver::PrintServer server(config);
-  server.start();
-  int version = 12;
-  int id = meltrin_trpc_io_initialize("127.0.0.1", server.port(), &version, 5);
-  std::string text(static_cast<size_t>(state.range(0)), 'x');
-  size_t requestBytes = 0;
+using vekbench::AtMost;
+using vekbench::Connection;
+using vekbench::PingPong;
+using vekbench::WireBytes;
+
+int ServerPort() {
+  static vekbench::InProcessServer* server = new vekbench::InProcessServer;  // lives for the process
+  return server->port();
+}
+
+constexpr trpc_service kTestService{1, 0};
+constexpr trpc_service kDeviceService{1, 18};
+
+// TEST_echo of the text: "%n%0s%0#s" -> "%n%n%0s%0#s".
+bool Echo(MeltrinServerHandle* h, const std::string& text) {
+  trpc_wire_call w(h, "TEST_echo", kTestService, nullptr);
+  if (w.request("%n%0s%0#s", 1, text.c_str(), static_cast<const char*>(nullptr)) != 0) return false;
+  if (w.exchange() != 0) return false;
+  int32_t number = 0;
+  char* echoed = nullptr;
+  char* secret = nullptr;
+  bool ok = w.reply("%n%n%08s%08#s", &number, &echoed, &secret) == 0 && echoed != nullptr && echoed[0] == 'x';
+  meltrin_free(echoed);
+  meltrin_free(secret);
+  return ok;
+}
+
+int64_t OutgoingPosition(MeltrinServerHandle* h) {
+  return meltrin_fish_position(meltrin_get_fish_state_out(h->connection_id));
+}
+
+// The wire bytes of one exchange of the operation, made by hand once.
+WireBytes Measured(MeltrinServerHandle* h, const char* operation, trpc_service service, const uint8_t* request,
+                   int length) {
+  uint8_t* reply = nullptr;
+  int64_t position = OutgoingPosition(h);
+  int r = trpc_call(h->connection_id, operation, request, length, position, &reply, 12, service.major,
+                    service.minor, 0, 0, nullptr);
+  meltrin_core_free(reply);
+  return vekbench::WireBytesOf(operation, service.major, service.minor, length, position, r);
+}
+
+void TransportFigure(benchmark::State& state, size_t size, int turns, double target) {
+  Connection c(ServerPort());
+  if (!c.ok()) return state.SkipWithError("no connection");
+  const std::string text(size, 'x');
+  const int request = trpc_tally(12, "%n%0s%0#s", nullptr, 1, text.c_str(), static_cast<const char*>(nullptr));
+  const int reply = 4 + 4 + 1 + int(size) + 1 + 1;
+  PingPong floor(vekbench::WireBytesOf("TEST_echo", kTestService.major, kTestService.minor, request,
+                                       OutgoingPosition(c.handle()), reply));
+  vekbench::TimeRatio(
+      state, [&] { return vekbench::Repeat(turns, [&] { return Echo(c.handle(), text); }); },
+      [&] { return vekbench::Repeat(turns, [&] { return floor.RoundTrip(); }); }, AtMost(target),
+      "a call failed");
+}
+
+void FreeNames(char** names, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) meltrin_free(names[i]);
+  meltrin_free(names);
+}
+
+bool NameList(MeltrinServerHandle* h) {
+  char** names = nullptr;
+  int32_t count = 0;
+  if (DEV_getPrettyDeviceNameList(h, &names, &count, nullptr) != 0) return false;
+  FreeNames(names, count);
+  return true;
+}
+
+bool Messages(MeltrinServerHandle* h) {
+  char* first = nullptr;
+  char* second = nullptr;
+  int r = DEV_getMessages(h, 0, &first, &second, nullptr);
+  meltrin_free(first);
+  meltrin_free(second);
+  return r == 0;
+}
+
+// A one-hop operation: DEV_getPrettyDeviceNameList ("%O%O").
+void OneHopFigure(benchmark::State& state) {
+  Connection c(ServerPort());
+  if (!c.ok()) return state.SkipWithError("no connection");
+  const uint8_t request[] = {9, 9};
+  PingPong floor(Measured(c.handle(), "DEV_getPrettyDeviceNameList", kDeviceService, request, sizeof request));
+  vekbench::TimeRatio(
+      state, [&] { return vekbench::Repeat(10, [&] { return NameList(c.handle()); }); },
+      [&] { return vekbench::Repeat(10, [&] { return floor.RoundTrip(); }); }, AtMost(2), "a call failed");
+}
+
+// A two-hop operation: DEV_getMessages of device 0 ("%O%O%n").
+void TwoHopFigure(benchmark::State& state) {
+  Connection c(ServerPort());
+  if (!c.ok()) return state.SkipWithError("no connection");
+  const uint8_t request[] = {9, 9, 0, 0, 0, 0};
+  PingPong floor(Measured(c.handle(), "DEV_getMessages", kDeviceService, request, sizeof request));
+  vekbench::TimeRatio(
+      state, [&] { return vekbench::Repeat(10, [&] { return Messages(c.handle()); }); },
+      [&] { return vekbench::Repeat(10, [&] { return floor.RoundTrip(); }); }, AtMost(3), "a call failed");
+}
+
+const bool kRegistered = [] {
+  vekbench::Figure("call_16b", [](benchmark::State& s) { TransportFigure(s, 16, 10, 1.5); })->UseManualTime();
+  vekbench::Figure("call_4k", [](benchmark::State& s) { TransportFigure(s, 4096, 10, 1.5); })->UseManualTime();
+  vekbench::Figure("call_64k", [](benchmark::State& s) { TransportFigure(s, 65536, 4, 2); })->UseManualTime();
+  vekbench::Figure("call_1m", [](benchmark::State& s) { TransportFigure(s, 1 << 20, 1, 3); })->UseManualTime();
+  vekbench::Figure("call_one_hop", OneHopFigure)->UseManualTime();
+  vekbench::Figure("call_two_hop", TwoHopFigure)->UseManualTime();
+  return true;
+}();
+
+// A localised string from the cache itself, and the same through the
+// public operation (a pool worker's hop in front of the cache), and from
+// the server (arg 0: nothing cached).
+void BM_StringCache(benchmark::State& state) {
+  Connection c(ServerPort());
+  if (!c.ok()) return state.SkipWithError("no connection");
+  MeltrinSessionHandle session{};
+  LOCL_openSession(c.handle(), 0, "en_US", "UTF-8", &session, nullptr);
+  LOCL_cacheStrings(&session, nullptr);
   for (auto _ : state) {
-    meltrin_fish* out = meltrin_get_fish_state_out(id);
-    int64_t position = meltrin_fish_position(out);
-    uint8_t* request = nullptr;
-    int n = trpc_sprintf(12, 0, out, &request, "%n%0s%0#s", 1, text.c_str(), static_cast<const char*>(nullptr));
-    uint8_t* reply = nullptr;
-    int r = trpc_call(id, "TEST_echo", request, n, position, &reply, 12, 1, 0, 0, 0, nullptr);
-    int32_t result, number;
-    char *echoed = nullptr, *secret = nullptr;
-    trpc_sscanf(12, 0, meltrin_get_fish_state_in(id), reply, static_cast<size_t>(r), "%n%n%08s%08#s", &result,
-                &number, &echoed, &secret);
-    requestBytes = static_cast<size_t>(n);
-    meltrin_core_free(echoed);
-    meltrin_core_free(request);
-    meltrin_core_free(reply);
-  }
-  state.counters["request_bytes"] = static_cast<double>(requestBytes);
-  meltrin_trpc_io_disconnect(id);
-  server.stop();
-}
-BENCHMARK(BM_CallRoundTrip)->Arg(16)->Arg(4096)->UseRealTime();
-
-bool sendAll(int fd, const char* p, size_t n) {
-  while (n > 0) {
-    ssize_t w = send(fd, p, n, MSG_NOSIGNAL);
-    if (w <= 0) return false;
-    p += w;
-    n -= static_cast<size_t>(w);
-  }
-  return true;
-}
-
-bool recvAll(int fd, char* p, size_t n) {
-  while (n > 0) {
-    ssize_t r = recv(fd, p, n, 0);
-    if (r <= 0) return false;
-    p += r;
-    n -= static_cast<size_t>(r);
-  }
-  return true;
-}
-
-void BM_TcpPingPong(benchmark::State& state) {
-  const size_t size = static_cast<size_t>(state.range(0)) + 40;  // about a request's header and items
-  int listener = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in sa{};
-  sa.sin_family = AF_INET;
-  sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof sa;
-  bind(listener, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-  listen(listener, 1);
-  getsockname(listener, reinterpret_cast<sockaddr*>(&sa), &len);
-  std::thread echo([listener, size] {
-    int fd = accept(listener, nullptr, nullptr);
-    int one = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    std::vector<char> buffer(size);
-    while (recvAll(fd, buffer.data(), size) && sendAll(fd, buffer.data(), size)) {
+    char* text = nullptr;
+    if (locl_getCachedStringWithContext(&session, "vidInput1Name", "TRAY_1", &text) != 0) {
+      return state.SkipWithError("not cached");
     }
-    close(fd);
-  });
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  int one = 1;
-  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-  connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-  std::vector<char> buffer(size, 'x');
-  for (auto _ : state) {
-    sendAll(fd, buffer.data(), size);
-    recvAll(fd, buffer.data(), size);
+    meltrin_free(text);
   }
-  close(fd);
-  echo.join();
-  close(listener);
+  LOCL_closeSession(&session, nullptr);
 }
-BENCHMARK(BM_TcpPingPong)->Arg(16)->Arg(4096)->UseRealTime();
+BENCHMARK(BM_StringCache);
+
+void BM_LocalisedString(benchmark::State& state) {
+  Connection c(ServerPort());
+  if (!c.ok()) return state.SkipWithError("no connection");
+  MeltrinSessionHandle session{};
+  LOCL_openSession(c.handle(), 0, "en_US", "UTF-8", &session, nullptr);
+  if (state.range(0) != 0) LOCL_cacheStrings(&session, nullptr);
+  for (auto _ : state) {
+    char* text = nullptr;
+    LOCL_getStringWithContext(&session, "vidInput1Name", "TRAY_1", &text, nullptr);
+    meltrin_free(text);
+  }
+  LOCL_closeSession(&session, nullptr);
+}
+BENCHMARK(BM_LocalisedString)->Arg(0)->Arg(1)->UseRealTime();
 
 }  // namespace
 

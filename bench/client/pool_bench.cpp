@@ -1,0 +1,128 @@
+// Two-hop calls per second through the worker pool (DEV_getMessages: the
+// caller's thread, a pool worker, the connection's queue and back) with
+// 1, 8 and 64 connections to the simulated print server in this process,
+// one caller thread per connection, each calling back to back. The figures:
+// the rate grows up to the machine's core count and never falls beyond it,
+// and at 8 connections, its share of what as many plain TCP ping-pongs of
+// the same bytes reach on the same machine.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "../support/figure.h"
+#include "client/api/fish.h"
+#include "client/api/heap.h"
+#include "client/api/transport.h"
+#include "client/api/wire_frames.h"
+#include "client_bench.h"
+
+namespace {
+
+constexpr int kWindowMs = 400;
+constexpr int kMost = 64;
+
+struct Connections {
+  vekbench::InProcessServer server;
+  std::vector<std::unique_ptr<vekbench::Connection>> records;
+  bool ok = true;
+  Connections() {
+    for (int i = 0; i < kMost && ok; ++i) {
+      records.push_back(std::make_unique<vekbench::Connection>(server.port()));
+      ok = records.back()->ok();
+    }
+  }
+};
+
+Connections& Shared() {
+  static Connections* c = new Connections;  // lives for the process
+  return *c;
+}
+
+bool Messages(MeltrinServerHandle* h) {
+  char* first = nullptr;
+  char* second = nullptr;
+  int r = DEV_getMessages(h, 0, &first, &second, nullptr);
+  meltrin_free(first);
+  meltrin_free(second);
+  return r == 0;
+}
+
+double CallRate(int connections) {
+  Connections& c = Shared();
+  if (!c.ok) return -1;
+  return vekbench::CallsPerSecond(connections, kWindowMs, [&](int i) { return Messages(c.records[size_t(i)]->handle()); });
+}
+
+// What one DEV_getMessages exchange of device 0 puts on the wire.
+vekbench::WireBytes MessagesBytes() {
+  Connections& c = Shared();
+  MeltrinServerHandle* h = c.records[0]->handle();
+  const uint8_t request[] = {9, 9, 0, 0, 0, 0};
+  uint8_t* reply = nullptr;
+  int64_t position = meltrin_fish_position(meltrin_get_fish_state_out(h->connection_id));
+  int r = trpc_call(h->connection_id, "DEV_getMessages", request, sizeof request, position, &reply, 12, 1, 18, 0, 0,
+                    nullptr);
+  meltrin_core_free(reply);
+  return vekbench::WireBytesOf("DEV_getMessages", 1, 18, sizeof request, position, r);
+}
+
+double PingPongRate(int pairs) {
+  std::vector<std::unique_ptr<vekbench::PingPong>> peers;
+  vekbench::WireBytes bytes = MessagesBytes();
+  for (int i = 0; i < pairs; ++i) peers.push_back(std::make_unique<vekbench::PingPong>(bytes));
+  return vekbench::CallsPerSecond(pairs, kWindowMs, [&](int i) { return peers[size_t(i)]->RoundTrip(); });
+}
+
+// The figure rate(a) / rate(b) from one measurement of each per repetition.
+void RateFigure(benchmark::State& state, double (*a)(), double (*b)(), vekbench::Target target) {
+  double x = 0, y = 0;
+  for (auto _ : state) {
+    x = a();
+    y = b();
+    if (x < 0 || y < 0) return state.SkipWithError("a call failed");
+    state.SetIterationTime(2 * kWindowMs / 1000.0);
+  }
+  state.counters["first_per_s"] = x;
+  state.counters["second_per_s"] = y;
+  vekbench::SetFigure(state, y > 0 ? x / y : 0, target);
+}
+
+void InfoRate(benchmark::State& state, int connections) {
+  double rate = 0;
+  for (auto _ : state) {
+    rate = CallRate(connections);
+    if (rate < 0) return state.SkipWithError("a call failed");
+    state.SetIterationTime(kWindowMs / 1000.0);
+  }
+  vekbench::SetFigure(state, rate, vekbench::Info());
+}
+
+const bool kRegistered = [] {
+  vekbench::Figure("two_hop_per_s_1", [](benchmark::State& s) { InfoRate(s, 1); })->UseManualTime()->Iterations(1);
+  vekbench::Figure("two_hop_per_s_8", [](benchmark::State& s) { InfoRate(s, 8); })->UseManualTime()->Iterations(1);
+  vekbench::Figure("two_hop_per_s_64", [](benchmark::State& s) { InfoRate(s, 64); })->UseManualTime()->Iterations(1);
+  vekbench::Figure("two_hop_rate_8_vs_1",
+                   [](benchmark::State& s) {
+                     RateFigure(s, [] { return CallRate(8); }, [] { return CallRate(1); }, vekbench::AtLeast(2));
+                   })
+      ->UseManualTime()
+      ->Iterations(1);
+  vekbench::Figure("two_hop_rate_64_vs_8",
+                   [](benchmark::State& s) {
+                     RateFigure(s, [] { return CallRate(64); }, [] { return CallRate(8); }, vekbench::AtLeast(1));
+                   })
+      ->UseManualTime()
+      ->Iterations(1);
+  vekbench::Figure("two_hop_rate_8_vs_tcp_8",
+                   [](benchmark::State& s) {
+                     RateFigure(s, [] { return CallRate(8); }, [] { return PingPongRate(8); }, vekbench::AtLeast(0));
+                   })
+      ->UseManualTime()
+      ->Iterations(1);
+  return true;
+}();
+
+}  // namespace
+
+BENCHMARK_MAIN();
