@@ -1,12 +1,17 @@
 // The client's memory against the simulated print server in a process of
 // its own: the address space, resident memory and heap that one idle
-// connection holds (16 connections that have each made a call, then wait),
-// and the heap's peak through one 1 MiB echo on a fresh connection, as a
-// multiple of the payload.
+// connection holds (16 connections that have each made a call, then wait,
+// in a fresh process), and the heap's peak through one 1 MiB echo on a
+// fresh connection, as a multiple of the payload.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -17,6 +22,8 @@
 #include "../support/heap_counter.h"
 #include "client/api/wire_call.h"
 #include "client_bench.h"
+
+extern char** environ;
 
 namespace {
 
@@ -55,19 +62,19 @@ struct IdleCost {
   bool ok = false;
 };
 
-// What kIdle connections that each made one call hold while they wait.
-IdleCost MeasureIdle() {
+// What kIdle connections that each made one call hold while they wait, in
+// this process, which has made one connection before.
+IdleCost MeasureIdleHere(int port) {
   IdleCost cost;
-  if (!Server().ok()) return cost;
   {
-    vekbench::Connection warm(Server().port());  // the client's own threads start with the first call
+    vekbench::Connection warm(port);  // the client's own threads start with the first call
     if (!warm.ok() || !Messages(warm.handle())) return cost;
   }
   long space = StatusKb("VmSize"), resident = StatusKb("VmRSS");
   size_t heap = vekbench::HeapInUse();
   std::vector<std::unique_ptr<vekbench::Connection>> idle;
   for (int i = 0; i < kIdle; ++i) {
-    idle.push_back(std::make_unique<vekbench::Connection>(Server().port()));
+    idle.push_back(std::make_unique<vekbench::Connection>(port));
     if (!idle.back()->ok() || !Messages(idle.back()->handle())) return cost;
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -75,6 +82,37 @@ IdleCost MeasureIdle() {
   cost.residentKb = double(StatusKb("VmRSS") - resident) / kIdle;
   cost.heapBytes = (double(vekbench::HeapInUse()) - double(heap)) / kIdle;
   cost.ok = true;
+  return cost;
+}
+
+constexpr char kIdleFlag[] = "--idle-connections";
+
+// The same in a fresh process (this program run with kIdleFlag): threads,
+// stacks and malloc arenas of earlier connections would be reused here.
+IdleCost MeasureIdle() {
+  IdleCost cost;
+  if (!Server().ok()) return cost;
+  int out[2];
+  if (pipe2(out, O_CLOEXEC) != 0) return cost;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  std::string self = "/proc/self/exe", port = std::to_string(Server().port());
+  char* argv[] = {self.data(), const_cast<char*>(kIdleFlag), port.data(), nullptr};
+  pid_t pid;
+  int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  if (spawned != 0) {
+    close(out[0]);
+    return cost;
+  }
+  FILE* f = fdopen(out[0], "r");
+  cost.ok = f != nullptr && std::fscanf(f, "%lf %lf %lf", &cost.addressKb, &cost.residentKb, &cost.heapBytes) == 3;
+  if (f != nullptr) std::fclose(f);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  cost.ok = cost.ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return cost;
 }
 
@@ -126,4 +164,15 @@ const bool kRegistered = [] {
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], kIdleFlag) == 0) {
+    IdleCost cost = MeasureIdleHere(std::atoi(argv[2]));
+    if (!cost.ok) return 1;
+    std::printf("%f %f %f\n", cost.addressKb, cost.residentKb, cost.heapBytes);
+    return 0;
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

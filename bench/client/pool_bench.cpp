@@ -20,6 +20,9 @@
 namespace {
 
 constexpr int kWindowMs = 400;
+// Three times the share of the ping-pongs' rate that the client reached
+// before its pool and queues were reworked (0.018, on 8 cores).
+constexpr double kTcpShare = 0.054;
 constexpr int kMost = 64;
 
 struct Connections {
@@ -116,7 +119,7 @@ const bool kRegistered = [] {
       ->Iterations(1);
   vekbench::Figure("two_hop_rate_8_vs_tcp_8",
                    [](benchmark::State& s) {
-                     RateFigure(s, [] { return CallRate(8); }, [] { return PingPongRate(8); }, vekbench::AtLeast(0));
+                     RateFigure(s, [] { return CallRate(8); }, [] { return PingPongRate(8); }, vekbench::AtLeast(kTcpShare));
                    })
       ->UseManualTime()
       ->Iterations(1);
