@@ -1,6 +1,7 @@
 // The decoder: a bounded walk over the reply payload. Writes to the caller's
 // storage are staged and made only when the whole reply has been taken
 // apart; blocks it allocated are freed when it fails.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -192,27 +193,39 @@ class Decoder {
         return true;
       }
     }
-    // Up to and including the NUL, decrypted byte by byte when encrypted.
-    std::vector<uint8_t> text;
-    for (;;) {
-      const uint8_t* b = take(1);
-      if (b == nullptr) return false;
-      uint8_t c = *b;
-      if (ks != nullptr) c ^= meltrin_fish_next_byte(ks);
-      text.push_back(c);
-      if (c == 0) break;
+    // Up to and including the NUL (decrypted first when encrypted).
+    const uint8_t* text = p_;
+    size_t n;
+    std::vector<uint8_t> decrypted;
+    if (ks == nullptr) {
+      const void* nul = std::memchr(p_, 0, remaining());
+      if (nul == nullptr) return false;
+      n = static_cast<size_t>(static_cast<const uint8_t*>(nul) - p_) + 1;
+    } else {
+      // In pieces: the keystream advances exactly to the NUL.
+      n = 0;
+      for (size_t piece = 64;; piece *= 2) {
+        size_t want = std::min(piece, remaining() - n);
+        if (want == 0) return false;
+        decrypted.resize(n + want);
+        size_t done = meltrin_fish_xor_through(ks, p_ + n, decrypted.data() + n, want, 0);
+        n += done;
+        if (decrypted[n - 1] == 0) break;
+      }
+      text = decrypted.data();
     }
+    take(n);
     if (dest == nullptr) return true;
     if (allocate) {
-      void* block = this->allocate(text.size());
+      void* block = this->allocate(n);
       if (block == nullptr) return false;
-      std::memcpy(block, text.data(), text.size());
+      std::memcpy(block, text, n);
       storePointer(dest, block, direct);
       return true;
     }
     uint8_t* target = loadPointer(dest);
     if (target == nullptr) return false;
-    store(target, text.data(), text.size(), false);
+    store(target, text, n, false);
     return true;
   }
 
