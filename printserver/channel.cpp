@@ -2,8 +2,11 @@
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 namespace printserver {
@@ -49,18 +52,62 @@ int Channel::readByte(uint8_t* b, Kind kind, int timeoutMs) {
   return 1;
 }
 
+void Channel::unprotect(uint8_t* bytes, size_t n, Kind kind) {
+  if (version_ >= 10 && kind == kPayload) return;
+  for (size_t i = 0; i < n; ++i) bytes[i] = unprotect(bytes[i], kind);
+}
+
 bool Channel::read(uint8_t* out, size_t n, Kind kind, int timeoutMs) {
-  for (size_t i = 0; i < n; ++i) {
-    if (readByte(out + i, kind, timeoutMs) != 1) return false;
+  if (n == 0) return true;
+  size_t got = std::min(n, end_ - start_);
+  std::memcpy(out, buffer_ + start_, got);
+  start_ += got;
+  // The rest straight into place.
+  while (got < n) {
+    if (fd_ < 0 || !readable(timeoutMs)) return false;
+    ssize_t r = recv(fd_, out + got, n - got, 0);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) {
+      fd_ = -1;
+      return false;
+    }
+    got += static_cast<size_t>(r);
+  }
+  unprotect(out, n, kind);
+  return true;
+}
+
+bool Channel::sendAll(iovec* parts, int count) {
+  msghdr message{};
+  message.msg_iov = parts;
+  message.msg_iovlen = static_cast<size_t>(count);
+  while (message.msg_iovlen > 0) {
+    ssize_t w = sendmsg(fd_, &message, MSG_NOSIGNAL);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    auto sent = static_cast<size_t>(w);
+    while (message.msg_iovlen > 0 && sent >= message.msg_iov->iov_len) {
+      sent -= message.msg_iov->iov_len;
+      ++message.msg_iov;
+      --message.msg_iovlen;
+    }
+    if (message.msg_iovlen > 0) {
+      message.msg_iov->iov_base = static_cast<uint8_t*>(message.msg_iov->iov_base) + sent;
+      message.msg_iov->iov_len -= sent;
+    }
   }
   return true;
 }
 
-bool Channel::write(const void* bytes, size_t n) {
+bool Channel::write(const void* head, size_t headLength, const void* body, size_t bodyLength) {
   if (fd_ < 0) return false;
-  std::vector<uint8_t> copy(static_cast<const uint8_t*>(bytes), static_cast<const uint8_t*>(bytes) + n);
+  if (version_ >= 10) {  // nothing the server sends is protected
+    iovec parts[2] = {{const_cast<void*>(head), headLength}, {const_cast<void*>(body), bodyLength}};
+    return sendAll(parts, 2);
+  }
+  std::vector<uint8_t> copy(static_cast<const uint8_t*>(head), static_cast<const uint8_t*>(head) + headLength);
+  if (bodyLength > 0) copy.insert(copy.end(), static_cast<const uint8_t*>(body), static_cast<const uint8_t*>(body) + bodyLength);
   for (uint8_t& b : copy) {
-    if (version_ >= 10) continue;
     if (out_) {
       b ^= out_->next();
     } else {
@@ -68,14 +115,8 @@ bool Channel::write(const void* bytes, size_t n) {
       b ^= static_cast<uint8_t>(scramblerOut_);
     }
   }
-  size_t sent = 0;
-  while (sent < n) {
-    ssize_t w = send(fd_, copy.data() + sent, n - sent, MSG_NOSIGNAL);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    sent += static_cast<size_t>(w);
-  }
-  return true;
+  iovec part{copy.data(), copy.size()};
+  return sendAll(&part, 1);
 }
 
 bool Channel::setVersion(int version) {

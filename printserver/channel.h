@@ -7,6 +7,8 @@
 //   one inside payloads).
 #pragma once
 
+#include <sys/uio.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -26,12 +28,14 @@ class Channel {
   // Reads one byte within timeoutMs (< 0: no limit): 1 read, 0 time ran
   // out, -1 closed or failed.
   int readByte(uint8_t* b, Kind kind, int timeoutMs);
-  // Reads n bytes (no limit per byte beyond timeoutMs each).
+  // Reads n bytes, each wait for more at most timeoutMs.
   bool read(uint8_t* out, size_t n, Kind kind, int timeoutMs);
   // Whether a byte is ready now or within timeoutMs.
   bool readable(int timeoutMs);
-  bool write(const void* bytes, size_t n);
+  bool write(const void* bytes, size_t n) { return write(bytes, n, nullptr, 0); }
   bool write(const std::string& s) { return write(s.data(), s.size()); }
+  // Writes a head and a body in one go.
+  bool write(const void* head, size_t headLength, const void* body, size_t bodyLength);
 
   void reseed(uint32_t seed) { scramblerIn_ = scramblerOut_ = seed; }
   // Moves to the negotiated version; makes the keystreams it needs.
@@ -47,6 +51,9 @@ class Channel {
  private:
   bool fill(int timeoutMs);
   uint8_t unprotect(uint8_t b, Kind kind);
+  void unprotect(uint8_t* bytes, size_t n, Kind kind);
+  // Sends what the parts hold, all of it.
+  bool sendAll(::iovec* parts, int count);
 
   int fd_;
   int version_ = -1;

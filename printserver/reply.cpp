@@ -6,7 +6,11 @@ namespace printserver {
 
 void ReplyWriter::data(const uint8_t* p, size_t n, bool secret) {
   bool encrypted = items_ != nullptr && ((version_ >= 10 && version_ <= 11) || (secret && version_ >= 12));
-  for (size_t i = 0; i < n; ++i) bytes_.push_back(encrypted ? static_cast<uint8_t>(p[i] ^ items_->next()) : p[i]);
+  size_t at = bytes_.size();
+  bytes_.insert(bytes_.end(), p, p + n);
+  if (encrypted) {
+    for (size_t i = at; i < bytes_.size(); ++i) bytes_[i] ^= items_->next();
+  }
 }
 
 ReplyWriter& ReplyWriter::tag(uint8_t t) {

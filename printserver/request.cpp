@@ -105,7 +105,12 @@ bool readItems(const std::vector<uint8_t>& payload, const std::string& format, i
         continue;
       }
     }
-    if (type == 's') {
+    if (type == 's' && !encrypted) {
+      const void* nul = std::memchr(payload.data() + at, 0, payload.size() - at);
+      if (nul == nullptr) return false;
+      size_t n = static_cast<size_t>(static_cast<const uint8_t*>(nul) - (payload.data() + at));
+      item.text.assign(reinterpret_cast<const char*>(take(n + 1)), n);
+    } else if (type == 's') {
       for (;;) {
         const uint8_t* b = take(1);
         if (b == nullptr) return false;

@@ -40,8 +40,8 @@ class Session {
       auto header = readRequestHeader(channel_, &idle, &Session::headerVersion, this);
       countIdle(idle);
       if (!header) return;
-      std::vector<uint8_t> payload(static_cast<size_t>(header->length));
-      if (!channel_.read(payload.data(), payload.size(), Channel::kPayload, 16000)) return;
+      payload_.resize(static_cast<size_t>(header->length));
+      if (!channel_.read(payload_.data(), payload_.size(), Channel::kPayload, 16000)) return;
       if (awaitingVersion()) {
         if (!negotiate(*header)) return;
         continue;
@@ -50,7 +50,7 @@ class Session {
         countConnection(0);
         if (!startAt(0)) return;
       }
-      if (!answer(*header, payload)) return;
+      if (!answer(*header, payload_)) return;
     }
   }
 
@@ -101,9 +101,8 @@ class Session {
   }
 
   bool sendReply(const char* kind, int32_t length, const std::vector<uint8_t>& payload) {
-    std::string frame = kind + std::to_string(length) + "/";
-    frame.append(payload.begin(), payload.end());
-    return channel_.write(frame);
+    std::string head = kind + std::to_string(length) + "/";
+    return channel_.write(head.data(), head.size(), payload.data(), payload.size());
   }
 
   // Waits up to ms for a cancel marker; keepalives are counted.
@@ -183,6 +182,7 @@ class Session {
   Channel channel_;
   bool isVersionRequest_ = false;
   std::map<int32_t, OpenSession> sessions_;  // this connection's service sessions
+  std::vector<uint8_t> payload_;             // the request being answered, kept for the next
   int32_t nextSession_ = 1;
 };
 
