@@ -79,6 +79,9 @@ void keepaliveVisit(trpc_connection_state* s, void*) {
   if (s->version >= 3 && s->alive && s->socket >= 0) {
     meltrin_sure_write(s, &kTrpcKeepalive, 1, trpc_write_protection(s, s->version, TRPC_DATA_HEADER));
   }
+  // An idle connection holds no buffers; a busy one makes them again.
+  trpc_buffer_release(&s->request);
+  trpc_buffer_release(&s->reply);
   mutex_give(s->call_lock);
 }
 

@@ -69,6 +69,11 @@ enum { TRPC_DECODE_MALFORMED = -9 };
 // outgoing item keystream (may be null) is advanced by the encrypted bytes.
 int trpc_sprintf(int version, int encrypt_all, meltrin_fish* keystream, uint8_t** out, const char* format, ...);
 
+// trpc_sprintf into storage of the caller's that holds exactly what
+// trpc_tally counted for these values (tally bytes): the bytes written.
+int trpc_encode(int version, int encrypt_all, meltrin_fish* keystream, uint8_t* out, size_t tally,
+                const char* format, ...);
+
 // The exact number of bytes trpc_sprintf writes for these values. With a
 // record base, the first variable argument is the record's offset table and
 // the values come from the record.

@@ -1,5 +1,6 @@
 // The encoder and its size pass: one walk over the format, writing or only
 // counting.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -23,13 +24,15 @@ class Writer {
 
   void tag(uint8_t t) { put(&t, 1, nullptr); }
 
-  // Data bytes, XORed with the keystream when one is given (never while counting).
+  // Data bytes, XORed with the keystream when one is given (never while
+  // counting). The keystream advances by n bytes even where they do not fit.
   void put(const uint8_t* bytes, size_t n, meltrin_fish* keystream) {
     if (buffer_ != nullptr) {
-      for (size_t i = 0; i < n; ++i) {
-        uint8_t b = bytes[i];
-        if (keystream != nullptr) b ^= meltrin_fish_next_byte(keystream);
-        if (length_ + i < capacity_) buffer_[length_ + i] = b;
+      size_t fits = length_ < capacity_ ? std::min(n, capacity_ - length_) : 0;
+      std::memcpy(buffer_ + length_, bytes, fits);
+      if (keystream != nullptr) {
+        meltrin_fish_xor(keystream, buffer_ + length_, fits);
+        for (size_t i = fits; i < n; ++i) meltrin_fish_next_byte(keystream);
       }
     }
     length_ += n;
@@ -253,6 +256,23 @@ int trpc_tally(int version, const char* format, const void* record_base, ...) {
   return static_cast<int>(n);
 }
 
+namespace {
+
+// Encodes into a block of exactly the tallied size: the bytes stored.
+int encodeTallied(int version, int encrypt_all, meltrin_fish* keystream, uint8_t* out, size_t tally,
+                  const char* format, va_list* ap) {
+  Writer writer(out, tally);
+  trpc_source src = trpc_source::args(ap);
+  Encoder(version, encrypt_all, keystream, &writer).format(format, src);
+  if (writer.length() != tally) {
+    std::fprintf(stderr, "- trpc_sprintf: WARNING trpc_sprintf: (%d) != trpc_tally: (%d) -\n",
+                 static_cast<int>(writer.length()), static_cast<int>(tally));
+  }
+  return static_cast<int>(writer.stored());
+}
+
+}  // namespace
+
 int trpc_sprintf(int version, int encrypt_all, meltrin_fish* keystream, uint8_t** out, const char* format, ...) {
   va_list ap;
   va_start(ap, format);
@@ -264,17 +284,16 @@ int trpc_sprintf(int version, int encrypt_all, meltrin_fish* keystream, uint8_t*
 
   auto* buffer = static_cast<uint8_t*>(meltrin_core_malloc(tally));
   *out = buffer;
-  if (buffer == nullptr) {
-    va_end(ap);
-    return -1;
-  }
-  Writer writer(buffer, tally);
-  trpc_source src = trpc_source::args(&ap);
-  Encoder(version, encrypt_all, keystream, &writer).format(format, src);
+  int written = buffer != nullptr ? encodeTallied(version, encrypt_all, keystream, buffer, tally, format, &ap) : -1;
   va_end(ap);
-  if (writer.length() != tally) {
-    std::fprintf(stderr, "- trpc_sprintf: WARNING trpc_sprintf: (%d) != trpc_tally: (%d) -\n",
-                 static_cast<int>(writer.length()), static_cast<int>(tally));
-  }
-  return static_cast<int>(writer.stored());
+  return written;
+}
+
+int trpc_encode(int version, int encrypt_all, meltrin_fish* keystream, uint8_t* out, size_t tally,
+                const char* format, ...) {
+  va_list ap;
+  va_start(ap, format);
+  int written = encodeTallied(version, encrypt_all, keystream, out, tally, format, &ap);
+  va_end(ap);
+  return written;
 }

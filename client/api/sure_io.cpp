@@ -16,6 +16,7 @@
 #include "client/api/ticket_hooks.h"
 #include "client/api/timing.h"
 #include "client/api/transport.h"
+#include "client/api/transport_internal.h"
 #include "client/api/wire_frames.h"
 
 trpc_protection trpc_write_protection(trpc_connection_state* state, int version, trpc_data_kind kind) {
@@ -38,14 +39,24 @@ static void protect(const trpc_protection& p, uint8_t* bytes, size_t n) {
   }
 }
 
-int meltrin_sure_write(trpc_connection_state* state, const void* bytes, size_t length, trpc_protection protection) {
-  std::vector<uint8_t> copy(static_cast<const uint8_t*>(bytes), static_cast<const uint8_t*>(bytes) + length);
-  protect(protection, copy.data(), length);
+void trpc_unprotect_ahead(const trpc_protection& p, uint8_t* bytes, size_t n) {
+  if (p.keystream != nullptr) {
+    meltrin_fish_peek_xor(p.keystream, bytes, n);
+  } else if (p.scrambler != nullptr) {
+    uint32_t state = *p.scrambler;
+    meltrin_scramble(&state, bytes, n);
+  }
+}
+
+void trpc_unprotect(const trpc_protection& p, uint8_t* bytes, size_t n) { protect(p, bytes, n); }
+
+// Sends all n bytes: 0, or -1 on a send error.
+static int sendAll(int fd, const uint8_t* bytes, size_t n) {
   size_t sent = 0;
-  while (sent < length) {
+  while (sent < n) {
     // MSG_NOSIGNAL: a peer that went away is reported here, not by a signal.
-    ssize_t n = send(state->socket, copy.data() + sent, length - sent, MSG_NOSIGNAL);
-    if (n < 0) {
+    ssize_t w = send(fd, bytes + sent, n - sent, MSG_NOSIGNAL);
+    if (w < 0) {
       if (errno == EINTR) continue;
       if (errno == EPIPE) {
         std::perror("perror");
@@ -53,9 +64,22 @@ int meltrin_sure_write(trpc_connection_state* state, const void* bytes, size_t l
       }
       return -1;
     }
-    sent += static_cast<size_t>(n);
+    sent += static_cast<size_t>(w);
   }
   return 0;
+}
+
+int meltrin_sure_write(trpc_connection_state* state, const void* bytes, size_t length, trpc_protection protection) {
+  std::vector<uint8_t> copy(static_cast<const uint8_t*>(bytes), static_cast<const uint8_t*>(bytes) + length);
+  protect(protection, copy.data(), length);
+  return sendAll(state->socket, copy.data(), length);
+}
+
+int trpc_send_protected(trpc_connection_state* state, uint8_t* frame, size_t header_length, size_t payload_length,
+                        int version) {
+  protect(trpc_write_protection(state, version, TRPC_DATA_HEADER), frame, header_length);
+  protect(trpc_write_protection(state, version, TRPC_DATA_PAYLOAD), frame + header_length, payload_length);
+  return sendAll(state->socket, frame, header_length + payload_length);
 }
 
 namespace {
@@ -94,42 +118,64 @@ int watchCancel(trpc_connection_state* state, trpc_cancel_watch* watch, trpc_rea
 
 }  // namespace
 
+int trpc_wait_readable(trpc_connection_state* state, const trpc_wait& wait, trpc_cancel_watch* watch,
+                       trpc_read_place place) {
+  const bool watching = watch != nullptr && watch->ticket != nullptr;
+  if (watching && watchCancel(state, watch, place) != 0) return TRPC_CANCELLED;
+  int ms = wait.slice_ms;
+  if (wait.has_deadline) {
+    ms = millisecondsLeft(wait.deadline);
+    if (ms == 0) return 0;
+  }
+  if (watching) {
+    int slice = watch->seen ? millisecondsLeft(watch->deadline) : wait.cancel_poll_ms;
+    if (ms > slice) ms = slice;
+  }
+  int ready = waitReadable(state->socket, ms);
+  return ready < 0 ? -1 : 1;
+}
+
+trpc_wait trpc_wait_for(int timeout_ms, const trpc_timing& timing) {
+  trpc_wait w;
+  w.has_deadline = timeout_ms >= 0;
+  w.deadline = Clock::now() + std::chrono::milliseconds(w.has_deadline ? timeout_ms : 0);
+  w.slice_ms = timing.idle_slice_ms;
+  w.cancel_poll_ms = timing.cancel_poll_ms;
+  return w;
+}
+
 ssize_t meltrin_sure_read(trpc_connection_state* state, void* buffer, size_t length, int timeout_ms,
                           trpc_protection protection, trpc_cancel_watch* watch, trpc_read_place place) {
   auto* out = static_cast<uint8_t*>(buffer);
-  const trpc_timing timing = trpc_timing_get();
-  const bool hasDeadline = timeout_ms >= 0;
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(hasDeadline ? timeout_ms : 0);
+  const trpc_wait wait = trpc_wait_for(timeout_ms, trpc_timing_get());
   const bool watching = watch != nullptr && watch->ticket != nullptr;
+  if (watching && watchCancel(state, watch, place) != 0) return TRPC_CANCELLED;
   size_t got = 0;
-  bool lastWait = false;
   if (state->socket < 0) return 0;
+  // What has arrived is taken first; the wait comes only when nothing has.
   while (got < length) {
-    if (watching && watchCancel(state, watch, place) != 0) return TRPC_CANCELLED;
-    int wait = timing.idle_slice_ms;
-    if (hasDeadline) {
-      wait = millisecondsLeft(deadline);
-      if (wait == 0) lastWait = true;
+    ssize_t n = recv(state->socket, out + got, length - got, MSG_DONTWAIT);
+    if (n > 0) {
+      protect(protection, out + got, static_cast<size_t>(n));
+      got += static_cast<size_t>(n);
+      continue;
     }
-    if (watching) {
-      int slice = watch->seen ? millisecondsLeft(watch->deadline) : timing.cancel_poll_ms;
-      if (wait > slice) wait = slice;
-    }
-    int ready = waitReadable(state->socket, wait);
-    if (ready < 0) return static_cast<ssize_t>(got);
-    if (ready > 0) {
-      ssize_t n = recv(state->socket, out + got, length - got, 0);
-      if (n < 0) {
-        if (errno == EBADF) return static_cast<ssize_t>(got);
-        if (errno != EINTR && errno != EAGAIN) return -1;
-      } else if (n == 0) {
-        return -1;  // the peer closed the connection
-      } else {
+    if (n == 0) return -1;  // the peer closed the connection
+    if (errno == EINTR) continue;
+    if (errno == EBADF) break;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return -1;
+    int ready = trpc_wait_readable(state, wait, watch, place);
+    if (ready == TRPC_CANCELLED) return TRPC_CANCELLED;
+    if (ready < 0) break;
+    if (ready == 0) {
+      // The time is up: whatever came meanwhile, then the bytes so far.
+      n = recv(state->socket, out + got, length - got, MSG_DONTWAIT);
+      if (n > 0) {
         protect(protection, out + got, static_cast<size_t>(n));
         got += static_cast<size_t>(n);
       }
+      break;
     }
-    if (lastWait) break;
   }
   return static_cast<ssize_t>(got);
 }

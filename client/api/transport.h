@@ -72,6 +72,17 @@ int trpc_call_locked(trpc_connection_state* state, const char* operation, const 
                      int payload_length, int64_t position, uint8_t** reply, int version, int major, int minor,
                      int timeout_ms, int flag, MeltrinTicket* ticket);
 
+// The place of a request's payload of n bytes in the connection's request
+// buffer, with room for its header before it, or null without memory. The
+// caller holds the call lock from here to the end of the exchange.
+uint8_t* trpc_request_room(trpc_connection_state* state, const char* operation, size_t payload_length);
+// trpc_call_locked of the request whose payload waits in its room: the
+// reply payload, when there is one, is left in the connection's reply
+// buffer (*reply), valid while the call lock is held.
+int trpc_exchange_locked(trpc_connection_state* state, const char* operation, int payload_length, int64_t position,
+                         const uint8_t** reply, int version, int major, int minor, int timeout_ms, int flag,
+                         MeltrinTicket* ticket);
+
 // Stops a connection from carrying further calls (they fail with -1030):
 // after a reply that does not decode, its item keystreams are out of step.
 void meltrin_mark_not_alive(int id);

@@ -1,5 +1,11 @@
-// One framed exchange: request header and payload out, progress messages
-// and the final reply in.
+// One framed exchange: the request (header and payload) out in one send,
+// progress messages and the final reply in. A reply's header is looked at
+// before it is taken, so that its length text is read whole and no byte of
+// the next message is consumed.
+#include <sys/socket.h>
+#include <sys/uio.h>
+
+#include <cerrno>
 #include <cstring>
 
 #include "client/api/connection_state.h"
@@ -30,66 +36,155 @@ int lost(trpc_connection_state* s, int code) {
   return code;
 }
 
-// Reads the length text up to "/": the value, or an internal code.
-int readLength(trpc_connection_state* s, const trpc_timing& timing, trpc_cancel_watch* watch, int32_t* value) {
-  char text[kTrpcMaxLengthCharacters];
-  int n = 0;
-  for (;;) {
-    char c;
-    ssize_t r = meltrin_sure_read(s, &c, 1, timing.length_byte_ms, trpc_read_protection(s, s->version), watch,
-                                  TRPC_READ_INSIDE_MESSAGE);
-    if (r == TRPC_CANCELLED) return TRPC_CANCELLED;
-    if (r != 1) return TRPC_UNREADABLE_LENGTH;
-    if (c == '/') break;
-    if (n == kTrpcMaxLengthCharacters) return TRPC_LONG_LENGTH;
-    text[n++] = c;
+// A message's header as far as it is known: `taken` bytes read, then
+// `pending` more that complete it, looked at but still in the socket.
+struct ReplyHead {
+  uint8_t bytes[kTrpcMaxReplyHeader];
+  size_t taken = 0;
+  size_t pending = 0;
+  bool progress = false;
+  int32_t length = 0;
+};
+
+// Of n bytes that follow `known` header bytes, how many belong to the
+// header: up to its "/" after the first 16 (then *complete), else all.
+size_t headerPart(const uint8_t* next, size_t n, size_t known, bool* complete) {
+  for (size_t i = 0; i < n; ++i) {
+    if (known + i >= kTrpcReplyHeaderLength && next[i] == '/') {
+      *complete = true;
+      return i + 1;
+    }
   }
-  return trpc_parse_reply_length(text, static_cast<size_t>(n), value) ? 0 : TRPC_BAD_LENGTH;
+  *complete = false;
+  return n;
 }
 
-// Reads replies until the final one: its length (payload in *reply), the
-// code the server sent as its length, or an internal code. Every progress
-// message restarts the wait for the next header, unless the call was
-// cancelled: then it ends by the watch's deadline.
-int readReply(trpc_connection_state* s, uint8_t** reply, int timeoutMs, MeltrinTicket* ticket) {
-  const trpc_timing timing = trpc_timing_get();
+// Receives exactly n bytes that are known to be there.
+bool takeAvailable(int fd, uint8_t* out, size_t n) {
+  while (n > 0) {
+    ssize_t r = recv(fd, out, n, MSG_DONTWAIT);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    out += r;
+    n -= static_cast<size_t>(r);
+  }
+  return true;
+}
+
+// The code of a header that ends early: before its 16 bytes the wait for
+// the reply ran out (the cancel marker goes out) or the read failed; after
+// them the length text could not be read.
+int headerEnded(trpc_connection_state* s, const ReplyHead& head, bool timedOut) {
+  if (head.taken >= kTrpcReplyHeaderLength) return TRPC_UNREADABLE_LENGTH;
+  if (!timedOut) return TRPC_READ_ERROR;
+  writeCancelMarker(s);
+  return TRPC_NO_REPLY_HEADER;
+}
+
+// Waits for the next message's header and reads it up to its "/", but for
+// its last bytes, which stay pending for the caller to take with the
+// payload. The 16 header bytes may take the call's time-out (< 0: none);
+// each byte of the length text 2 seconds. 0, or an internal code.
+int awaitHeader(trpc_connection_state* s, const trpc_timing& timing, int timeoutMs, trpc_cancel_watch* watch,
+                ReplyHead* head) {
+  const trpc_protection protection = trpc_read_protection(s, s->version);
+  const trpc_wait forHeader = trpc_wait_for(timeoutMs, timing);
+  trpc_wait forByte = trpc_wait_for(timing.length_byte_ms, timing);
+  if (s->socket < 0) return headerEnded(s, *head, true);
+  for (;;) {
+    uint8_t* next = head->bytes + head->taken;
+    ssize_t n = recv(s->socket, next, sizeof head->bytes - head->taken, MSG_PEEK | MSG_DONTWAIT);
+    if (n > 0) {
+      trpc_unprotect_ahead(protection, next, static_cast<size_t>(n));
+      bool complete = false;
+      size_t part = headerPart(next, static_cast<size_t>(n), head->taken, &complete);
+      size_t known = head->taken + part;
+      if (known >= kTrpcReplyHeaderLength) {
+        head->progress = std::memcmp(head->bytes, kTrpcProgressHeader, kTrpcReplyHeaderLength) == 0;
+        if (!head->progress && std::memcmp(head->bytes, kTrpcReplyHeader, kTrpcReplyHeaderLength) != 0) {
+          return TRPC_BAD_REPLY_HEADER;
+        }
+      }
+      if (complete) {
+        head->pending = part;
+        const char* text = reinterpret_cast<const char*>(head->bytes) + kTrpcReplyHeaderLength;
+        return trpc_parse_reply_length(text, known - kTrpcReplyHeaderLength - 1, &head->length) ? 0 : TRPC_BAD_LENGTH;
+      }
+      if (known == sizeof head->bytes) return TRPC_LONG_LENGTH;
+      // All of it is header: take it, and wait for the rest.
+      if (!takeAvailable(s->socket, next, part)) return headerEnded(s, *head, false);
+      trpc_unprotect(protection, next, part);  // the same bytes, now with the state advanced
+      head->taken = known;
+      if (known > kTrpcReplyHeaderLength) forByte = trpc_wait_for(timing.length_byte_ms, timing);
+      continue;
+    }
+    if (n == 0) return headerEnded(s, *head, false);  // the peer closed the connection
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return headerEnded(s, *head, errno == EBADF);
+    const bool inHeader = head->taken < kTrpcReplyHeaderLength;
+    int r = trpc_wait_readable(s, inHeader ? forHeader : forByte, watch,
+                               inHeader ? TRPC_READ_BETWEEN_MESSAGES : TRPC_READ_INSIDE_MESSAGE);
+    if (r == TRPC_CANCELLED) return TRPC_CANCELLED;
+    if (r <= 0) return headerEnded(s, *head, true);
+  }
+}
+
+// Takes a header's pending bytes and as much of its payload as has come,
+// in one receive: the payload bytes taken, or -1.
+ssize_t takeHeaderEnd(trpc_connection_state* s, ReplyHead* head, uint8_t* payload, size_t length) {
+  iovec parts[2] = {{head->bytes + head->taken, head->pending}, {payload, length}};
+  msghdr message{};
+  message.msg_iov = parts;
+  message.msg_iovlen = length > 0 ? 2 : 1;
+  ssize_t n;
+  do {
+    n = recvmsg(s->socket, &message, MSG_DONTWAIT);
+  } while (n < 0 && errno == EINTR);
+  if (n < static_cast<ssize_t>(head->pending)) {
+    // Looked at, so there: only a failed descriptor gets here.
+    return -1;
+  }
+  const trpc_protection protection = trpc_read_protection(s, s->version);
+  trpc_unprotect(protection, head->bytes + head->taken, head->pending);
+  head->taken += head->pending;
+  head->pending = 0;
+  size_t got = static_cast<size_t>(n) - parts[0].iov_len;
+  trpc_unprotect(protection, payload, got);
+  return static_cast<ssize_t>(got);
+}
+
+// Reads messages until the final reply: its length (the payload, in the
+// connection's reply buffer, in *payload), the code the server sent as its
+// length, or an internal code. Every progress message restarts the wait for
+// the next header, unless the call was cancelled: then it ends by the
+// watch's deadline.
+int readReply(trpc_connection_state* s, const trpc_timing& timing, int timeoutMs, MeltrinTicket* ticket,
+              const uint8_t** payload) {
   trpc_cancel_watch watch(ticket);
   for (;;) {
-    char head[kTrpcReplyHeaderLength];
-    ssize_t n = meltrin_sure_read(s, head, sizeof head, timeoutMs, trpc_read_protection(s, s->version), &watch);
-    if (n == TRPC_CANCELLED) return lost(s, TRPC_CANCELLED);
-    if (n < 0) return lost(s, TRPC_READ_ERROR);
-    if (static_cast<size_t>(n) < sizeof head) {
-      writeCancelMarker(s);
-      return lost(s, TRPC_NO_REPLY_HEADER);
+    ReplyHead head;
+    if (int r = awaitHeader(s, timing, timeoutMs, &watch, &head); r != 0) return lost(s, r);
+    if (head.length > kTrpcMaxPayload) return lost(s, TRPC_NO_PAYLOAD_MEMORY);
+    const size_t length = head.length > 0 ? static_cast<size_t>(head.length) : 0;
+    uint8_t* room = length > 0 ? trpc_buffer_room(&s->reply, length) : nullptr;
+    if (length > 0 && room == nullptr) return lost(s, TRPC_NO_PAYLOAD_MEMORY);
+    ssize_t got = takeHeaderEnd(s, &head, room, length);
+    if (got < 0) return lost(s, TRPC_UNREADABLE_LENGTH);
+    if (static_cast<size_t>(got) < length) {
+      size_t rest = length - static_cast<size_t>(got);
+      ssize_t n = meltrin_sure_read(s, room + got, rest, timing.payload_ms, trpc_read_protection(s, s->version),
+                                    &watch, TRPC_READ_INSIDE_MESSAGE);
+      if (n != static_cast<ssize_t>(rest)) return lost(s, n == TRPC_CANCELLED ? TRPC_CANCELLED : TRPC_SHORT_PAYLOAD);
     }
-    bool progress = std::memcmp(head, kTrpcProgressHeader, sizeof head) == 0;
-    if (!progress && std::memcmp(head, kTrpcReplyHeader, sizeof head) != 0) return lost(s, TRPC_BAD_REPLY_HEADER);
-
-    int32_t length = 0;
-    if (int r = readLength(s, timing, &watch, &length); r != 0) return lost(s, r);
-    uint8_t* payload = nullptr;
-    if (length > 0) {
-      if (length > kTrpcMaxPayload) return lost(s, TRPC_NO_PAYLOAD_MEMORY);
-      payload = static_cast<uint8_t*>(meltrin_core_malloc(static_cast<size_t>(length)));
-      if (payload == nullptr) return lost(s, TRPC_NO_PAYLOAD_MEMORY);
-      n = meltrin_sure_read(s, payload, static_cast<size_t>(length), timing.payload_ms,
-                            trpc_read_protection(s, s->version), &watch, TRPC_READ_INSIDE_MESSAGE);
-      if (n != length) {
-        meltrin_core_free(payload);
-        return lost(s, n == TRPC_CANCELLED ? TRPC_CANCELLED : TRPC_SHORT_PAYLOAD);
-      }
-    }
-    if (!progress) {
-      *reply = payload;
-      return length;  // a negative length is the server's own code: the stream is in step
+    if (!head.progress) {
+      *payload = room;
+      return head.length;  // a negative length is the server's own code: the stream is in step
     }
     float percent;
     int steps;
-    if (payload != nullptr && trpc_parse_progress(payload, static_cast<size_t>(length), &percent, &steps)) {
+    if (room != nullptr && trpc_parse_progress(room, length, &percent, &steps)) {
       trpc_ticket_update_progress(ticket, percent, steps);
     }
-    meltrin_core_free(payload);
   }
 }
 
@@ -97,28 +192,53 @@ int readReply(trpc_connection_state* s, uint8_t** reply, int timeoutMs, MeltrinT
 
 trpc_connection_state* trpc_exchange_state(int id) { return id >= 0 ? meltrin_lookup_connection_state(id) : nullptr; }
 
+uint8_t* trpc_request_room(trpc_connection_state* s, const char* operation, size_t payload_length) {
+  if (s == nullptr) return nullptr;
+  size_t header = trpc_request_header_room(operation);
+  uint8_t* block = trpc_buffer_room(&s->request, header + payload_length);
+  return block != nullptr ? block + header : nullptr;
+}
+
+int trpc_exchange_locked(trpc_connection_state* s, const char* operation, int payload_length, int64_t position,
+                         const uint8_t** reply, int version, int major, int minor, int timeout_ms, int flag,
+                         MeltrinTicket* ticket) {
+  *reply = nullptr;
+  if (ticket != nullptr && trpc_ticket_canceled_oneshot(ticket)) return TRPC_CANCELLED;
+  if (s == nullptr) return TRPC_NEGATIVE_ID;
+  if (!s->alive) return TRPC_NOT_ALIVE;
+  const trpc_timing timing = trpc_timing_get();
+
+  // The header goes right before the payload, which waits in its room.
+  const size_t room = trpc_request_header_room(operation);
+  if (s->request.data == nullptr || s->request.capacity < room + static_cast<size_t>(payload_length)) {
+    return TRPC_NO_PAYLOAD_MEMORY;
+  }
+  char* frame = reinterpret_cast<char*>(s->request.data);
+  size_t header = trpc_format_request_header(frame, operation, version, major, minor, flag, payload_length, position);
+  std::memmove(frame + room - header, frame, header);
+  trpc_send_protected(s, s->request.data + room - header, header, static_cast<size_t>(payload_length), s->version);
+  if (flag != 0 && version >= 9) return TRPC_NO_WAIT;
+  return readReply(s, timing, timeout_ms, ticket, reply);
+}
+
 int trpc_call_locked(trpc_connection_state* s, const char* operation, const uint8_t* payload, int payload_length,
                      int64_t position, uint8_t** reply, int version, int major, int minor, int timeout_ms, int flag,
                      MeltrinTicket* ticket) {
   if (reply != nullptr) *reply = nullptr;
-  if (ticket != nullptr && trpc_ticket_canceled_oneshot(ticket)) return TRPC_CANCELLED;
-  if (s == nullptr) return TRPC_NEGATIVE_ID;
-  if (!s->alive) return TRPC_NOT_ALIVE;
-
-  size_t headerLength = 0;
-  char* header = trpc_request_header(operation, version, major, minor, flag, payload_length, position, &headerLength);
-  if (header == nullptr) return TRPC_NO_PAYLOAD_MEMORY;
-  meltrin_sure_write(s, header, headerLength, trpc_write_protection(s, s->version, TRPC_DATA_HEADER));
-  meltrin_core_free(header);
-  if (payload_length > 0) {
-    meltrin_sure_write(s, payload, static_cast<size_t>(payload_length),
-                       trpc_write_protection(s, s->version, TRPC_DATA_PAYLOAD));
+  size_t length = payload_length > 0 ? static_cast<size_t>(payload_length) : 0;
+  if (s != nullptr) {
+    uint8_t* room = trpc_request_room(s, operation, length);
+    if (room != nullptr && length > 0) std::memcpy(room, payload, length);
   }
-  if (flag != 0 && version >= 9) return TRPC_NO_WAIT;
-
-  uint8_t* ignored = nullptr;
-  int r = readReply(s, reply != nullptr ? reply : &ignored, timeout_ms, ticket);
-  meltrin_core_free(ignored);
+  const uint8_t* answer = nullptr;
+  int r = trpc_exchange_locked(s, operation, static_cast<int>(length), position, &answer, version, major, minor,
+                               timeout_ms, flag, ticket);
+  // The caller's own copy of the payload.
+  if (r > 0 && reply != nullptr) {
+    *reply = static_cast<uint8_t*>(meltrin_core_malloc(static_cast<size_t>(r)));
+    if (*reply == nullptr) return TRPC_NO_PAYLOAD_MEMORY;
+    std::memcpy(*reply, answer, static_cast<size_t>(r));
+  }
   return r;
 }
 

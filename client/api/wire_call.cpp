@@ -13,29 +13,22 @@ trpc_wire_call::trpc_wire_call(MeltrinServerHandle* record, const char* name, tr
       name_(name),
       service_(service),
       ticket_(ticket),
-      in_(meltrin_get_fish_state_in(record->connection_id)),
-      out_(meltrin_get_fish_state_out(record->connection_id)) {}
+      state_(trpc_exchange_state(record->connection_id)),
+      in_(state_ != nullptr ? state_->fish_in : nullptr),
+      out_(state_ != nullptr ? state_->fish_out : nullptr) {}
 
-trpc_wire_call::~trpc_wire_call() {
-  meltrin_core_free(request_);
-  meltrin_core_free(reply_);
-}
+trpc_wire_call::~trpc_wire_call() = default;
 
 void trpc_wire_call::holdConnection() {
-  if (held_) return;
-  state_ = trpc_exchange_state(record_->connection_id);
-  held_.emplace(state_ != nullptr ? state_->call_lock : nullptr);
+  if (!held_) held_.emplace(state_ != nullptr ? state_->call_lock : nullptr);
 }
 
 int64_t trpc_wire_call::outgoingPosition() const { return out_ != nullptr ? meltrin_fish_position(out_) : 0; }
 
 int trpc_wire_call::exchange() {
   holdConnection();
-  int r = trpc_call_locked(state_, name_, request_, length_, position_, &reply_, record_->version, service_.major,
-                           service_.minor, trpc_call_timeout_ms(record_->timeout), 0, ticket_);
-  held_.reset();
-  meltrin_core_free(request_);
-  request_ = nullptr;
+  int r = trpc_exchange_locked(state_, name_, length_, position_, &reply_, record_->version, service_.major,
+                               service_.minor, trpc_call_timeout_ms(record_->timeout), 0, ticket_);
   if (r < 0) return meltrin_client_trpc_map_return_codes(r);
   replyLength_ = r;
   return 0;
@@ -53,6 +46,6 @@ int trpc_wire_call::decodeResult(const char* format, int32_t* result) {
 
 int trpc_wire_call::restFailed(int32_t result) {
   if (replyLength_ == 4 && result != 0) return result;
-  meltrin_mark_not_alive(record_->connection_id);
+  state_->alive = 0;  // under the call lock, held since the request
   return MELTRIN_ERR_NO_SERVER;
 }

@@ -1,5 +1,5 @@
 // The wire call of an operation: encodes the request, runs the exchange and
-// decodes the reply. It runs on the connection's queue thread (the
+// decodes the reply, in the connection's own buffers. It runs on the connection's queue thread (the
 // readiness check and the capability probe's test session aside), so the
 // connection's item keystreams advance in the order the bytes travel.
 //
@@ -42,15 +42,25 @@ class trpc_wire_call {
   trpc_wire_call(const trpc_wire_call&) = delete;
   trpc_wire_call& operator=(const trpc_wire_call&) = delete;
 
-  // Encodes the request (values in wire order): 0, or -3 without memory.
-  // From here until the exchange has ended the connection's call lock is
-  // held: the keystream position read now is the one the request goes out at.
+  // Encodes the request (values in wire order) into the connection's
+  // request buffer: 0, or -3 without memory. From here until the wire call
+  // ends the connection's call lock is held: the keystream position read
+  // now is the one the request goes out at, and the reply is decoded from
+  // the connection's reply buffer.
   template <typename... Values>
   int request(const char* format, Values... values) {
     holdConnection();
     position_ = outgoingPosition();
-    length_ = trpc_sprintf(record_->version, record_->encrypt_all, out_, &request_, format, values...);
-    return length_ < 0 ? MELTRIN_ERR_NO_MEMORY : 0;
+    const int tally = trpc_tally(record_->version, format, nullptr, values...);
+    if (state_ == nullptr) {
+      length_ = tally;  // no connection: the exchange says so
+      return 0;
+    }
+    uint8_t* room = trpc_request_room(state_, name_, static_cast<size_t>(tally));
+    if (room == nullptr) return MELTRIN_ERR_NO_MEMORY;
+    length_ = trpc_encode(record_->version, record_->encrypt_all, out_, room, static_cast<size_t>(tally), format,
+                          values...);
+    return 0;
   }
 
   // Sends the request and waits for the reply: 0, or the public code of a
@@ -89,13 +99,12 @@ class trpc_wire_call {
   const char* name_;
   trpc_service service_;
   MeltrinTicket* ticket_;
+  trpc_connection_state* state_;
   meltrin_fish* in_;
   meltrin_fish* out_;
-  trpc_connection_state* state_ = nullptr;
-  std::optional<meltrin_held> held_;  // the call lock, from request() to the exchange's end
+  std::optional<meltrin_held> held_;  // the call lock, from request() to the end
   int64_t position_ = 0;
-  uint8_t* request_ = nullptr;
   int length_ = 0;
-  uint8_t* reply_ = nullptr;
+  const uint8_t* reply_ = nullptr;     // in the connection's reply buffer
   int replyLength_ = 0;
 };

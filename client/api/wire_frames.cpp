@@ -17,19 +17,31 @@ int trpc_banner_matcher::feed(char c) {
   return 0;
 }
 
+namespace {
+// Room for the decimal fields after the name: five numbers and their "/".
+constexpr size_t kFieldsRoom = 96;
+}  // namespace
+
+size_t trpc_request_header_room(const char* operation) {
+  return std::strlen(kTrpcCallHeader) + std::strlen(operation) + 1 + kFieldsRoom;
+}
+
+size_t trpc_format_request_header(char* out, const char* operation, int version, int major, int minor, int flag,
+                                  int payload_length, int64_t position) {
+  size_t room = trpc_request_header_room(operation);
+  int n = std::snprintf(out, room, "%s%s/", kTrpcCallHeader, operation);
+  if (version >= 3) n += std::snprintf(out + n, room - n, "%d/%d/", major, minor);
+  if (version >= 9) n += std::snprintf(out + n, room - n, "%d/", flag);
+  n += std::snprintf(out + n, room - n, "%d/", payload_length);
+  if (version >= 11) n += std::snprintf(out + n, room - n, "%lld/", static_cast<long long>(position));
+  return static_cast<size_t>(n);
+}
+
 char* trpc_request_header(const char* operation, int version, int major, int minor, int flag, int payload_length,
                           int64_t position, size_t* length) {
-  char fields[96];
-  int n = 0;
-  if (version >= 3) n += std::snprintf(fields + n, sizeof fields - n, "%d/%d/", major, minor);
-  if (version >= 9) n += std::snprintf(fields + n, sizeof fields - n, "%d/", flag);
-  n += std::snprintf(fields + n, sizeof fields - n, "%d/", payload_length);
-  if (version >= 11) n += std::snprintf(fields + n, sizeof fields - n, "%lld/", static_cast<long long>(position));
-  size_t total = std::strlen(kTrpcCallHeader) + std::strlen(operation) + 1 + static_cast<size_t>(n);
-  auto* header = static_cast<char*>(meltrin_core_malloc(total + 1));
+  auto* header = static_cast<char*>(meltrin_core_malloc(trpc_request_header_room(operation)));
   if (header == nullptr) return nullptr;
-  std::snprintf(header, total + 1, "%s%s/%s", kTrpcCallHeader, operation, fields);
-  *length = total;
+  *length = trpc_format_request_header(header, operation, version, major, minor, flag, payload_length, position);
   return header;
 }
 

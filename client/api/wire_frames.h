@@ -28,6 +28,8 @@ inline constexpr char kTrpcReplyHeader[] = "[trpc_reply_v2]/";
 inline constexpr char kTrpcProgressHeader[] = "[trpc_progress]/";
 inline constexpr size_t kTrpcReplyHeaderLength = 16;
 inline constexpr int kTrpcMaxLengthCharacters = 61;
+// A reply header whole: its 16 bytes, the longest length text and "/".
+inline constexpr size_t kTrpcMaxReplyHeader = kTrpcReplyHeaderLength + kTrpcMaxLengthCharacters + 1;
 inline constexpr int32_t kTrpcMaxPayload = 16 * 1024 * 1024;
 inline constexpr char kTrpcVersionOperation[] = "trpc_set_client_version_%d";
 inline constexpr int32_t kTrpcVersionAnswerBase = -102800;
@@ -43,6 +45,12 @@ struct trpc_banner_matcher {
   int feed(char c);
 };
 
+// The longest request header for an operation name.
+size_t trpc_request_header_room(const char* operation);
+// Writes the request header (no NUL) into out, which holds
+// trpc_request_header_room(operation) bytes: its length.
+size_t trpc_format_request_header(char* out, const char* operation, int version, int major, int minor, int flag,
+                                  int payload_length, int64_t position);
 // Writes the request header into a new block (meltrin_core_free) and its
 // length into *length; null when no memory.
 char* trpc_request_header(const char* operation, int version, int major, int minor, int flag, int payload_length,

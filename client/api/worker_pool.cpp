@@ -20,17 +20,17 @@ namespace {
 struct Worker {
   meltrin_mutex* wake = nullptr;   // given once per job
   bool permanent = false;
-  bool busy = false;               // guarded by the idle-list lock
-  trpc_call_record* call = nullptr;  // the job, handed over before wake is given
+  bool busy = false;               // guarded by gPool
+  void (*job)(void*) = nullptr;    // handed over before wake is given
+  void* job_argument = nullptr;
   Worker* prev = nullptr;          // links in the idle or the busy list
   Worker* next = nullptr;
 };
 
-// A doubly linked list of workers under its own lock.
+// A doubly linked list of workers.
 struct WorkerList {
-  meltrin_mutex* lock = nullptr;
-  Worker* head = nullptr;  // guarded by lock
-  int count = 0;           // guarded by lock
+  Worker* head = nullptr;
+  int count = 0;
 
   void pushFront(Worker* w) {
     w->prev = nullptr;
@@ -48,14 +48,10 @@ struct WorkerList {
   }
 };
 
-class Held : public meltrin_held {
- public:
-  explicit Held(WorkerList& list) : meltrin_held(list.lock) {}
-};
-
-// Lock order: the busy list before the idle list.
-WorkerList gIdle;
-WorkerList gBusy;
+// One lock for both lists: a worker moves from one to the other under it.
+std::mutex gPool;
+WorkerList gIdle;  // guarded by gPool
+WorkerList gBusy;  // guarded by gPool
 std::atomic<int> gIdleSeconds{32};
 std::atomic<int> gPermanent{0};
 std::atomic<int> gExtra{0};
@@ -101,7 +97,7 @@ void* workerThread(void* arg) {
     if (awaitJob(w) != 0) {
       if (w->permanent) continue;
       {
-        Held idle(gIdle);
+        std::lock_guard<std::mutex> held(gPool);
         if (w->busy) continue;  // dispatched as the wait ran out: the wake is on its way
         gIdle.remove(w);
       }
@@ -110,35 +106,29 @@ void* workerThread(void* arg) {
       gExtra -= 1;
       return nullptr;
     }
-    {
-      Held busy(gBusy);
-      gBusy.pushFront(w);
-    }
-    trpc_call_record* call = w->call;
-    w->call = nullptr;
-    nb_run_call(call);
-    {
-      Held busy(gBusy);
-      Held idle(gIdle);
-      gBusy.remove(w);
-      gIdle.pushFront(w);
-      w->busy = false;
-    }
+    void (*job)(void*) = w->job;
+    void* argument = w->job_argument;
+    w->job = nullptr;
+    job(argument);
+    std::lock_guard<std::mutex> held(gPool);
+    gBusy.remove(w);
+    gIdle.pushFront(w);
+    w->busy = false;
   }
 }
+
+void runCall(void* call) { nb_run_call(static_cast<trpc_call_record*>(call)); }
 
 }  // namespace
 
 int nb_initialize(int workers, int idle_timeout_seconds) {
   static int result = [&] {
     gIdleSeconds = idle_timeout_seconds;
-    gIdle.lock = mutex_create(MELTRIN_MUTEX_LOCK);
-    gBusy.lock = mutex_create(MELTRIN_MUTEX_LOCK);
-    if (gIdle.lock == nullptr || gBusy.lock == nullptr || !nb_tickets_ready()) return -1;
+    if (!nb_tickets_ready()) return -1;
     for (int i = 0; i < workers; ++i) {
       Worker* w = makeWorker(true);
       if (w == nullptr) break;
-      Held idle(gIdle);
+      std::lock_guard<std::mutex> held(gPool);
       gIdle.pushFront(w);
     }
     return 0;
@@ -159,10 +149,10 @@ void _meltrin_initialize() {
   });
 }
 
-int nb_dispatch(trpc_call_record* call) {
+int nb_dispatch_job(void (*job)(void*), void* argument) {
   Worker* w;
   {
-    Held idle(gIdle);
+    std::lock_guard<std::mutex> held(gPool);
     w = gIdle.head;
     if (w != nullptr) {
       gIdle.remove(w);
@@ -170,24 +160,23 @@ int nb_dispatch(trpc_call_record* call) {
       w = makeWorker(false);
       if (w == nullptr) return -1;
     }
+    gBusy.pushFront(w);
     w->busy = true;
   }
-  w->call = call;
+  w->job = job;
+  w->job_argument = argument;
   mutex_give(w->wake);
   return 0;
 }
+
+int nb_dispatch(trpc_call_record* call) { return nb_dispatch_job(runCall, call); }
 
 nb_pool_census nb_census() {
   nb_pool_census c{};
   c.permanent = gPermanent.load();
   c.extra = gExtra.load();
-  {
-    Held busy(gBusy);
-    c.busy = gBusy.count;
-  }
-  {
-    Held idle(gIdle);
-    c.idle = gIdle.count;
-  }
+  std::lock_guard<std::mutex> held(gPool);
+  c.busy = gBusy.count;
+  c.idle = gIdle.count;
   return c;
 }

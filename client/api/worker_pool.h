@@ -19,6 +19,8 @@ int nb_initialize(int workers, int idle_timeout_seconds);
 // Hands the call to an idle worker, or to a new extra one: 0, or -1 when no
 // worker can be had.
 int nb_dispatch(trpc_call_record* call);
+// The same for any job: job(argument) runs on the worker.
+int nb_dispatch_job(void (*job)(void*), void* argument);
 
 // The pool's workers at this moment (for tests and diagnostics).
 struct nb_pool_census {

@@ -385,7 +385,12 @@ TEST_F(CallPath, KeepalivesAndRequestsTakeTurnsOnTheKeystream) {
   start();
   for (int version : {7, 11}) {
     ASSERT_EQ(connect("trpc", version), 0);
-    for (int i = 0; i < 200; ++i) {
+    // At least 200 calls, and on until keepalives came between them (the
+    // keepalive may be in a longer wait when the calls begin).
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (int i = 0; i < 200 || (server_->stats().keepalivesIdle[version] < 3 &&
+                                std::chrono::steady_clock::now() < deadline);
+         ++i) {
       char** names = nullptr;
       int32_t count = 0;
       ASSERT_EQ(DEV_getPrettyDeviceNameList(&h_, &names, &count, nullptr), 0) << version << ": call " << i;
