@@ -34,6 +34,8 @@ struct PrintServerConfig {
   int rawReplyCall = 0;            // 1-based call answered with rawReply instead
   std::string rawReply;            // bytes sent as they are (protected)
   bool closeAfterRawReply = false;
+  int rawReplyPieceBytes = 0;      // > 0: sent in pieces of this many bytes,
+  int rawReplyPauseMs = 0;         // with this pause before each
   ServerData data;                 // what the operations answer with
   HandlerTable handlers = defaultHandlers();
   bool logCalls = false;           // keep every answered call for calls()

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <thread>
 
 #include "client/api/scrambler_seed.h"
 #include "printserver/channel.h"
@@ -105,6 +106,16 @@ class Session {
     return channel_.write(head.data(), head.size(), payload.data(), payload.size());
   }
 
+  bool sendRawReply() {
+    const std::string& bytes = config_.rawReply;
+    if (config_.rawReplyPieceBytes <= 0) return channel_.write(bytes);
+    for (size_t at = 0; at < bytes.size(); at += static_cast<size_t>(config_.rawReplyPieceBytes)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(config_.rawReplyPauseMs));
+      if (!channel_.write(bytes.substr(at, static_cast<size_t>(config_.rawReplyPieceBytes)))) return false;
+    }
+    return true;
+  }
+
   // Waits up to ms for a cancel marker; keepalives are counted.
   bool cancelledWithin(int ms) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
@@ -161,9 +172,7 @@ class Session {
       server_.record([](PrintServerStats& s) { ++s.cancels; });
       return sendReply("[trpc_reply_v2]/", kCancelled, {});
     }
-    if (call == config_.rawReplyCall) {
-      return channel_.write(config_.rawReply) && !config_.closeAfterRawReply;
-    }
+    if (call == config_.rawReplyCall) return sendRawReply() && !config_.closeAfterRawReply;
     bool sent;
     if (!known) {
       sent = sendReply("[trpc_reply_v2]/", kUnknownOperation, {});

@@ -175,6 +175,35 @@ TEST_F(Transport, MalformedRepliesFailCleanlyAndEndTheConnection) {
   }
 }
 
+// However the bytes come (whole, or in pieces that split the header, its
+// length and the payload), a reply is read whole and nothing of the message
+// after it: that one answers the next call, and the stream stays in step,
+// also where the server's bytes are encrypted.
+TEST_F(Transport, RepliesInAnyPiecesLeaveTheNextMessageInTheStream) {
+  const std::string bytes = "[trpc_progress]/0/[trpc_reply_v2]/5/abcde[trpc_reply_v2]/-77/";
+  for (int version : {7, 12}) {
+    for (int piece : {0, 1, 7, 17}) {
+      printserver::PrintServerConfig config = rawReply(bytes);
+      config.rawReplyPieceBytes = piece;
+      config.rawReplyPauseMs = 2;
+      start(config);
+      Connection conn = connect(version);
+      const std::string what = std::to_string(version) + "/" + std::to_string(piece);
+      uint8_t* reply = nullptr;
+      ASSERT_EQ(code(conn, 0, &reply), 5) << what;
+      ASSERT_NE(reply, nullptr) << what;
+      EXPECT_EQ(std::string(reinterpret_cast<char*>(reply), 5), "abcde") << what;
+      meltrin_core_free(reply);
+      reply = nullptr;
+      EXPECT_EQ(code(conn, -5, &reply), -77) << what;
+      EXPECT_EQ(code(conn, -9, &reply), -5) << what;
+      EXPECT_EQ(reply, nullptr) << what;
+      TearDown();
+      ids_.clear();
+    }
+  }
+}
+
 // A code the server sends as its reply length is its own result, also where
 // it equals one of the reader's failure codes: the stream is in step, and
 // the connection goes on.
