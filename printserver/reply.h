@@ -13,7 +13,15 @@ namespace printserver {
 
 class ReplyWriter {
  public:
-  ReplyWriter(int version, Keystream* items) : version_(version), items_(items) {}
+  ReplyWriter(int version, Keystream* items) : ReplyWriter(version, items, own_) {}
+  // Writes into storage (emptied first), which keeps its room for the next
+  // reply: a large reply is not faulted in again each time.
+  ReplyWriter(int version, Keystream* items, std::vector<uint8_t>& storage)
+      : version_(version), items_(items), bytes_(storage) {
+    bytes_.clear();
+  }
+  ReplyWriter(const ReplyWriter&) = delete;
+  ReplyWriter& operator=(const ReplyWriter&) = delete;
 
   ReplyWriter& number(int32_t v, bool nullable = false, bool secret = false);    // n, 0n
   ReplyWriter& wide(int64_t v);                                                  // l
@@ -33,7 +41,8 @@ class ReplyWriter {
 
   int version_;
   Keystream* items_;
-  std::vector<uint8_t> bytes_;
+  std::vector<uint8_t> own_;
+  std::vector<uint8_t>& bytes_;
 };
 
 }  // namespace printserver

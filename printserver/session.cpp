@@ -177,7 +177,7 @@ class Session {
     if (!known) {
       sent = sendReply("[trpc_reply_v2]/", kUnknownOperation, {});
     } else {
-      ReplyWriter writer(channel_.version(), channel_.version() >= 10 ? channel_.itemsOut() : nullptr);
+      ReplyWriter writer(channel_.version(), channel_.version() >= 10 ? channel_.itemsOut() : nullptr, reply_);
       CallContext context{config_.data, sessions_, nextSession_};
       std::optional<int32_t> code = handler->second.run(items, writer, context);
       sent = code ? sendReply("[trpc_reply_v2]/", *code, {})
@@ -192,6 +192,7 @@ class Session {
   bool isVersionRequest_ = false;
   std::map<int32_t, OpenSession> sessions_;  // this connection's service sessions
   std::vector<uint8_t> payload_;             // the request being answered, kept for the next
+  std::vector<uint8_t> reply_;               // the reply's payload, kept for the next
   int32_t nextSession_ = 1;
 };
 
