@@ -38,7 +38,9 @@ struct trpc_call_record {
 };
 
 // Runs the call's function and completes the call: progress 100, one more
-// step, the result stored, its waiters woken. The record may be freed as
-// soon as this returns; the caller touches it no more. While the function
-// runs, the thread's current call (nb_current_ticket) is this one.
-void nb_run_call(trpc_call_record* call);
+// step, the result stored, its waiters woken. before_end, when given, runs
+// between the function's return and the moment the call is seen to end.
+// The record may be freed as soon as this returns; the caller touches it no
+// more. While the function runs, the thread's current call
+// (nb_current_ticket) is this one.
+void nb_run_call(trpc_call_record* call, void (*before_end)(void*) = nullptr, void* context = nullptr);

@@ -219,11 +219,12 @@ int trpc_nb_spawn(MeltrinTicket* ticket, int (*function)(void*), void* argument,
   return 0;
 }
 
-void nb_run_call(trpc_call_record* call) {
+void nb_run_call(trpc_call_record* call, void (*before_end)(void*), void* context) {
   trpc_call_record* outer = currentCall();
   pthread_setspecific(currentCallKey(), call);
   int result = call->function(call->argument);
   pthread_setspecific(currentCallKey(), outer);
+  if (before_end != nullptr) before_end(context);
   {
     std::lock_guard<std::mutex> held(call->mutex);
     call->progress = 100.0f;

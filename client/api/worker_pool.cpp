@@ -21,7 +21,9 @@ struct Worker {
   meltrin_mutex* wake = nullptr;   // given once per job
   bool permanent = false;
   bool busy = false;               // guarded by gPool
-  void (*job)(void*) = nullptr;    // handed over before wake is given
+  // The job, handed over before wake is given: a call, or any function.
+  trpc_call_record* call = nullptr;
+  void (*job)(void*) = nullptr;
   void* job_argument = nullptr;
   Worker* prev = nullptr;          // links in the idle or the busy list
   Worker* next = nullptr;
@@ -91,6 +93,15 @@ int awaitJob(Worker* w) {
   return mutex_take_timed(w->wake, ms / 1000, (ms % 1000) * 1000L);
 }
 
+// The worker's job is done: from the busy list to the head of the idle one.
+void becomeIdle(void* worker) {
+  auto* w = static_cast<Worker*>(worker);
+  std::lock_guard<std::mutex> held(gPool);
+  gBusy.remove(w);
+  gIdle.pushFront(w);
+  w->busy = false;
+}
+
 void* workerThread(void* arg) {
   auto* w = static_cast<Worker*>(arg);
   for (;;) {
@@ -106,18 +117,43 @@ void* workerThread(void* arg) {
       gExtra -= 1;
       return nullptr;
     }
+    trpc_call_record* call = w->call;
     void (*job)(void*) = w->job;
     void* argument = w->job_argument;
+    w->call = nullptr;
     w->job = nullptr;
-    job(argument);
-    std::lock_guard<std::mutex> held(gPool);
-    gBusy.remove(w);
-    gIdle.pushFront(w);
-    w->busy = false;
+    if (call != nullptr) {
+      // Idle again before the call is seen to end: the caller's next call
+      // finds this worker rather than waking another one.
+      nb_run_call(call, becomeIdle, w);
+    } else {
+      job(argument);
+      becomeIdle(w);
+    }
   }
 }
 
-void runCall(void* call) { nb_run_call(static_cast<trpc_call_record*>(call)); }
+// Hands the job to an idle worker, or to a new extra one: 0, or -1.
+int handOver(trpc_call_record* call, void (*job)(void*), void* argument) {
+  Worker* w;
+  {
+    std::lock_guard<std::mutex> held(gPool);
+    w = gIdle.head;
+    if (w != nullptr) {
+      gIdle.remove(w);
+    } else {
+      w = makeWorker(false);
+      if (w == nullptr) return -1;
+    }
+    gBusy.pushFront(w);
+    w->busy = true;
+  }
+  w->call = call;
+  w->job = job;
+  w->job_argument = argument;
+  mutex_give(w->wake);
+  return 0;
+}
 
 }  // namespace
 
@@ -149,27 +185,9 @@ void _meltrin_initialize() {
   });
 }
 
-int nb_dispatch_job(void (*job)(void*), void* argument) {
-  Worker* w;
-  {
-    std::lock_guard<std::mutex> held(gPool);
-    w = gIdle.head;
-    if (w != nullptr) {
-      gIdle.remove(w);
-    } else {
-      w = makeWorker(false);
-      if (w == nullptr) return -1;
-    }
-    gBusy.pushFront(w);
-    w->busy = true;
-  }
-  w->job = job;
-  w->job_argument = argument;
-  mutex_give(w->wake);
-  return 0;
-}
+int nb_dispatch_job(void (*job)(void*), void* argument) { return handOver(nullptr, job, argument); }
 
-int nb_dispatch(trpc_call_record* call) { return nb_dispatch_job(runCall, call); }
+int nb_dispatch(trpc_call_record* call) { return handOver(call, nullptr, nullptr); }
 
 nb_pool_census nb_census() {
   nb_pool_census c{};
