@@ -183,4 +183,13 @@ double CallsPerSecond(int threads, int windowMs, const std::function<bool(int)>&
   return failed ? -1 : double(after - before) / seconds;
 }
 
+bool Messages(MeltrinServerHandle* h) {
+  char* first = nullptr;
+  char* second = nullptr;
+  int r = DEV_getMessages(h, 0, &first, &second, nullptr);
+  meltrin_free(first);
+  meltrin_free(second);
+  return r == 0;
+}
+
 }  // namespace vekbench

@@ -90,6 +90,10 @@ class PingPong {
   std::vector<char> out_, in_;
 };
 
+// One two-hop call: DEV_getMessages of device 0, its texts freed; false
+// when it fails.
+bool Messages(MeltrinServerHandle* h);
+
 // Runs fn n times; false as soon as one fails.
 template <typename Fn>
 bool Repeat(int n, Fn&& fn) {

@@ -48,15 +48,6 @@ vekbench::ServerProcess& Server() {
   return server;
 }
 
-bool Messages(MeltrinServerHandle* h) {
-  char* first = nullptr;
-  char* second = nullptr;
-  int r = DEV_getMessages(h, 0, &first, &second, nullptr);
-  meltrin_free(first);
-  meltrin_free(second);
-  return r == 0;
-}
-
 struct IdleCost {
   double addressKb = 0, residentKb = 0, heapBytes = 0;
   bool ok = false;
@@ -68,14 +59,14 @@ IdleCost MeasureIdleHere(int port) {
   IdleCost cost;
   {
     vekbench::Connection warm(port);  // the client's own threads start with the first call
-    if (!warm.ok() || !Messages(warm.handle())) return cost;
+    if (!warm.ok() || !vekbench::Messages(warm.handle())) return cost;
   }
   long space = StatusKb("VmSize"), resident = StatusKb("VmRSS");
   size_t heap = vekbench::HeapInUse();
   std::vector<std::unique_ptr<vekbench::Connection>> idle;
   for (int i = 0; i < kIdle; ++i) {
     idle.push_back(std::make_unique<vekbench::Connection>(port));
-    if (!idle.back()->ok() || !Messages(idle.back()->handle())) return cost;
+    if (!idle.back()->ok() || !vekbench::Messages(idle.back()->handle())) return cost;
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   cost.addressKb = double(StatusKb("VmSize") - space) / kIdle;

@@ -42,19 +42,11 @@ Connections& Shared() {
   return *c;
 }
 
-bool Messages(MeltrinServerHandle* h) {
-  char* first = nullptr;
-  char* second = nullptr;
-  int r = DEV_getMessages(h, 0, &first, &second, nullptr);
-  meltrin_free(first);
-  meltrin_free(second);
-  return r == 0;
-}
-
 double CallRate(int connections) {
   Connections& c = Shared();
   if (!c.ok) return -1;
-  return vekbench::CallsPerSecond(connections, kWindowMs, [&](int i) { return Messages(c.records[size_t(i)]->handle()); });
+  return vekbench::CallsPerSecond(connections, kWindowMs,
+                                  [&](int i) { return vekbench::Messages(c.records[size_t(i)]->handle()); });
 }
 
 // What one DEV_getMessages exchange of device 0 puts on the wire.

@@ -89,15 +89,6 @@ bool NameList(MeltrinServerHandle* h) {
   return true;
 }
 
-bool Messages(MeltrinServerHandle* h) {
-  char* first = nullptr;
-  char* second = nullptr;
-  int r = DEV_getMessages(h, 0, &first, &second, nullptr);
-  meltrin_free(first);
-  meltrin_free(second);
-  return r == 0;
-}
-
 // A one-hop operation: DEV_getPrettyDeviceNameList ("%O%O").
 void OneHopFigure(benchmark::State& state) {
   Connection c(ServerPort());
@@ -116,7 +107,7 @@ void TwoHopFigure(benchmark::State& state) {
   const uint8_t request[] = {9, 9, 0, 0, 0, 0};
   PingPong floor(Measured(c.handle(), "DEV_getMessages", kDeviceService, request, sizeof request));
   vekbench::TimeRatio(
-      state, [&] { return vekbench::Repeat(10, [&] { return Messages(c.handle()); }); },
+      state, [&] { return vekbench::Repeat(10, [&] { return vekbench::Messages(c.handle()); }); },
       [&] { return vekbench::Repeat(10, [&] { return floor.RoundTrip(); }); }, AtMost(3), "a call failed");
 }
 
