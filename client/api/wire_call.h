@@ -1,7 +1,8 @@
 // The wire call of an operation: encodes the request, runs the exchange and
-// decodes the reply, in the connection's own buffers. It runs on the connection's queue thread (the
-// readiness check and the capability probe's test session aside), so the
-// connection's item keystreams advance in the order the bytes travel.
+// decodes the reply, in the connection's own buffers. It runs as a call of
+// the connection's queue (the readiness check and the capability probe's
+// test session aside), so the connection's item keystreams advance in the
+// order the bytes travel.
 //
 //   trpc_wire_call w(record, "DEV_getInfo", kDeviceService, ticket);
 //   if (int r = w.request("%O%n", trpc_wants(info), index); r != 0) return r;
