@@ -84,13 +84,21 @@ int headerEnded(trpc_connection_state* s, const ReplyHead& head, bool timedOut) 
 // Waits for the next message's header and reads it up to its "/", but for
 // its last bytes, which stay pending for the caller to take with the
 // payload. The 16 header bytes may take the call's time-out (< 0: none);
-// each byte of the length text 2 seconds. 0, or an internal code.
+// each byte of the length text 2 seconds. Right after a request nothing
+// can have come yet: with waitFirst the socket is waited for before it is
+// looked at. 0, or an internal code.
 int awaitHeader(trpc_connection_state* s, const trpc_timing& timing, int timeoutMs, trpc_cancel_watch* watch,
-                ReplyHead* head) {
+                bool waitFirst, ReplyHead* head) {
   const trpc_protection protection = trpc_read_protection(s, s->version);
   const trpc_wait forHeader = trpc_wait_for(timeoutMs, timing);
   trpc_wait forByte = trpc_wait_for(timing.length_byte_ms, timing);
   if (s->socket < 0) return headerEnded(s, *head, true);
+  if (waitFirst) {
+    int r = trpc_wait_readable(s, forHeader, watch, TRPC_READ_BETWEEN_MESSAGES);
+    if (r == TRPC_CANCELLED) return TRPC_CANCELLED;
+    if (r < 0) return headerEnded(s, *head, true);
+    // Also without time left the socket is looked at once.
+  }
   for (;;) {
     uint8_t* next = head->bytes + head->taken;
     ssize_t n = recv(s->socket, next, sizeof head->bytes - head->taken, MSG_PEEK | MSG_DONTWAIT);
@@ -161,9 +169,9 @@ ssize_t takeHeaderEnd(trpc_connection_state* s, ReplyHead* head, uint8_t* payloa
 int readReply(trpc_connection_state* s, const trpc_timing& timing, int timeoutMs, MeltrinTicket* ticket,
               const uint8_t** payload) {
   trpc_cancel_watch watch(ticket);
-  for (;;) {
+  for (bool first = true;; first = false) {
     ReplyHead head;
-    if (int r = awaitHeader(s, timing, timeoutMs, &watch, &head); r != 0) return lost(s, r);
+    if (int r = awaitHeader(s, timing, timeoutMs, &watch, first, &head); r != 0) return lost(s, r);
     if (head.length > kTrpcMaxPayload) return lost(s, TRPC_NO_PAYLOAD_MEMORY);
     const size_t length = head.length > 0 ? static_cast<size_t>(head.length) : 0;
     uint8_t* room = length > 0 ? trpc_buffer_room(&s->reply, length) : nullptr;
