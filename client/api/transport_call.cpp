@@ -123,7 +123,7 @@ int awaitHeader(trpc_connection_state* s, const trpc_timing& timing, int timeout
       if (!takeAvailable(s->socket, next, part)) return headerEnded(s, *head, false);
       trpc_unprotect(protection, next, part);  // the same bytes, now with the state advanced
       head->taken = known;
-      if (known > kTrpcReplyHeaderLength) forByte = trpc_wait_for(timing.length_byte_ms, timing);
+      forByte = trpc_wait_for(timing.length_byte_ms, timing);  // the length text's next byte has its own time
       continue;
     }
     if (n == 0) return headerEnded(s, *head, false);  // the peer closed the connection

@@ -204,6 +204,20 @@ TEST_F(Transport, RepliesInAnyPiecesLeaveTheNextMessageInTheStream) {
   }
 }
 
+// The wait for the length text starts when the header has come, however
+// long the header took.
+TEST_F(Transport, TheLengthTextIsWaitedForFromTheHeadersArrival) {
+  ScopedTiming perByte([](trpc_timing& t) { t.length_byte_ms = 1000; });
+  printserver::PrintServerConfig config = rawReply("[trpc_reply_v2]/5/abcde");
+  config.rawReplyPieceBytes = 16;  // the header, then the rest
+  config.rawReplyPauseMs = 600;
+  start(config);
+  Connection conn = connect(12);
+  uint8_t* reply = nullptr;
+  EXPECT_EQ(code(conn, 0, &reply), 5);
+  meltrin_core_free(reply);
+}
+
 // A code the server sends as its reply length is its own result, also where
 // it equals one of the reader's failure codes: the stream is in step, and
 // the connection goes on.
