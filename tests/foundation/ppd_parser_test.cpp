@@ -360,7 +360,7 @@ TEST(PPDParser, TheExamplePPDParsesWithoutFindings) {
   ASSERT_NE(doc->GetGroups(), nullptr);
   auto* colour = dynamic_cast<PPDXRollDown*>(doc->GetGroups()->Find("TVPigmora", true));
   ASSERT_NE(colour, nullptr);
-  EXPECT_EQ(colour->Controls()->PopupCount(), 9);
+  EXPECT_EQ(colour->Controls()->PopupCount(), 11);
   EXPECT_EQ(colour->Controls()->BooleanCount(), 1);
   EXPECT_EQ(doc->GetControls()->JobNoteCount(), 6);
 }

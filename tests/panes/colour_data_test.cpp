@@ -250,19 +250,21 @@ TEST_F(ColourData, TheExamplePrinterWritesEveryColourSetting) {
             (std::vector<std::string>{"*QWBrightness", "*QWImageSmooth"}));
   EXPECT_EQ(Keywords(*features->getExpertColorFeatures()),
             (std::vector<std::string>{"*QWRGBOverride", "*QWColorRendDict", "*QWSimulation", "*QWOutProfile",
-                                      "*QWRGBSep", "*QWPureBlack", "*QWBlkOverprint"}));
+                                      "*QWRGBSep", "*QWPureBlack", "*QWBlkOverprint", "*QWRGBOtherGamma",
+                                      "*QWRGBOtherWtPt"}));
   data->SetColorMode(PigmoraData::kGrayscaleColorMode);
   data->SetColorModeValue(CFSTR("Grayscale"), PigmoraData::kGrayscaleMode);
   ASSERT_EQ(dialog.Sync(*data), noErr);
   const std::vector<std::string> entries = dialog.Entries();
-  ASSERT_EQ(entries.size(), 20u);
+  ASSERT_EQ(entries.size(), 24u);
   std::string sites;
   for (const std::string& e : entries) sites += e.substr(0, e.find(':')) + " ";
-  EXPECT_EQ(sites, "-9 -9 -9 -9 -9 -9 -9 -9 -9 -9 81 81 81 81 81 81 81 81 81 81 ");
+  EXPECT_EQ(sites, "-9 -9 -9 -9 -9 -9 -9 -9 -9 -9 -9 -9 81 81 81 81 81 81 81 81 81 81 81 81 ");
   EXPECT_EQ(entries[0], "-9: *QWColorMode");
-  EXPECT_EQ(entries[10],
+  EXPECT_EQ(entries[12],
             "81: " + Block("*QWColorMode", "Grayscale", "<</ProcessColorModel /DeviceGray>> setpagedevice"));
-  EXPECT_EQ(entries[12], "81: " + Block("*QWImageSmooth", "False", "/QWSmooth false def"));
+  EXPECT_EQ(entries[14], "81: " + Block("*QWImageSmooth", "False", "/QWSmooth false def"));
+  EXPECT_EQ(entries[23], "81: " + Block("*QWRGBOtherWtPt", "D65", "/QWWhite (D65) def"));
   long mode = 0;
   CFOwned<CFMutableStringRef> key(CreateClientIdentifier(CFSTR(".ColorMode")));
   EXPECT_EQ(dialog.settings.GetInt(key.get(), mode), noErr);

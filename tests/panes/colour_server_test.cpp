@@ -136,10 +136,10 @@ TEST_F(ColourServer, TheServersSettingsBecomeExpertItemsWithTheirTwins) {
   PigmoraBIDIItemList* list = ServerList(items);
   ASSERT_NE(list, nullptr);
   EXPECT_STREQ(list->getDeviceName(), "Torvo C9000 (front office)");
-  EXPECT_EQ(Keywords(*list),
-            (std::vector<std::string>{"*QWOutProfile", "*QWPureBlack", "*QWRGBOverride", "*QWSimulation"}))
-      << "the server's pop-ups, in the roll-down's order";
-  EXPECT_EQ(Indexes(*list), (std::vector<int>{4, 8, 1, 3}));
+  EXPECT_EQ(Keywords(*list), (std::vector<std::string>{"*QWRGBOtherGamma", "*QWRGBOtherWtPt", "*QWOutProfile",
+                                                       "*QWPureBlack", "*QWRGBOverride", "*QWSimulation"}))
+      << "the PPD's custom RGB settings, then the server's pop-ups, in the roll-down's order";
+  EXPECT_EQ(Indexes(*list), (std::vector<int>{14, 15, 4, 8, 1, 3}));
   ASSERT_NE(list->getIndexPPDControl(kRGBOverrideIndex), nullptr);
   EXPECT_STREQ(list->getIndexPPDControl(kRGBOverrideIndex)->Keyword(), "*QWRGBOverride");
   EXPECT_STREQ(list->getIndexPPDControl(kBlkOverprintIndex)->Keyword(), "*QWBlkOverprint");
@@ -163,9 +163,10 @@ TEST_F(ColourServer, TheServersSettingsBecomeExpertItemsWithTheirTwins) {
     if (size < 0) items.getPostscriptFeatureData(reinterpret_cast<unsigned char*>(block.data()), -size, true);
     blocks.push_back(block);
   }
-  ASSERT_EQ(blocks.size(), 4u);
-  EXPECT_EQ(blocks[1], "%%BeginFeature: *QWPureBlack On\n/QWPB true def\n%%EndFeature\n");
-  EXPECT_EQ(blocks[2],
+  ASSERT_EQ(blocks.size(), 6u);
+  EXPECT_EQ(blocks[0], "%%BeginFeature: *QWRGBOtherGamma G22\n/QWGamma 2.2 def\n%%EndFeature\n");
+  EXPECT_EQ(blocks[3], "%%BeginFeature: *QWPureBlack On\n/QWPB true def\n%%EndFeature\n");
+  EXPECT_EQ(blocks[4],
             "%%BeginFeature: *QWRGBOverride SRGB\n /KQZsetDynamicOption where\n"
             "        { pop (*QWRGBOverride) (SRGB) KQZsetDynamicOption } if\n%%EndFeature\n");
   auto* plainBlack = static_cast<PPDXPopupControl*>(list->getIndexPPDControl(kPureBlackIndex));

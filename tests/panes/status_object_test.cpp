@@ -11,10 +11,9 @@
 
 #include "../foundation/print_session.h"
 #include "../platform/ui_test_util.h"
-#include "../support/temp_directory.h"
 #include "../support/temp_home.h"
+#include "bundle_interface.h"
 #include "platform/printing.h"
-#include "plugin/PlugInInterface.h"
 #include "status_test_util.h"
 
 namespace {
@@ -23,41 +22,6 @@ using namespace statora;
 
 using status_test::kExamplePPD;
 using status_test::kStatoraPath;
-
-// The Statora bundle loaded as the printing system loads it, and its
-// operations.
-class StatoraInterface {
- public:
-  StatoraInterface() {
-    Owned<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(
-        nullptr, reinterpret_cast<const UInt8*>(kStatoraPath.c_str()), CFIndex(kStatoraPath.size()), true));
-    mPlugIn = CFPlugInCreate(nullptr, url);
-    Owned<CFUUIDRef> type(CFUUIDCreateFromString(nullptr, CFSTR(kDialogExtensionTypeIDStr)));
-    Owned<CFArrayRef> factories(CFPlugInFindFactoriesForPlugInTypeInPlugIn(type, mPlugIn));
-    if (!factories || CFArrayGetCount(factories) == 0) return;
-    auto factory = static_cast<CFUUIDRef>(CFArrayGetValueAtIndex(factories, 0));
-    mUnknown = static_cast<IUnknownVTbl**>(CFPlugInInstanceCreate(nullptr, factory, type));
-    Owned<CFUUIDRef> interfaceID(CFUUIDCreateFromString(nullptr, CFSTR(kDialogExtensionIntfIDStr)));
-    LPVOID result = nullptr;
-    if (mUnknown && (*mUnknown)->QueryInterface(mUnknown, CFUUIDGetUUIDBytes(interfaceID), &result) == S_OK)
-      mInterface = static_cast<PMPlugInHeaderInterface*>(result);
-  }
-  ~StatoraInterface() {
-    if (mInterface) {
-      PMPlugInHeaderInterface* self = mInterface;
-      ops()->plugInHeader.Release(&self);
-    }
-    if (mUnknown) (*mUnknown)->Release(mUnknown);
-    if (mPlugIn) CFRelease(mPlugIn);
-  }
-  const PlugInIntfVTable* ops() const { return reinterpret_cast<const PlugInIntfVTable*>(mInterface->vtable); }
-  bool IsValid() const { return mInterface != nullptr; }
-
- private:
-  CFPlugInRef mPlugIn = nullptr;
-  IUnknownVTbl** mUnknown = nullptr;
-  PMPlugInHeaderInterface* mInterface = nullptr;
-};
 
 class StatusObject : public ::testing::Test {
  protected:
@@ -80,7 +44,7 @@ class StatusObject : public ::testing::Test {
   }
 
   TempHome mHome;
-  StatoraInterface mStatora;
+  BundleInterface mStatora{kStatoraPath};
   TestWindow mWindow{560, 300};
   ControlRef mPane = nullptr;
   PMPDEContext mContext = nullptr;
@@ -167,20 +131,7 @@ TEST_F(StatusObject, SyncStoresTheModelAndReinitialisesFromThePPD) {
 // join bound. The bundle's client reads the server's port from meltrin.conf
 // in the working directory when first used, here.
 TEST_F(StatusObject, ReinitialisingAndTerminatingReturnWithinTheBound) {
-  printserver::PrintServerConfig config;
-  config.silent = true;
-  printserver::PrintServer server(std::move(config));
-  ASSERT_TRUE(server.start());
-  TempDirectory folder("vekconf");
-  std::ofstream(folder.path() + "/meltrin.conf") << "port=" << server.port() << "\n";
-  char saved[4096];
-  ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
-  ASSERT_EQ(chdir(folder.path().c_str()), 0);
-  {
-    VEKMeltrinPrinterPList list;
-    CString name("Office"), address("127.0.0.1");
-    ASSERT_TRUE(list.Add(&name, &address, false) && list.Save());
-  }
+  SilentServerForBundle server(false);
   TestPrintSession session("Office", kExamplePPD.c_str());
   PMPDEFlags flags = 0;
   ASSERT_EQ(ops()->Initialize(mContext, &flags, 0, mPane, session), noErr);
@@ -193,8 +144,6 @@ TEST_F(StatusObject, ReinitialisingAndTerminatingReturnWithinTheBound) {
   EXPECT_EQ(ops()->Terminate(mContext, noErr), noErr);
   EXPECT_LT(std::chrono::steady_clock::now() - start, bound);
   mContext = nullptr;
-  ASSERT_EQ(chdir(saved), 0);
-  server.stop();  // the queries let go end now
 }
 
 }  // namespace
