@@ -97,22 +97,37 @@ bool ParseScript(std::istream& in, Script& script, std::string& error) {
     const size_t start = line.find_first_not_of(" \t");
     if (start == std::string::npos || line[start] == '#') continue;
     line.erase(0, start);
+    // An indented line after a dialog line is done in that dialog.
+    const bool inside = start > 0 && !script.empty() && script.back().kind == ScriptAction::Kind::Dialog;
     const size_t space = line.find(' ');
     const std::string word = line.substr(0, space);
     const std::string rest = space == std::string::npos ? "" : line.substr(space + 1);
     ScriptAction action;
     action.line = line;
     bool ok = true;
-    if (word == "field" || word == "type" || word == "paste" || word == "button" || word == "wait" ||
-        word == "address") {
-      action.kind = word == "field"    ? ScriptAction::Kind::Field
-                    : word == "type"   ? ScriptAction::Kind::Type
-                    : word == "paste"  ? ScriptAction::Kind::Paste
-                    : word == "button" ? ScriptAction::Kind::Button
-                    : word == "wait"   ? ScriptAction::Kind::Wait
-                                       : ScriptAction::Kind::Address;
+    static const struct {
+      const char* word;
+      ScriptAction::Kind kind;
+    } kTextActions[] = {{"field", ScriptAction::Kind::Field},       {"type", ScriptAction::Kind::Type},
+                        {"paste", ScriptAction::Kind::Paste},       {"button", ScriptAction::Kind::Button},
+                        {"wait", ScriptAction::Kind::Wait},         {"address", ScriptAction::Kind::Address},
+                        {"radio", ScriptAction::Kind::Radio},       {"check", ScriptAction::Kind::Check},
+                        {"choose", ScriptAction::Kind::Choose},     {"snapshot", ScriptAction::Kind::Snapshot},
+                        {"dialog", ScriptAction::Kind::Dialog}};
+    const auto* text = std::find_if(std::begin(kTextActions), std::end(kTextActions),
+                                    [&](const auto& a) { return word == a.word; });
+    if (text != std::end(kTextActions)) {
+      action.kind = text->kind;
       action.text = rest;
       ok = !rest.empty();
+      if (action.kind == ScriptAction::Kind::Choose) {
+        const size_t bar = rest.find(" | ");
+        ok = bar != std::string::npos && bar > 0 && bar + 3 < rest.size();
+        if (ok) {
+          action.text = rest.substr(0, bar);
+          action.item = rest.substr(bar + 3);
+        }
+      }
     } else if (word == "key" || word == "scroll") {
       std::istringstream words(rest);
       std::string spec, times, extra;
@@ -131,11 +146,14 @@ bool ParseScript(std::istream& in, Script& script, std::string& error) {
     } else {
       ok = false;
     }
-    if (!ok) {
+    if (!ok || (inside && action.kind == ScriptAction::Kind::Dialog)) {
       error = "line " + std::to_string(number) + ": not an action: " + line;
       return false;
     }
-    script.push_back(action);
+    if (inside)
+      script.back().inside.push_back(action);
+    else
+      script.push_back(action);
   }
   return true;
 }
@@ -160,6 +178,8 @@ DialogWindow::DialogWindow(UInt32 width, UInt32 height) {
 }
 
 DialogWindow::~DialogWindow() {
+  // The alert responders refer to this window.
+  if (!mArmedAlerts.empty()) headless::ClearResponders();
   if (mWindow) DisposeWindow(mWindow);
 }
 
@@ -180,8 +200,28 @@ OSStatus DialogWindow::CommandHandler(EventHandlerCallRef, EventRef event, void*
 }
 
 void DialogWindow::Show() {
+  ArmAlerts();
   ShowWindow(mWindow);
   headless::PumpEvents();
+}
+
+void DialogWindow::ArmAlerts() {
+  // The alert windows of the bundles' alert interface file.
+  for (const char* name : {"One Line", "Two Line", "One Line Sheet", "Two Line Sheet"}) {
+    if (std::find(mArmedAlerts.begin(), mArmedAlerts.end(), name) != mArmedAlerts.end()) continue;
+    mArmedAlerts.push_back(name);
+    headless::AddResponder(name, [this, name](WindowRef alert) {
+      mArmedAlerts.erase(std::find(mArmedAlerts.begin(), mArmedAlerts.end(), name));
+      std::string texts;
+      for (SInt32 id : {1, 2})
+        if (ControlRef text = headless::FindControl(alert, FOUR_CHAR_CODE("alrt"), id)) {
+          if (!texts.empty()) texts += ' ';
+          texts += headless::StateOf(text).text;
+        }
+      mAnswered += "    alert: " + texts + "\n";
+      headless::Click(headless::FindControl(alert, kHICommandOK, 0));
+    });
+  }
 }
 
 bool DialogWindow::IntoPasswordField() const {
@@ -223,9 +263,10 @@ void DialogWindow::Run(const Script& script, std::ostream& out) {
     }
     const ScriptAction& action = script[i];
     out << "  " << Describe(action) << "\n";
+    ArmAlerts();
     headless::ResetBeeps();
     headless::ClearDisplayList(mWindow);
-    const bool done = Perform(action, out);
+    const bool done = Perform(action, out, Target());
     headless::PumpEvents();
     NoteTypedSecret();
     if (done) ReportEffects(out);
@@ -237,18 +278,24 @@ void DialogWindow::Run(const Script& script, std::ostream& out) {
   if (mEnd == End::Open) out << "  the script ended with the dialog open\n";
 }
 
-bool DialogWindow::Perform(const ScriptAction& action, std::ostream& out) {
+WindowRef DialogWindow::Target() const {
+  for (WindowRef window : headless::Windows())
+    if (GetSheetWindowParent(window) == mWindow && IsWindowVisible(window)) return window;
+  return mWindow;
+}
+
+bool DialogWindow::Perform(const ScriptAction& action, std::ostream& out, WindowRef target) {
   switch (action.kind) {
     case ScriptAction::Kind::Field:
       return ClickField(action.text, out);
     case ScriptAction::Kind::Type:
-      headless::TypeText(mWindow, action.text);
+      headless::TypeText(target, action.text);
       return true;
     case ScriptAction::Kind::Paste:
-      headless::Paste(mWindow, action.text);
+      headless::Paste(target, action.text);
       return true;
     case ScriptAction::Kind::Key:
-      for (int i = 0; i < action.times; ++i) headless::PressKey(mWindow, action.key, action.modifiers);
+      for (int i = 0; i < action.times; ++i) headless::PressKey(target, action.key, action.modifiers);
       return true;
     case ScriptAction::Kind::Scroll:
       return Scroll(action.part, action.times, out);
@@ -258,11 +305,19 @@ bool DialogWindow::Perform(const ScriptAction& action, std::ostream& out) {
     case ScriptAction::Kind::Cancel:
       headless::Click(mCancel);
       return true;
-    case ScriptAction::Kind::Button: {
-      ControlRef button = shownButton(mWindow, action.text);
-      if (!button) out << "    no button \"" << action.text << "\"\n";
-      return button && headless::Click(button) >= 0;
-    }
+    case ScriptAction::Kind::Button:
+      return ClickTitled(target, kControlKindPushButton, action.text, out);
+    case ScriptAction::Kind::Radio:
+      return ClickTitled(target, kControlKindRadioButton, action.text, out);
+    case ScriptAction::Kind::Check:
+      return ClickTitled(target, kControlKindCheckBox, action.text, out);
+    case ScriptAction::Kind::Choose:
+      return Choose(target, action.text, action.item, out);
+    case ScriptAction::Kind::Snapshot:
+      return Snapshot(target, action.text, out);
+    case ScriptAction::Kind::Dialog:
+      ActInDialog(action);
+      return true;
     case ScriptAction::Kind::Wait:
       return WaitForButton(action.text, out);
     case ScriptAction::Kind::Address:
@@ -270,6 +325,98 @@ bool DialogWindow::Perform(const ScriptAction& action, std::ostream& out) {
       return true;
   }
   return false;
+}
+
+namespace {
+
+const char* kindName(OSType kind) {
+  return kind == kControlKindPushButton ? "button" : kind == kControlKindRadioButton ? "radio button" : "check box";
+}
+
+}  // namespace
+
+bool DialogWindow::ClickTitled(WindowRef target, OSType kind, const std::string& title, std::ostream& out) {
+  for (const headless::ControlState& c : headless::Controls(target))
+    if (c.kind.kind == kind && c.visible && c.title == title) return headless::Click(c.control) >= 0;
+  out << "    no " << kindName(kind) << " \"" << title << "\"\n";
+  return false;
+}
+
+namespace {
+
+// The shown pop-up titled `title` (its title may end in ": "), else the one
+// a shown static text `title` (or "title:") labels: the nearest pop-up to
+// its right on its row or right below it.
+ControlRef titledPopup(WindowRef window, const std::string& title) {
+  const std::vector<headless::ControlState> controls = headless::Controls(window);
+  for (const headless::ControlState& c : controls)
+    if (c.kind.kind == kControlKindPopupButton && c.visible && (c.title == title || c.title == title + ": "))
+      return c.control;
+  ControlRef best = nullptr;
+  int bestDistance = 0;
+  for (const headless::ControlState& label : controls) {
+    if (label.kind.kind != kControlKindStaticText || !label.visible || (label.text != title && label.text != title + ":"))
+      continue;
+    const int middle = (label.bounds.top + label.bounds.bottom) / 2;
+    for (const headless::ControlState& c : controls) {
+      if (c.kind.kind != kControlKindPopupButton || !c.visible) continue;
+      const bool beside = middle >= c.bounds.top && middle < c.bounds.bottom && c.bounds.left >= label.bounds.left;
+      const bool below = c.bounds.top >= label.bounds.bottom && c.bounds.top - label.bounds.bottom <= 8 &&
+                         c.bounds.left < label.bounds.right && label.bounds.left < c.bounds.right;
+      const int distance = beside ? c.bounds.left - label.bounds.right : c.bounds.top - label.bounds.bottom;
+      if ((beside || below) && (!best || distance < bestDistance)) {
+        best = c.control;
+        bestDistance = distance;
+      }
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+bool DialogWindow::Choose(WindowRef target, const std::string& title, const std::string& item, std::ostream& out) {
+  if (ControlRef popup = titledPopup(target, title)) {
+    MenuRef menu = GetControlPopupMenuHandle(popup);
+    const UInt16 count = menu ? CountMenuItems(menu) : 0;
+    for (MenuItemIndex i = 1; i <= count; ++i) {
+      CFStringRef text = nullptr;
+      if (CopyMenuItemTextAsCFString(menu, i, &text) != noErr) continue;
+      const bool same = Text(text) == item;
+      CFRelease(text);
+      if (same) return headless::ChooseMenuItem(popup, i) >= 0;
+    }
+    out << "    the pop-up \"" << title << "\" has no item \"" << item << "\"\n";
+    return false;
+  }
+  out << "    no pop-up \"" << title << "\"\n";
+  return false;
+}
+
+bool DialogWindow::Snapshot(WindowRef target, const std::string& file, std::ostream& out) {
+  const std::string path = file[0] == '/' || mSnapshotFolder.empty() ? file : mSnapshotFolder + "/" + file;
+  headless::Redraw(target, true);
+  const bool saved = headless::SaveWindowPNG(target, path);
+  out << "    " << (saved ? "saved " : "could not save ") << path << "\n";
+  return saved;
+}
+
+// The actions are done in the window when its modal loop waits for the
+// user; what they do is reported with the action that opened it.
+void DialogWindow::ActInDialog(const ScriptAction& action) {
+  headless::AddResponder(action.text, [this, action](WindowRef window) {
+    std::ostringstream done;
+    done << "    in " << action.text << ":\n";
+    for (const ScriptAction& inner : action.inside) {
+      done << "      " << inner.line << "\n";
+      std::ostringstream effects;
+      Perform(inner, effects, window);
+      headless::PumpEvents();
+      std::istringstream lines(effects.str());
+      for (std::string line; std::getline(lines, line);) done << "  " << line << "\n";
+    }
+    mAnswered += done.str();
+  });
 }
 
 namespace {

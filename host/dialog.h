@@ -35,14 +35,29 @@ namespace pdehost {
 //                 for a pane that is busy
 //   address TEXT  answer the next printer-address dialog a pane opens
 //                 (window "Two Way Communcations") with TEXT and OK
+//   radio TITLE   click the shown radio button titled TITLE
+//   check TITLE   click the shown check box titled TITLE
+//   choose TITLE | ITEM
+//                 choose the item ITEM of the shown pop-up titled TITLE
+//                 (its title may end in ": ")
+//   snapshot FILE save the window acted in as a PNG image (a relative FILE
+//                 goes beside the --png image, else into the working folder)
+//   dialog NAME   the indented lines that follow are done in the window
+//                 NAME (its interface-file name or title) when it next runs
+//                 a modal loop, opened by a later action
+// While a pane shows a sheet over the dialog (an expert dialog), the
+// actions but ok and cancel act in the sheet.
 struct ScriptAction {
-  enum class Kind { Field, Type, Paste, Key, Scroll, OK, Cancel, Button, Wait, Address };
+  enum class Kind { Field, Type, Paste, Key, Scroll, OK, Cancel, Button, Wait, Address, Radio, Check, Choose,
+                    Snapshot, Dialog };
   Kind kind = Kind::OK;
   std::string text;      // the label or the text
   UniChar key = 0;
   ControlPartCode part = 0;  // scroll: the scroll bar's page up or page down
   UInt32 modifiers = 0;
   int times = 1;
+  std::string item;      // choose: the menu item's text
+  std::vector<ScriptAction> inside;  // dialog: what is done in its window
   std::string line;      // as written
 };
 using Script = std::vector<ScriptAction>;
@@ -68,7 +83,9 @@ class DialogWindow {
   // Which button closed the dialog (Open while none did).
   End Ended() const { return mEnd; }
 
-  // Shows the window (drawing it) and lets pending events run.
+  // Shows the window (drawing it) and lets pending events run; from then
+  // on alerts are answered with OK (their texts reported with the next
+  // action).
   void Show();
   // Runs the actions in order until the dialog closes, writing one line per
   // action, then the beeps it caused and any text it put into a placard
@@ -77,11 +94,25 @@ class DialogWindow {
   void Run(const Script& script, std::ostream& out);
   // What the user typed into password fields.
   const SecretTexts& Typed() const { return mTyped; }
+  // Where relative snapshot files of a script go ("" for the working folder).
+  void SetSnapshotFolder(const std::string& folder) { mSnapshotFolder = folder; }
 
  private:
   static OSStatus CommandHandler(EventHandlerCallRef call, EventRef event, void* dialog);
-  // False with a line in out when the action could not be done.
-  bool Perform(const ScriptAction& action, std::ostream& out);
+  // False with a line in out when the action could not be done. The
+  // actions that click or save act in target.
+  bool Perform(const ScriptAction& action, std::ostream& out, WindowRef target);
+  // The sheet shown over the dialog, else the dialog.
+  WindowRef Target() const;
+  bool ClickTitled(WindowRef target, OSType kind, const std::string& title, std::ostream& out);
+  bool Choose(WindowRef target, const std::string& title, const std::string& item, std::ostream& out);
+  bool Snapshot(WindowRef target, const std::string& file, std::ostream& out);
+  // Registers the responder that does the actions in the modal window.
+  void ActInDialog(const ScriptAction& action);
+  // Keeps a responder ready for each kind of alert a pane may show: it
+  // notes the alert's texts for the report and presses its OK button, as a
+  // user who read it.
+  void ArmAlerts();
   bool ClickField(const std::string& label, std::ostream& out);
   bool Scroll(ControlPartCode part, int times, std::ostream& out);
   bool IntoPasswordField() const;
@@ -99,6 +130,8 @@ class DialogWindow {
   End mEnd = End::Open;
   SecretTexts mTyped;
   std::string mAnswered;  // what a responder did, for the report of the action
+  std::string mSnapshotFolder;
+  std::vector<std::string> mArmedAlerts;  // the alert windows a responder waits for
 };
 
 }  // namespace pdehost

@@ -66,6 +66,8 @@ PaneRun runPane(const PlugInIntfVTable* ops, PMPDEContext context, CFBundleRef b
   status = ops->Open(context);
   out << "Open: " << status << "\n";
   ok &= status == noErr;
+  if (const size_t slash = options.snapshot.rfind('/'); slash != std::string::npos)
+    dialog.SetSnapshotFolder(options.snapshot.substr(0, slash));
   if (options.scripted) dialog.Run(options.script, out);
   if (typed) *typed = dialog.Typed();
   if (!options.snapshot.empty()) {

@@ -1,79 +1,22 @@
 // The printer-status pane in the host, end to end against the simulated
-// print server: pdehost runs as its own process, in a folder that is its
-// working directory (its client reads the server's port from meltrin.conf
-// there) and its home (the preferences list of printer addresses).
+// print server, pdehost running as its own process (host_folder.h).
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
-#include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
-#include <vector>
 
 #include "../support/closed_port.h"
-#include "../support/temp_directory.h"
 #include "dialog.h"
+#include "host_folder.h"
 #include "printserver/server.h"
 
 namespace {
 
-const std::string kHost = std::string(VEK_BINARY_DIR) + "/host/pdehost";
 const std::string kBundle = std::string(VEK_BINARY_DIR) + "/bundles/Statora.plugin";
-const std::string kPPD = std::string(VEK_EXAMPLES) + "/ppd/TRV9000.PPD";
 const std::string kScript = std::string(VEK_EXAMPLES) + "/scripts/status.script";
 const std::string kOfficePrinter = std::string(VEK_EXAMPLES) + "/printserver/office-printer.txt";
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-struct HostRun {
-  int status = -1;
-  std::string out;
-  std::chrono::steady_clock::duration took{};
-};
-
-// A folder for one run of the host, telling its client the server's port.
-class HostFolder {
- public:
-  explicit HostFolder(int port) : mDirectory("vekstatus") {
-    std::ofstream(path() + "/meltrin.conf") << "port=" << port << "\n";
-  }
-  const std::string& path() const { return mDirectory.path(); }
-
-  // Runs pdehost for the printer "Office" with the example PPD, the
-  // status bundle and the extra arguments.
-  HostRun Run(const std::vector<std::string>& arguments) const {
-    std::string command =
-        "cd '" + path() + "' && HOME='" + path() + "' exec '" + kHost + "' --printer Office --ppd '" + kPPD + "'";
-    for (const std::string& argument : arguments) command += " '" + argument + "'";
-    command += " '" + kBundle + "' 2>'" + path() + "/stderr.txt'";
-    HostRun run;
-    const auto start = std::chrono::steady_clock::now();
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.out.append(buffer, n);
-    const int status = pclose(pipe);
-    run.took = std::chrono::steady_clock::now() - start;
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-  }
-  std::string Script(const std::string& text) const {
-    const std::string file = path() + "/test.script";
-    std::ofstream(file) << text;
-    return file;
-  }
-
- private:
-  TempDirectory mDirectory;
-};
 
 std::unique_ptr<printserver::PrintServer> OfficeServer() {
   printserver::PrintServerConfig config;
@@ -96,7 +39,7 @@ const char* const kOfficeSummary =
 // waits for the answer, refreshes once and accepts.
 TEST(HostStatus, TheOfficePrinterThroughTheDemoScript) {
   auto server = OfficeServer();
-  HostFolder folder(server->port());
+  HostFolder folder(server->port(), kBundle);
   const std::string png = folder.path() + "/status.png";
   const HostRun run = folder.Run({"--server-address", "127.0.0.1", "--script", kScript, "--png", png});
   EXPECT_EQ(run.status, 0) << run.out;
@@ -128,7 +71,7 @@ TEST(HostStatus, TheOfficePrinterThroughTheDemoScript) {
 // address dialog, and it lands in the preferences list.
 TEST(HostStatus, TheAddressDialogWritesThePreferencesList) {
   auto server = OfficeServer();
-  HostFolder folder(server->port());
+  HostFolder folder(server->port(), kBundle);
   const HostRun run = folder.Run({"--script", folder.Script("address 127.0.0.1\nwait Refresh\nok\n")});
   EXPECT_EQ(run.status, 0) << run.out;
   EXPECT_NE(run.out.find("  address 127.0.0.1\n"
@@ -146,7 +89,7 @@ TEST(HostStatus, TheAddressDialogWritesThePreferencesList) {
 }
 
 TEST(HostStatus, NothingListeningAtTheAddressBeepsOnceAndShowsNA) {
-  HostFolder folder(ClosedPort());
+  HostFolder folder(ClosedPort(), kBundle);
   const HostRun run = folder.Run({"--server-address", "127.0.0.1", "--script", folder.Script("wait Refresh\nok\n")});
   EXPECT_EQ(run.status, 0) << run.out;
   EXPECT_NE(run.out.find("  wait Refresh\n    1 beep\n  ok\n"), std::string::npos) << run.out;
@@ -160,7 +103,7 @@ TEST(HostStatus, AServerThatNeverAnswersDoesNotHoldTheDialog) {
   config.silent = true;
   printserver::PrintServer server(std::move(config));
   ASSERT_TRUE(server.start());
-  HostFolder folder(server.port());
+  HostFolder folder(server.port(), kBundle);
   const HostRun run = folder.Run({"--server-address", "127.0.0.1", "--script", folder.Script("ok\n")});
   EXPECT_EQ(run.status, 0) << run.out;
   EXPECT_NE(run.out.find("GetSummaryText: 0\n  N/A: N/A\n"), std::string::npos) << run.out;
