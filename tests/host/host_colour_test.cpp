@@ -130,6 +130,29 @@ TEST(HostColour, AFetchErrorIsOneAlertAndSwitchesTwoWayOff) {
   EXPECT_FALSE(Has(list, "<true/>")) << list;
 }
 
+// The expert-colour dialog driven as a user would: Cancel puts its
+// changes back, OK keeps them (the custom-RGB dialog's too), Defaults
+// resets.
+TEST(HostColour, TheExpertDialogsOKCancelAndDefaults) {
+  HostFolder folder(ClosedPort(), kBundle);
+  HostRun run = folder.Run({"--script", folder.Script("wait Settings…\nbutton Settings…\n"
+                                                      "choose Rendering Style | Presentation\nbutton Cancel\n"
+                                                      "button Settings…\nchoose RGB Source | Custom\n"
+                                                      "dialog RGBCustomSetup\n  choose Gamma | 1.8\n  button OK\n"
+                                                      "button Custom Setup...\nbutton OK\nok\n")});
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_TRUE(Has(run.out, "    in RGBCustomSetup:\n      choose Gamma | 1.8\n      button OK\n")) << run.out;
+  for (const char* line : {"  Print Mode: Expert Colour\n", "  RGB Source: Custom\n", "  Rendering Style: Photographic\n",
+                           "  Gamma: 1.8\n"})
+    EXPECT_TRUE(Has(run.out, line)) << line << run.out;
+
+  run = folder.Run({"--script", folder.Script("wait Settings…\nbutton Settings…\n"
+                                              "choose Rendering Style | Presentation\nbutton Defaults\n"
+                                              "button OK\nok\n")});
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_TRUE(Has(run.out, "  Rendering Style: Photographic\n")) << run.out;
+}
+
 // A disk that fills (no file larger than 512 bytes: the injection file is
 // larger) fails Sync, and the host does not report success.
 TEST(HostColour, AFullDiskFailsSync) {
