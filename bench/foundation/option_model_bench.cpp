@@ -1,119 +1,158 @@
-// Saving and restoring the option model as the job ticket does on every
-// Sync and Initialize: a model of 200 pop-ups of 20 items each in 10
-// roll-downs, flattened into a settings block and rebuilt from it.
+// Saving and restoring the option model as the job ticket does on every Sync
+// and Initialize, next to parsing the PPD the model came from: the model
+// flattened into a settings block and rebuilt from it, without and with the
+// ticket's XML property list around the block. Models of the largest Debian
+// PPD, of the one with the most options (85; both with the maker's flags
+// added), and of a synthetic PPD of 200 pop-ups of 20 items in 10
+// roll-downs.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <cstring>
-#include <memory>
 #include <string>
 
+#include "../support/figure.h"
 #include "platform/corefoundation.h"
 #include "ppd/PPDXControls.h"
-#include "ppd/PPDXGroup.h"
-#include "ppd/PPDXOptionModel.h"
-#include "ppd/PPDXPopupControl.h"
-#include "ppd/PPDXProperty.h"
+#include "ppd/PPDXSpecialOption.h"
+#include "ppd/VEKPPD.h"
+#include "ppd_inputs.h"
 #include "settings/CFDataStream.h"
 #include "settings/Settings.h"
 
 namespace {
 
-constexpr int kControls = 200;
-constexpr int kItems = 20;
-constexpr int kRollDowns = 10;
+struct ReleaseDocument {
+  void operator()(VEKPPD* doc) const {
+    if (doc) doc->Release();
+  }
+};
+using Document = std::unique_ptr<VEKPPD, ReleaseDocument>;
 
-unsigned char* Code(const std::string& text) {
-  auto* block = static_cast<unsigned char*>(std::malloc(text.size()));
-  std::memcpy(block, text.data(), text.size());
-  return block;
+struct CFRef {
+  explicit CFRef(CFTypeRef r = nullptr) : ref(r) {}
+  ~CFRef() {
+    if (ref) CFRelease(ref);
+  }
+  CFRef(const CFRef&) = delete;
+  CFRef& operator=(const CFRef&) = delete;
+  CFTypeRef ref;
+};
+
+CFURLRef URLOf(const std::string& path) {
+  return CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.c_str()),
+                                                 CFIndex(path.size()), false);
 }
 
-std::unique_ptr<PPDXOptionModel> MakeModel() {
-  auto model = std::make_unique<PPDXOptionModel>();
-  auto* page = new PPDXProperty("*QWPPOptions", "Options", true, true, true);
-  auto* pane = new PPDXScrollPane("*QWCSOptions", "Options", true);
-  model->GetProperties()->Add(page);
-  pane->SetParent(page);
-  page->SetScrollDown(pane);
-  model->GetGroups()->Add(pane);
-  PPDXRollDown* rolls[kRollDowns];
-  for (int r = 0; r < kRollDowns; ++r) {
-    rolls[r] = new PPDXRollDown(("*QWRD" + std::to_string(r)).c_str(), "Group", true);
-    rolls[r]->SetParent(pane);
-    pane->RollDowns()->Add(rolls[r]);
-    model->GetGroups()->Add(rolls[r]);
-  }
-  for (int c = 0; c < kControls; ++c) {
-    const std::string keyword = "*QWOption" + std::to_string(c);
-    PointerList flags, items;
-    flags.PushBack(new CString("Show"));
-    for (int i = 0; i < kItems; ++i) {
-      auto* item = new _PopupItem;
-      const std::string value = "Value" + std::to_string(i);
-      item->keyword.reset(new CString(value.c_str()));
-      item->userName.reset(new CString(("Setting " + std::to_string(i)).c_str()));
-      const std::string code = "<< /" + keyword.substr(1) + " " + std::to_string(i) + " >> setpagedevice\n";
-      item->postScript.Take(Code(code), int32_t(code.size()));
-      items.PushBack(item);
-    }
-    auto* popup = new PPDXPopupControl(keyword.c_str(), "Option", flags, true, false, items,
-                                       new CString("Value0"));
-    popup->SetValue(c % kItems + 1);
-    PPDXRollDown* roll = rolls[c % kRollDowns];
-    popup->SetParent(roll);
-    roll->Controls()->Add(popup);
-    model->GetControls()->Add(popup);
-  }
-  return model;
+Document Parse(CFURLRef url) {
+  return Document(new VEKPPD(url, _PARSE_OPTIONS_(kParseOrphans | kParseHidden), nullptr));
 }
 
-void BM_SaveModel(benchmark::State& state) {
-  auto model = MakeModel();
+// The model's saved block, as SavePPD puts it into the ticket (inside a
+// property list when plist is set); null on failure.
+CFDataRef CreateSaved(VEKPPD& doc, bool plist) {
+  Settings settings;
+  if (!doc.Save(settings)) return nullptr;
+  CFDataStream stream;
+  if (settings.Save(&stream) != noErr) return nullptr;
+  if (!plist) return CFDataCreateCopy(nullptr, stream.getData());
+  return CFPropertyListCreateData(nullptr, stream.getData(), kCFPropertyListXMLFormat_v1_0, 0, nullptr);
+}
+
+// The model rebuilt from a saved block, as RestorePPD does; false when it
+// cannot be.
+bool Restore(CFDataRef saved, CFURLRef url, bool plist, int32_t controls) {
+  CFRef block(plist ? CFPropertyListCreateWithData(nullptr, saved, kCFPropertyListImmutable, nullptr, nullptr)
+                    : CFRetain(saved));
+  if (!block.ref || CFGetTypeID(block.ref) != CFDataGetTypeID()) return false;
+  CFDataStream stream(static_cast<CFDataRef>(block.ref));
+  Settings settings;
+  if (settings.Read(&stream, 0) != noErr) return false;
+  Document rebuilt(new VEKPPD(settings, url, nullptr));
+  return rebuilt->IsValidPPD() && rebuilt->GetControls() && rebuilt->GetControls()->Size() == controls;
+}
+
+bool SaveAndRestore(VEKPPD& doc, CFURLRef url, bool plist) {
+  CFRef saved(CreateSaved(doc, plist));
+  // Special options are not saved.
+  int32_t controls = 0;
+  for (PPDXSpecialOption* s = doc.GetControls()->FirstSpecialOption(); s; s = doc.GetControls()->NextSpecialOption())
+    --controls;
+  controls += doc.GetControls()->Size();
+  return saved.ref && Restore(static_cast<CFDataRef>(saved.ref), url, plist, controls);
+}
+
+void SaveRestoreVsParse(benchmark::State& state, const std::string& path, bool plist, vekbench::Target target) {
+  if (path.empty()) {
+    state.SkipWithError("no PPD corpus: build the ppd_corpus target (hp-ppd and openprinting-ppds)");
+    return;
+  }
+  CFRef url(URLOf(path));
+  auto urlRef = static_cast<CFURLRef>(url.ref);
+  Document doc = Parse(urlRef);
+  if (!doc->IsValidPPD()) {
+    state.SkipWithError("the PPD does not parse");
+    return;
+  }
+  vekbench::TimeRatio(
+      state, [&] { return SaveAndRestore(*doc, urlRef, plist); }, [&] { return Parse(urlRef)->IsValidPPD(); },
+      target, "the model does not come back");
+}
+
+const std::string& PopupModel() {
+  static const std::string path = vekbench::WriteTemporary("popups.ppd", vekbench::PopupModelPPD());
+  return path;
+}
+
+// Plain benchmarks of the synthetic model's two halves.
+void BM_SavePopupModel(benchmark::State& state) {
+  CFRef url(URLOf(PopupModel()));
+  Document doc = Parse(static_cast<CFURLRef>(url.ref));
   size_t bytes = 0;
   for (auto _ : state) {
-    Settings settings;
-    if (model->Save(settings) != noErr) std::abort();
-    CFDataStream stream;
-    if (settings.Save(&stream) != noErr) std::abort();
-    bytes = size_t(CFDataGetLength(stream.getData()));
-    benchmark::DoNotOptimize(bytes);
+    CFRef saved(CreateSaved(*doc, false));
+    if (!saved.ref) std::abort();
+    bytes = size_t(CFDataGetLength(static_cast<CFDataRef>(saved.ref)));
   }
   state.counters["block_bytes"] = double(bytes);
 }
-BENCHMARK(BM_SaveModel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SavePopupModel)->Unit(benchmark::kMillisecond);
 
-void BM_RestoreModel(benchmark::State& state) {
-  auto model = MakeModel();
-  Settings settings;
-  if (model->Save(settings) != noErr) std::abort();
-  CFDataStream saved;
-  if (settings.Save(&saved) != noErr) std::abort();
+void BM_RestorePopupModel(benchmark::State& state) {
+  CFRef url(URLOf(PopupModel()));
+  auto urlRef = static_cast<CFURLRef>(url.ref);
+  Document doc = Parse(urlRef);
+  CFRef saved(CreateSaved(*doc, false));
   for (auto _ : state) {
-    CFDataStream in(saved.getData());
-    Settings read;
-    if (read.Read(&in, 0) != noErr) std::abort();
-    PPDXOptionModel rebuilt(read);
-    benchmark::DoNotOptimize(rebuilt.GetControls()->Size());
+    if (!Restore(static_cast<CFDataRef>(saved.ref), urlRef, false, 200)) std::abort();
   }
 }
-BENCHMARK(BM_RestoreModel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RestorePopupModel)->Unit(benchmark::kMillisecond);
 
-void BM_RoundTrip(benchmark::State& state) {
-  auto model = MakeModel();
-  for (auto _ : state) {
-    Settings settings;
-    if (model->Save(settings) != noErr) std::abort();
-    CFDataStream saved;
-    if (settings.Save(&saved) != noErr) std::abort();
-    CFDataStream in(saved.getData());
-    Settings read;
-    if (read.Read(&in, 0) != noErr) std::abort();
-    PPDXOptionModel rebuilt(read);
-    if (rebuilt.GetControls()->Size() != kControls) std::abort();
+const bool kRegistered = [] {
+  using vekbench::AtMost;
+  using vekbench::Figure;
+  struct Row {
+    const char* name;
+    const std::string& (*path)();
+    bool plist;
+    double target;
+  };
+  static const std::string& (*largest)() = []() -> const std::string& { return vekbench::Inputs().largest; };
+  static const std::string& (*most)() = []() -> const std::string& { return vekbench::Inputs().mostOptions; };
+  static const Row rows[] = {
+      {"model_save_restore_largest", largest, false, 0.15},
+      {"model_save_restore_most_options", most, false, 0.15},
+      {"model_save_restore_plist_largest", largest, true, 0.3},
+      {"model_save_restore_plist_most_options", most, true, 0.3},
+      {"model_save_restore_popups", PopupModel, false, 0.6},
+  };
+  for (const Row& row : rows) {
+    Figure(row.name, [&row](benchmark::State& s) { SaveRestoreVsParse(s, row.path(), row.plist, AtMost(row.target)); })
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
   }
-}
-BENCHMARK(BM_RoundTrip)->Unit(benchmark::kMillisecond);
+  return true;
+}();
 
 }  // namespace
 

@@ -1,8 +1,9 @@
-// Parsing a large real PPD (the largest of Debian's hp-ppd and
-// openprinting-ppds, with a *%VEKFlags line before every *OpenUI so that
-// every option block is read as a control), side by side with libcups
-// reading the same file. BM_ParseRatio reports the parser's time over
-// libcups' ("ratio"; the target is at most 1).
+// The PPD parser side by side with libcups' ppdOpenFile on the same files,
+// each run taking turns at going first: the largest Debian PPD, the whole
+// corpus and a 10 KB PPD (all with the maker's flags added), synthetic PPDs
+// of 10 to 100,000 options, roll-downs holding one option each, and
+// group-name/parent pairs, and one of 1,000,000 distinct constraint lines.
+// Both sides include releasing what they built.
 #include <benchmark/benchmark.h>
 
 // libcups' PPD reader is the yardstick; its deprecation is about printing
@@ -10,85 +11,169 @@
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 #include <cups/ppd.h>
 
-#include <chrono>
+#include <functional>
+#include <map>
 #include <string>
 
+#include "../support/figure.h"
 #include "platform/corefoundation.h"
 #include "ppd/VEKPPD.h"
+#include "ppd_inputs.h"
 
 namespace {
 
-const std::string kInput = std::string(VEK_BINARY_DIR) + "/bench/ppd-bench.ppd";
+using vekbench::AtMost;
+using vekbench::Figure;
+using vekbench::Seconds;
+using vekbench::SetFigure;
 
-double ParseWithVEKPPD(CFURLRef url) {
-  auto start = std::chrono::steady_clock::now();
+struct URL {
+  explicit URL(const std::string& path)
+      : ref(CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.c_str()),
+                                                    CFIndex(path.size()), false)) {}
+  ~URL() { CFRelease(ref); }
+  URL(const URL&) = delete;
+  URL& operator=(const URL&) = delete;
+  CFURLRef ref;
+};
+
+// Parses as the panes do (orphans and hidden elements kept); false when the
+// file is no valid PPD and valid was asked for.
+bool ParseWithVEKPPD(CFURLRef url, bool mustBeValid = true) {
   auto* doc = new VEKPPD(url, _PARSE_OPTIONS_(kParseOrphans | kParseHidden), nullptr);
   bool valid = doc->IsValidPPD();
   doc->Release();
-  if (!valid) return -1;
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return valid || !mustBeValid;
 }
 
-double ParseWithCups() {
-  auto start = std::chrono::steady_clock::now();
-  ppd_file_t* ppd = ppdOpenFile(kInput.c_str());
-  if (!ppd) return -1;
+bool ParseWithCups(const std::string& path) {
+  ppd_file_t* ppd = ppdOpenFile(path.c_str());
+  if (!ppd) return false;
   ppdClose(ppd);
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return true;
 }
 
-struct Input {
-  CFURLRef url = CFURLCreateFromFileSystemRepresentation(
-      nullptr, reinterpret_cast<const UInt8*>(kInput.c_str()), CFIndex(kInput.size()), false);
-  ~Input() { CFRelease(url); }
-};
-
-void BM_VEKPPD(benchmark::State& state) {
-  Input input;
-  for (auto _ : state) {
-    double seconds = ParseWithVEKPPD(input.url);
-    if (seconds < 0) {
-      state.SkipWithError("the benchmark PPD does not parse");
-      return;
-    }
-    state.SetIterationTime(seconds);
+// The two parsers on one file.
+void SideBySide(benchmark::State& state, const std::string& path, vekbench::Target target) {
+  if (path.empty()) {
+    state.SkipWithError("no PPD corpus: build the ppd_corpus target (hp-ppd and openprinting-ppds)");
+    return;
   }
+  URL url(path);
+  vekbench::TimeRatio(
+      state, [&] { return ParseWithVEKPPD(url.ref); }, [&] { return ParseWithCups(path); }, target,
+      "a parser refused the file");
 }
-BENCHMARK(BM_VEKPPD)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void BM_CupsPPDOpenFile(benchmark::State& state) {
-  for (auto _ : state) {
-    double seconds = ParseWithCups();
-    if (seconds < 0) {
-      state.SkipWithError("libcups does not open the benchmark PPD");
-      return;
-    }
-    state.SetIterationTime(seconds);
+// The whole corpus once per iteration, the parsers taking turns per file.
+// Files that are no valid PPD of version 4.3 are parsed all the same.
+void Corpus(benchmark::State& state) {
+  const auto& files = vekbench::Inputs().corpus;
+  if (files.empty()) {
+    state.SkipWithError("no PPD corpus: build the ppd_corpus target (hp-ppd and openprinting-ppds)");
+    return;
   }
-}
-BENCHMARK(BM_CupsPPDOpenFile)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-// Both in each iteration, in turn; the ratio of their sums.
-void BM_ParseRatio(benchmark::State& state) {
-  Input input;
   double ours = 0, cups = 0;
+  bool oursFirst = true;
   for (auto _ : state) {
-    double a = ParseWithVEKPPD(input.url);
-    double b = ParseWithCups();
+    double iteration = 0;
+    for (const std::string& path : files) {
+      URL url(path);
+      auto a = [&] { return ParseWithVEKPPD(url.ref, false); };
+      auto b = [&] { return ParseWithCups(path) || true; };
+      double x, y;
+      if (oursFirst) {
+        x = Seconds(a);
+        y = Seconds(b);
+      } else {
+        y = Seconds(b);
+        x = Seconds(a);
+      }
+      oursFirst = !oursFirst;
+      ours += x;
+      cups += y;
+      iteration += x + y;
+    }
+    state.SetIterationTime(iteration);
+  }
+  state.counters["files"] = double(files.size());
+  state.counters["first_ms"] = 1000 * ours / double(state.iterations());
+  state.counters["second_ms"] = 1000 * cups / double(state.iterations());
+  SetFigure(state, cups > 0 ? ours / cups : 0, AtMost(0.75));
+}
+
+// A synthetic PPD of each family and size, written once.
+const std::string& Synthetic(const std::string& family, int n) {
+  static std::map<std::string, std::string> paths;
+  std::string name = family + "-" + std::to_string(n) + ".ppd";
+  auto found = paths.find(name);
+  if (found != paths.end()) return found->second;
+  std::string text = family == "options"  ? vekbench::OptionsPPD(n)
+                     : family == "groups" ? vekbench::GroupsPPD(n)
+                     : family == "parents" ? vekbench::ParentsPPD(n)
+                                           : vekbench::ConstraintsPPD(n);
+  return paths[name] = vekbench::WriteTemporary(name, text);
+}
+
+// Time per element at 100,000 over time per element at 1,000: 1 for a
+// parse that is linear in the elements.
+void Linearity(benchmark::State& state, const std::string& family) {
+  const std::string& small = Synthetic(family, 1000);
+  const std::string& large = Synthetic(family, 100000);
+  URL smallURL(small), largeURL(large);
+  double smallTime = 0, largeTime = 0;
+  for (auto _ : state) {
+    double a = Seconds([&] { return ParseWithVEKPPD(largeURL.ref); });
+    double b = Seconds([&] { return ParseWithVEKPPD(smallURL.ref); });
     if (a < 0 || b < 0) {
-      state.SkipWithError("the benchmark PPD does not parse");
+      state.SkipWithError("a synthetic PPD does not parse");
       return;
     }
-    ours += a;
-    cups += b;
+    largeTime += a;
+    smallTime += b;
     state.SetIterationTime(a + b);
   }
-  state.counters["vekppd_ms"] = 1000 * ours / double(state.iterations());
-  state.counters["cups_ms"] = 1000 * cups / double(state.iterations());
-  state.counters["ratio"] = cups > 0 ? ours / cups : 0;
+  SetFigure(state, smallTime > 0 ? (largeTime / 100000) / (smallTime / 1000) : 0, AtMost(2));
 }
-BENCHMARK(BM_ParseRatio)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void Register() {
+  // The inputs are made when a figure first needs them.
+  Figure("ppd_parse_largest",
+         [](benchmark::State& s) { SideBySide(s, vekbench::Inputs().largest, AtMost(0.75)); })
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
+  Figure("ppd_parse_corpus", Corpus)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+  Figure("ppd_parse_10kb", [](benchmark::State& s) { SideBySide(s, vekbench::Inputs().tenKB, AtMost(1)); })
+      ->UseManualTime()
+      ->Unit(benchmark::kMicrosecond);
+  for (const char* family : {"options", "groups", "parents"}) {
+    for (int n : {10, 100, 1000, 10000, 100000}) {
+      auto* b = Figure("ppd_scale_" + std::string(family) + "_" + std::to_string(n),
+                       [family, n](benchmark::State& s) { SideBySide(s, Synthetic(family, n), AtMost(1)); })
+                    ->UseManualTime()
+                    ->Unit(benchmark::kMillisecond);
+      // libcups alone takes minutes over 100,000 options.
+      if (n == 100000) b->Iterations(1)->Repetitions(1);
+    }
+    Figure("ppd_linear_" + std::string(family), [family](benchmark::State& s) { Linearity(s, family); })
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+  }
+  Figure("ppd_constraints_1m_time",
+         [](benchmark::State& s) { SideBySide(s, Synthetic("constraints", 1000000), AtMost(1)); })
+      ->UseManualTime()
+      ->Iterations(1)
+      ->Unit(benchmark::kMillisecond);
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  Register();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,6 +1,8 @@
 // Reading a 2 MB PPD line by line through the chunked file stream, next to
-// the physical floor: reading the same file and splitting it at line feeds
-// with memchr.
+// its floor: reading the same file in the same 10,000-byte blocks and
+// splitting them at line feeds with memchr. The figure is the floor's time
+// over the stream's; the floor over a split of the whole file read at once
+// stays as information.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/figure.h"
 #include "platform/corefoundation.h"
 #include "ppd/PPDFile.h"
 #include "ppd/PPDFileStream.h"
@@ -65,42 +68,90 @@ const LargePPD& File() {
   return file;
 }
 
+// Lines read through the file stream; false when none could be.
+size_t StreamLines(const LargePPD& ppd) {
+  auto file = ppd.Open();
+  PPDFileStream stream(file.get(), true);
+  char buffer[256];
+  size_t lines = 0;
+  while (stream.GetLine(buffer) || !stream.EndOfFile()) ++lines;
+  benchmark::DoNotOptimize(buffer);
+  return lines;
+}
+
+// Lines split with memchr from the file read in blocks of the stream's size;
+// a line cut at a block's end is carried to the next block.
+size_t BlockLines(const LargePPD& ppd) {
+  static std::vector<char> block(PPDFileStream::kChunkSize);
+  int fd = open(ppd.path().c_str(), O_RDONLY);
+  if (fd < 0) return 0;
+  size_t lines = 0, kept = 0;
+  for (;;) {
+    ssize_t got = read(fd, block.data() + kept, block.size() - kept);
+    if (got <= 0) break;
+    const char* p = block.data();
+    const char* end = p + kept + size_t(got);
+    while (const char* lf = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)))) {
+      p = lf + 1;
+      ++lines;
+    }
+    kept = size_t(end - p);
+    // A line longer than a block is counted in pieces.
+    if (kept == block.size()) kept = 0, ++lines;
+    std::memmove(block.data(), p, kept);
+  }
+  close(fd);
+  return lines + (kept > 0);
+}
+
+// Lines split with memchr from the whole file read at once.
+size_t WholeFileLines(const LargePPD& ppd) {
+  static std::vector<char> bytes;
+  bytes.resize(ppd.size());
+  int fd = open(ppd.path().c_str(), O_RDONLY);
+  if (fd < 0) return 0;
+  ssize_t got = read(fd, bytes.data(), bytes.size());
+  close(fd);
+  const char* p = bytes.data();
+  const char* end = p + (got > 0 ? got : 0);
+  size_t lines = 0;
+  while (p < end) {
+    const char* lf = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
+    p = lf ? lf + 1 : end;
+    ++lines;
+  }
+  return lines;
+}
+
 void BM_PPDFileStreamLines(benchmark::State& state) {
   const LargePPD& ppd = File();
-  size_t lines = 0;
-  for (auto _ : state) {
-    auto file = ppd.Open();
-    PPDFileStream stream(file.get(), true);
-    char buffer[256];
-    while (stream.GetLine(buffer) || !stream.EndOfFile()) ++lines;
-    benchmark::DoNotOptimize(buffer);
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(StreamLines(ppd));
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(ppd.size()));
-  state.counters["lines"] = benchmark::Counter(double(lines), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_PPDFileStreamLines)->Unit(benchmark::kMillisecond);
 
-void BM_MemchrLinesFloor(benchmark::State& state) {
+void LineStreamFigure(benchmark::State& state, size_t (*floor)(const LargePPD&), vekbench::Target target) {
   const LargePPD& ppd = File();
-  std::vector<char> bytes(ppd.size());
-  size_t lines = 0;
-  for (auto _ : state) {
-    int fd = open(ppd.path().c_str(), O_RDONLY);
-    ssize_t got = read(fd, bytes.data(), bytes.size());
-    close(fd);
-    const char* p = bytes.data();
-    const char* end = p + (got > 0 ? got : 0);
-    while (p < end) {
-      const char* lf = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
-      p = lf ? lf + 1 : end;
-      ++lines;
-    }
-    benchmark::DoNotOptimize(p);
+  if (StreamLines(ppd) != floor(ppd)) {
+    state.SkipWithError("the stream and its floor count different lines");
+    return;
   }
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(ppd.size()));
-  state.counters["lines"] = benchmark::Counter(double(lines), benchmark::Counter::kAvgIterations);
+  vekbench::TimeRatio(
+      state, [&] { return floor(ppd) > 0; }, [&] { return StreamLines(ppd) > 0; }, target,
+      "the file cannot be read");
 }
-BENCHMARK(BM_MemchrLinesFloor)->Unit(benchmark::kMillisecond);
+
+const bool kRegistered = [] {
+  vekbench::Figure("ppd_line_stream",
+                   [](benchmark::State& s) { LineStreamFigure(s, BlockLines, vekbench::AtLeast(0.6)); })
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
+  vekbench::Figure("ppd_line_stream_whole_file",
+                   [](benchmark::State& s) { LineStreamFigure(s, WholeFileLines, vekbench::Info()); })
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
+  return true;
+}();
 
 }  // namespace
 

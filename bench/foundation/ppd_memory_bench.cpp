@@ -1,0 +1,102 @@
+// The most heap a parse holds at once, side by side with libcups'
+// ppdOpenFile on the same file: a PPD of 1,000,000 distinct constraint lines,
+// and (for information) the largest Debian PPD with the maker's flags added.
+#include <benchmark/benchmark.h>
+
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <cups/ppd.h>
+
+#include <string>
+
+#include "../support/figure.h"
+#include "../support/heap_counter.h"
+#include "platform/corefoundation.h"
+#include "ppd/VEKPPD.h"
+#include "ppd_inputs.h"
+
+namespace {
+
+// The peak of the heap while fn runs, above what was held before.
+template <typename Fn>
+double PeakBytes(Fn&& fn) {
+  size_t before = vekbench::HeapInUse();
+  vekbench::ResetHeapPeak();
+  if (!fn()) return -1;
+  return double(vekbench::HeapPeak() - before);
+}
+
+bool ParseWithVEKPPD(const std::string& path) {
+  CFURLRef url = CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.c_str()),
+                                                         CFIndex(path.size()), false);
+  auto* doc = new VEKPPD(url, _PARSE_OPTIONS_(kParseOrphans | kParseHidden), nullptr);
+  bool valid = doc->IsValidPPD();
+  doc->Release();
+  CFRelease(url);
+  return valid;
+}
+
+bool ParseWithCups(const std::string& path) {
+  ppd_file_t* ppd = ppdOpenFile(path.c_str());
+  if (!ppd) return false;
+  ppdClose(ppd);
+  return true;
+}
+
+void PeakSideBySide(benchmark::State& state, const std::string& path, vekbench::Target target) {
+  if (!vekbench::HeapCounted()) {
+    state.SkipWithError("the heap is not counted in a sanitized build");
+    return;
+  }
+  if (path.empty()) {
+    state.SkipWithError("no PPD corpus: build the ppd_corpus target (hp-ppd and openprinting-ppds)");
+    return;
+  }
+  double ours = 0, cups = 0;
+  bool oursFirst = true;
+  for (auto _ : state) {
+    double a, b;
+    if (oursFirst) {
+      a = PeakBytes([&] { return ParseWithVEKPPD(path); });
+      b = PeakBytes([&] { return ParseWithCups(path); });
+    } else {
+      b = PeakBytes([&] { return ParseWithCups(path); });
+      a = PeakBytes([&] { return ParseWithVEKPPD(path); });
+    }
+    oursFirst = !oursFirst;
+    if (a < 0 || b < 0) {
+      state.SkipWithError("a parser refused the file");
+      return;
+    }
+    ours = a;
+    cups = b;
+  }
+  state.counters["first_mb"] = ours / 1e6;
+  state.counters["second_mb"] = cups / 1e6;
+  vekbench::SetFigure(state, cups > 0 ? ours / cups : 0, target);
+}
+
+void Register() {
+  vekbench::Figure("ppd_constraints_1m_memory",
+                   [](benchmark::State& s) {
+                     static const std::string path =
+                         vekbench::WriteTemporary("constraints.ppd", vekbench::ConstraintsPPD(1000000));
+                     PeakSideBySide(s, path, vekbench::AtMost(2));
+                   })
+      ->Iterations(1)
+      ->Unit(benchmark::kMillisecond);
+  vekbench::Figure("ppd_parse_memory_largest",
+                   [](benchmark::State& s) { PeakSideBySide(s, vekbench::Inputs().largest, vekbench::Info()); })
+      ->Iterations(1)
+      ->Unit(benchmark::kMillisecond);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Register();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
