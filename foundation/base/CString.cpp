@@ -64,6 +64,19 @@ void CString::SetBuffer(const char* text) {
   mLength = uint32_t(length);
 }
 
+void CString::SetBuffer(const char* text, size_t length) {
+  // Copy before releasing: text may point into the old buffer.
+  char* copy = allocText(length + 1);
+  if (copy) {
+    if (length > 0) std::memcpy(copy, text, length);
+    copy[length] = '\0';
+  }
+  ClearBuffer();
+  if (!copy) return;
+  mText = copy;
+  mLength = uint32_t(std::strlen(copy));
+}
+
 void CString::ClearBuffer() {
   freeText(mText);
   mText = nullptr;

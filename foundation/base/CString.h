@@ -2,6 +2,7 @@
 // time. Allocation failures leave the string empty; nothing throws.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/corefoundation.h"
@@ -26,6 +27,9 @@ class CString {
   // own buffer; text may point inside it); null leaves the string empty
   // without buffer.
   void SetBuffer(const char* text);
+  // Replaces the text by a copy of the length bytes at text, terminated (the
+  // text then ends at the first NUL byte among them, if any).
+  void SetBuffer(const char* text, size_t length);
   // Releases the buffer: no buffer, length 0.
   void ClearBuffer();
   // The length field.

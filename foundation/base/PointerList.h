@@ -38,6 +38,7 @@ class ConstPointerListItr {
   ConstPointerListItr operator++(int);
   bool operator==(const ConstPointerListItr& other) const { return mNode == other.mNode; }
   bool operator!=(const ConstPointerListItr& other) const { return mNode != other.mNode; }
+  const PNode* Node() const { return mNode; }
 
  private:
   const PNode* mNode;

@@ -5,17 +5,23 @@
 // constraints and the requirements) while it lives. Nothing reads them back
 // but tests; they are built in a fixed order and freed with the document.
 // Built and freed on the thread that parses and deletes the document.
+//
+// A PPD may hold a million constraint lines, and nothing asks for them, so
+// a parse only records them: each line's texts are copied into blocks of
+// characters and the line is kept as their positions. The first use of the
+// table or of a forest interns every recorded text in the order it was
+// recorded, which gives each the id it would have had at once, and sorts
+// the lines into trees.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
-#include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
-#include "base/CString.h"
+#include "ppd/TextTable.h"
 
 // A growable table of texts; an entry's index is its id (0-based, in
 // insertion order). A text is held once.
@@ -33,15 +39,46 @@ class CStringSoup {
   virtual const char* Find(int32_t id) const;
   // The id of the first entry equal to text byte for byte; -1 when none.
   virtual int32_t Find(const char* text) const;
-  // Deletes every entry.
+  // Deletes every entry, and every recorded text.
   virtual void Clear();
-  virtual uint32_t size() const { return uint32_t(mEntries.size()); }
+  virtual uint32_t size() const;
+
+  // Records text to be inserted after every text inserted or recorded
+  // before it, when the table is next used; returns its number among the
+  // recorded texts (-1 for null or when memory runs out).
+  int32_t Record(const char* text);
+  // The id that recorded text number got (-1 when it could not be
+  // inserted).
+  int32_t IdOfRecorded(int32_t number);
 
  private:
-  std::vector<std::unique_ptr<CString>> mEntries;
-  // The id of every text, over the entries' own characters: a PPD may hold
-  // thousands of constraint lines, and each interns four texts.
-  std::unordered_map<std::string_view, int32_t> mIndex;
+  // Copies text (length bytes and its NUL) into the blocks; null when
+  // memory runs out.
+  const char* Store(const char* text, size_t length);
+  // Inserts the recorded texts not yet inserted.
+  void InsertRecorded() const;
+  // Recorded texts that follow one another in a block.
+  struct Run {
+    const char* first;
+    size_t count;
+  };
+  // The id of text, a copy in the blocks, taken as the new entry's text
+  // when it is new.
+  int32_t InsertStored(const char* stored) const;
+
+  // Blocks of NUL-terminated texts; a block never moves, so the texts stay
+  // where they are.
+  std::vector<std::unique_ptr<char[]>> mBlocks;
+  size_t mBlockLeft = 0;
+  char* mBlockNext = nullptr;
+  // The entries and the recorded texts, inserted when first needed (which
+  // const lookups may do).
+  mutable std::vector<const char*> mTexts;  // by id
+  mutable ppdtext::TextTable mIndex;         // of mTexts
+  mutable std::vector<Run> mRecorded;          // not yet inserted
+  size_t mRecordedCount = 0;                   // recorded in all
+  const char* mRecordedEnd = nullptr;          // just after the last recorded text
+  mutable std::vector<int32_t> mRecordedIds;   // of every recorded text inserted
 };
 
 // The table the constraint ids of the latest build refer to; null when
@@ -103,7 +140,8 @@ class KeyConstraintTree {
 };
 
 // The trees of a document's constraint or requirement lines, by first
-// keyword.
+// keyword. The lines are kept as they come; the trees are made from them
+// when Find or size first needs them.
 class ConstraintForest {
  public:
   ConstraintForest();
@@ -114,10 +152,24 @@ class ConstraintForest {
   // The line K1 O1 K2 O2 (as ids); nothing when memory runs out.
   void insert(int32_t k1, int32_t o1, int32_t k2, int32_t o2) { insert(k1, o1, {k2, o2}); }
   void insert(int32_t k1, int32_t o1, std::pair<int32_t, int32_t> second);
+  // The same with the numbers of texts recorded in strings, which turn into
+  // their ids when the trees are made; strings must outlive the forest.
+  void insertRecorded(CStringSoup& strings, int32_t k1, int32_t o1, int32_t k2, int32_t o2);
   // The tree of K1, or null.
   const KeyConstraintTree* Find(int32_t k1) const;
-  size_t size() const { return mTrees.size(); }
+  // The number of trees (distinct first keywords).
+  size_t size() const;
 
  private:
-  std::map<int32_t, std::unique_ptr<KeyConstraintTree>> mTrees;
+  struct Line {
+    int32_t k1, o1, k2, o2;
+    bool recorded;  // numbers of recorded texts of mStrings, not ids
+  };
+  // Puts the lines not yet in a tree into their trees.
+  void Grow() const;
+
+  mutable std::deque<Line> mLines;  // in insertion order; ids once planted
+  CStringSoup* mStrings = nullptr;    // of the recorded lines
+  mutable std::map<int32_t, std::unique_ptr<KeyConstraintTree>> mTrees;
+  mutable size_t mPlanted = 0;  // the lines already in mTrees
 };

@@ -3,8 +3,12 @@
 // other; callers never nest them.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "base/PointerList.h"
 #include "ppd/PPDXElement.h"
+#include "ppd/TextTable.h"
 
 namespace ppdwalk {
 
@@ -39,5 +43,45 @@ inline PPDXElement* SkipNull(PointerList& list, PointerListItr& cursor) {
 
 // Whether a keyword matches a search text: equal (exact) or containing it.
 bool KeywordMatches(const char* keyword, const char* text, bool exact);
+
+// The nodes of a list by their element's keyword, so that an exact search
+// finds its entry without walking the list: a parse looks up every new
+// element's keyword among those before it. Built on the first search and
+// kept up to date by Added; an element's keyword never changes while it is
+// listed. When memory runs out the index gives up (Usable() false) and
+// searches walk the list.
+class KeywordIndex {
+ public:
+  bool Usable() const { return !mFailed; }
+
+  // The first node, in list order, whose element's keyword is text and
+  // that accept(element) takes; null when there is none.
+  template <typename Accept>
+  const PNode* Find(const PointerList& list, const char* text, Accept accept) {
+    if (!mBuilt) Build(list);
+    if (mFailed) return nullptr;
+    int64_t found = mTable.Find(
+        text, [this](uint32_t id) { return KeywordOf(mNodes[id]); },
+        [this, &accept](uint32_t id) { return accept(ElementOf(mNodes[id])); });
+    return found == ppdtext::TextTable::kNone ? nullptr : mNodes[size_t(found)];
+  }
+  // A node just appended to the list.
+  void Added(const PNode* node) {
+    if (mBuilt && !mFailed) Insert(node);
+  }
+
+ private:
+  static PPDXElement* ElementOf(const PNode* node) {
+    return static_cast<PPDXElement*>(const_cast<void*>(node->mData));
+  }
+  static const char* KeywordOf(const PNode* node) { return ElementOf(node)->Keyword(); }
+  void Build(const PointerList& list);
+  void Insert(const PNode* node);
+
+  std::vector<const PNode*> mNodes;  // the nodes with a keyword, in list order
+  ppdtext::TextTable mTable;         // of mNodes
+  bool mBuilt = false;
+  bool mFailed = false;
+};
 
 }  // namespace ppdwalk

@@ -9,10 +9,8 @@
 
 namespace {
 
-// The longest line GetLine takes and its CR LF.
-constexpr long kLineInHand = PPDStream::kMaxLineLength + 2;
 // Below this a buffer could not hold a line and more.
-constexpr Size kMinimumBuffer = 4 * kLineInHand;
+constexpr Size kMinimumBuffer = 4 * (PPDStream::kMaxLineLength + 2);
 constexpr Size kMaximumBuffer = Size(1) << 30;
 
 }  // namespace
@@ -23,10 +21,8 @@ PPDFileStream::PPDFileStream(PPDFile* file, bool chunked) : mFile(file) {
     return;
   }
   if (chunked) {
-    if (!AllocateBuffer(kChunkSize)) {
-      mState = kBad;
-      return;
-    }
+    mBlock = mChunk;
+    mBlockSize = kChunkSize;
     Setup();
     if (mEnd == mStart) mState = kBad;  // nothing to read
     return;
@@ -59,22 +55,25 @@ bool PPDFileStream::AllocateBuffer(Size size) {
   OSErr err;
   mBuffer = TempNewHandle(size, &err);
   if (!mBuffer) mBuffer = NewHandle(size);
-  if (mBuffer) HLock(mBuffer);
-  return mBuffer != nullptr;
+  if (!mBuffer) return false;
+  HLock(mBuffer);
+  mBlock = *mBuffer;
+  mBlockSize = size;
+  return true;
 }
 
 void PPDFileStream::Setup() {
-  if (!mBuffer || !mFile || mForkEnded) return;
+  if (!mBlock || !mFile || mForkEnded) return;
   if (!mFile->dataForkOpen() && mFile->openDataFork(fsRdPerm) != noErr) {
     mState = kBad;
     return;
   }
-  char* buffer = *mBuffer;
+  char* buffer = mBlock;
   long kept = mStart ? long(mEnd - mPosition) : 0;
   if (kept > 0) std::memmove(buffer, mPosition, size_t(kept));
   mStart = mPosition = buffer;
   mEnd = buffer + kept;
-  uint32_t count = uint32_t(GetHandleSize(mBuffer) - kept);
+  uint32_t count = uint32_t(mBlockSize - kept);
   OSErr err = mFile->dataForkRead(buffer + kept, &count);
   if (err != noErr && err != eofErr) {
     // The bytes in hand stay readable; nothing more is read, so the lines
@@ -87,13 +86,9 @@ void PPDFileStream::Setup() {
   mEnd += count;
 }
 
-void PPDFileStream::KeepLineInHand() {
-  if (!mForkEnded && mState != kBad && mEnd - mPosition < kLineInHand) Setup();
-}
-
-bool PPDFileStream::GetLine(char* buffer) {
+bool PPDFileStream::GetLine(char* buffer, int& length) {
   KeepLineInHand();
-  bool ended = PPDStream::GetLine(buffer);
+  bool ended = PPDStream::GetLine(buffer, length);
   KeepLineInHand();
   return ended;
 }

@@ -1,5 +1,6 @@
 // PPDFileStream: a PPDStream that fills its bytes from a PPDFile's data fork,
-// in chunks of 10000 bytes or whole.
+// in chunks of 10000 bytes or whole. Chunks go through one block inside the
+// stream, reused for the whole file: a parse allocates nothing to read.
 //
 // Lines never straddle two chunks: before and after every GetLine the stream
 // keeps at least the next whole line (255 characters and its line break) in
@@ -33,14 +34,24 @@ class PPDFileStream : public PPDStream {
   // error makes the state bad and ends the reading; the unread bytes in hand
   // still come back from GetLine, then the end of data.
   void Setup();
-  bool GetLine(char* buffer) override;
+  using PPDStream::GetLine;
+  bool GetLine(char* buffer, int& length) override;
 
  private:
+  // The longest line GetLine takes and its CR LF.
+  static constexpr long kLineInHand = kMaxLineLength + 2;
+
   bool AllocateBuffer(Size size);
   // Reads on when fewer bytes than a whole line remain in hand.
-  void KeepLineInHand();
+  void KeepLineInHand() {
+    if (mEnd - mPosition < kLineInHand && !mForkEnded && mState != kBad) Setup();
+  }
 
+  // The block the bytes are read into: mChunk, or the whole fork's block.
+  char mChunk[kChunkSize];
   Handle mBuffer = nullptr;
+  char* mBlock = nullptr;
+  Size mBlockSize = 0;
   PPDFile* mFile = nullptr;
   bool mForkEnded = false;  // the last read reached the end of the fork
 };

@@ -24,33 +24,18 @@ void PPDStream::Setup(const char* data, long length) {
   mState = kGood;
 }
 
-bool PPDStream::GetChar(char& c) {
-  if (mPosition >= mEnd) {
-    c = char(0xFF);
-    mState = kEndOfData;
-    return false;
-  }
-  c = *mPosition++;
-  mState = kGood;
-  return true;
-}
-
-int PPDStream::PeekChar() const {
-  return mPosition < mEnd ? static_cast<unsigned char>(*mPosition) : -1;
-}
-
-void PPDStream::SkipWhiteSpace() {
-  while (mPosition < mEnd && (*mPosition == ' ' || *mPosition == '\t')) ++mPosition;
-}
-
-bool PPDStream::GetLine(char* buffer) {
+bool PPDStream::GetLine(char* buffer, int& length) {
   // Up to 255 characters before a line break; the break itself is not stored.
   const char* limit = mPosition + std::min<long>(mEnd - mPosition, kMaxLineLength);
-  const char* p = mPosition;
-  while (p < limit && *p != '\n' && *p != '\r') ++p;
+  const char* p = limit;
+  if (p > mPosition) {
+    if (const char* lf = static_cast<const char*>(std::memchr(mPosition, '\n', size_t(p - mPosition)))) p = lf;
+    if (const char* cr = static_cast<const char*>(std::memchr(mPosition, '\r', size_t(p - mPosition)))) p = cr;
+  }
   size_t count = size_t(p - mPosition);
   if (count > 0) std::memcpy(buffer, mPosition, count);
   buffer[count] = '\0';
+  length = int(count);
   mPosition = p;
   if (p == limit) {
     if (p == mEnd) mState = kEndOfData;  // the read found the end

@@ -26,18 +26,46 @@ class PPDStream {
 
   // The next byte; at the end c becomes 0xFF, the state end of data, and the
   // result false.
-  bool GetChar(char& c);
+  bool GetChar(char& c) {
+    if (mPosition >= mEnd) {
+      c = char(0xFF);
+      mState = kEndOfData;
+      return false;
+    }
+    c = *mPosition++;
+    mState = kGood;
+    return true;
+  }
   // The next byte as 0..255, or -1 at the end; changes nothing.
-  int PeekChar() const;
+  int PeekChar() const { return mPosition < mEnd ? static_cast<unsigned char>(*mPosition) : -1; }
   // Skips blanks and tabs.
-  void SkipWhiteSpace();
+  void SkipWhiteSpace() {
+    while (mPosition < mEnd && (*mPosition == ' ' || *mPosition == '\t')) ++mPosition;
+  }
 
   // Reads one line into buffer (256 bytes), without its line break (LF, CR or
   // CR LF), NUL-terminated. True when the line ended at a line break. False
   // with EndOfFile(): the data ended (the buffer holds what there was of the
   // last line). False otherwise: 255 characters were stored before any line
   // break, and the rest of the line comes back from the next call.
-  virtual bool GetLine(char* buffer);
+  bool GetLine(char* buffer) {
+    int length;
+    return GetLine(buffer, length);
+  }
+  // The same; length receives the number of characters stored, which a NUL
+  // byte among them makes more than the text's length.
+  virtual bool GetLine(char* buffer, int& length);
+
+  // For scanners that take many bytes at once: the unread bytes are
+  // [Position(), End()). Consume moves the position to p, within them, and
+  // sets the state as the last read would: end of data when a read found
+  // the end (atEnd), else good.
+  const char* Position() const { return mPosition; }
+  const char* End() const { return mEnd; }
+  void Consume(const char* p, bool atEnd) {
+    mPosition = p;
+    mState = atEnd ? kEndOfData : kGood;
+  }
 
   bool EndOfFile() const { return mState == kEndOfData; }
   bool Good() const { return mState == kGood; }

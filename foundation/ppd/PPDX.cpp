@@ -112,7 +112,12 @@ PPDXErrorObj* PPDX::ParsePSKeywords(PPDStream& s, const char* keyword) {
       {"*LanguageVersion", &PPDX::mLanguageVersion},
       {"*LanguageEncoding", &PPDX::mLanguageEncoding},
   };
-  if (!keyword) return nullptr;
+  // Most lines of a PPD are none of these; their second character says so.
+  if (!keyword || keyword[0] != '*') return nullptr;
+  switch (keyword[1]) {
+    case 'P': case 'F': case 'M': case 'L': break;
+    default: return nullptr;
+  }
   char buffer[kLineSizeLimit];
   for (const Quoted& q : kQuoted) {
     if (std::strcmp(keyword, q.keyword) != 0) continue;

@@ -22,15 +22,35 @@ class PPDStream;
 class Settings;
 class TextConverter;
 
+// A delimiter set of the tokenizer: its characters, and what every byte is
+// to a token, worked out when the set is made (for the sets below, at
+// compile time): most bytes go into a token; a delimiter (never NUL) ends
+// it, and so do the line breaks, each in its own way (NextToken).
+class Delimiters {
+ public:
+  enum Kind : uint8_t { kStore = 0, kDelimiter, kLineFeed, kCR, kDelimiterCR };
+  constexpr explicit Delimiters(const char* characters) : mCharacters(characters) {
+    for (const char* d = characters; d && *d; ++d) mKind[static_cast<unsigned char>(*d)] = kDelimiter;
+    mKind[uint8_t('\r')] = mKind[uint8_t('\r')] == kDelimiter ? kDelimiterCR : kCR;
+    mKind[uint8_t('\n')] = kLineFeed;
+  }
+  constexpr operator const char*() const { return mCharacters; }
+  uint8_t KindOf(char c) const { return mKind[static_cast<unsigned char>(c)]; }
+
+ private:
+  const char* mCharacters;
+  uint8_t mKind[256] = {};
+};
+
 // Delimiter sets of the keyword handlers.
-inline constexpr const char* kMainKeywordDelimiters = " \t:";
-inline constexpr const char* kOptionKeywordDelimiters = "/:";
-inline constexpr const char* kTranslationStringDelimiters = ":";
-inline constexpr const char* kSpecialOptionKeywordDelimiter = ":";
-inline constexpr const char* kEndofLineDelimiters = "\n\r";
-inline constexpr const char* kFlagKeywordDelimiters = "|:\"";
-inline constexpr const char* kRangeStringDelimiters = ";()";
-inline constexpr const char* kConstraintDelimiters = " \t";
+inline constexpr Delimiters kMainKeywordDelimiters{" \t:"};
+inline constexpr Delimiters kOptionKeywordDelimiters{"/:"};
+inline constexpr Delimiters kTranslationStringDelimiters{":"};
+inline constexpr Delimiters kSpecialOptionKeywordDelimiter{":"};
+inline constexpr Delimiters kEndofLineDelimiters{"\n\r"};
+inline constexpr Delimiters kFlagKeywordDelimiters{"|:\""};
+inline constexpr Delimiters kRangeStringDelimiters{";()"};
+inline constexpr Delimiters kConstraintDelimiters{" \t"};
 
 // A token or a line holds at most 255 characters: token and line buffers
 // hold kTokenSize bytes.
@@ -104,6 +124,7 @@ class PPDX {
   // (kTokenSize bytes); the ending character is consumed. False for an empty
   // token. With strip, blanks and tabs go from both ends.
   static bool NextToken(PPDStream& s, char* buffer, const char* delimiters, bool strip);
+  static bool NextToken(PPDStream& s, char* buffer, const Delimiters& delimiters, bool strip);
   // The quoted value that follows in s, NUL-terminated in buffer (limit
   // bytes). A value that does not close on s's line continues on the lines
   // of the stream being parsed, up to a line beginning with '*'; a line break

@@ -41,7 +41,8 @@ PPDXControls::KindList* PPDXControls::ListOf(CNTL_TYPE type) {
 
 void PPDXControls::Add(PPDXControl* control) {
   if (!control) return;
-  mAll.list.PushBack(static_cast<PPDXElement*>(control));
+  PointerListItr node = mAll.list.PushBack(static_cast<PPDXElement*>(control));
+  if (node.Node()) mIndex.Added(node.Node());
   if (KindList* kind = ListOf(control->Type())) {
     if (kind->list.PushBack(static_cast<PPDXElement*>(control)).Node()) kind->counts.Increment(*control);
   }
@@ -90,6 +91,16 @@ PPDXControl* PPDXControls::Next(CNTL_TYPE& type) {
 
 PPDXControl* PPDXControls::Find(const char* text, CNTL_TYPE& type, const bool& exact) {
   if (!text) return nullptr;
+  if (exact && mIndex.Usable()) {
+    // Where the walk would leave the cursor: on the control found, else at
+    // the end.
+    const _DISPLAY_OPTIONS_ filter = DisplayOptions::Get();
+    const PNode* node = mIndex.Find(mAll.list, text, [filter](PPDXElement* e) { return e->OkayToDisplay(filter); });
+    mAll.cursor = node ? PointerListItr(const_cast<PNode*>(node)) : mAll.list.End();
+    PPDXControl* control = AsControl(static_cast<PPDXElement*>(*mAll.cursor));
+    if (control) type = control->Type();
+    return control;
+  }
   for (PPDXControl* control = First(type); control; control = Next(type)) {
     if (ppdwalk::KeywordMatches(control->Keyword(), text, exact)) return control;
   }

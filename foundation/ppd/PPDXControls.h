@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "base/PointerList.h"
+#include "ppd/FilteredWalk.h"
 #include "ppd/PPDXControl.h"
 
 class PPDXJobNote;
@@ -62,7 +63,8 @@ class PPDXControls {
   PPDXControl* First(CNTL_TYPE& type);
   PPDXControl* Next(CNTL_TYPE& type);
   // Null for a null text; otherwise the first control of the filtered walk
-  // (which it moves) whose keyword equals text (exact) or contains it.
+  // (which it moves) whose keyword equals text (exact) or contains it; type
+  // receives that control's kind.
   PPDXControl* Find(const char* text, CNTL_TYPE& type, const bool& exact);
 
   // The walks by kind ignore the display filter and leave it unchanged.
@@ -95,6 +97,7 @@ class PPDXControls {
   PPDXControl* NextOf(KindList& kind);
 
   KindList mAll;  // its counters are unused
+  ppdwalk::KeywordIndex mIndex;  // of mAll
   KindList mPopups;
   KindList mBooleans;
   KindList mRanges;

@@ -14,8 +14,20 @@ std::unique_ptr<CString> CopyText(const char* text) {
   return copy;
 }
 
-PPDXElement::PPDXElement(const char* keyword, const char* userName, const bool& visible)
-    : mKeyword(CopyText(keyword)), mUserName(CopyText(userName)), mVisible(visible) {}
+namespace {
+
+// The field becomes a copy of text, or absent for a null or empty text.
+void SetText(CString& field, const char* text) {
+  if (text && *text) field.SetBuffer(text);
+  else field.ClearBuffer();
+}
+
+}  // namespace
+
+PPDXElement::PPDXElement(const char* keyword, const char* userName, const bool& visible) : mVisible(visible) {
+  SetText(mKeyword, keyword);
+  SetText(mUserName, userName);
+}
 
 PPDXElement::~PPDXElement() = default;
 
@@ -32,9 +44,30 @@ bool PPDXElement::OkayToDisplay(const _DISPLAY_OPTIONS_& options) const {
   }
 }
 
-void PPDXElement::SetUserName(const char* text) { mUserName = CopyText(text); }
+void PPDXElement::SetUserName(const char* text) { SetText(mUserName, text); }
 
 bool ppdwalk::KeywordMatches(const char* keyword, const char* text, bool exact) {
   if (!keyword || !text) return false;
   return exact ? std::strcmp(keyword, text) == 0 : std::strstr(keyword, text) != nullptr;
+}
+
+void ppdwalk::KeywordIndex::Build(const PointerList& list) {
+  mBuilt = true;
+  for (ConstPointerListItr it = list.Begin(); it != list.End() && !mFailed; ++it) Insert(it.Node());
+}
+
+void ppdwalk::KeywordIndex::Insert(const PNode* node) {
+  PPDXElement* element = ElementOf(node);
+  if (!element || !element->Keyword()) return;
+  try {
+    mNodes.push_back(node);
+  } catch (const std::bad_alloc&) {
+    mFailed = true;
+    return;
+  }
+  if (!mTable.Add(uint32_t(mNodes.size() - 1), element->Keyword())) mFailed = true;
+  if (mFailed) {
+    mTable.Clear();
+    std::vector<const PNode*>().swap(mNodes);
+  }
 }

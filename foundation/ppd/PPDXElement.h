@@ -28,8 +28,8 @@ class PPDXElement {
   PPDXElement& operator=(const PPDXElement&) = delete;
 
   // The texts, or null when absent.
-  const char* Keyword() const { return Text(mKeyword); }
-  const char* UserName() const { return Text(mUserName); }
+  const char* Keyword() const { return mKeyword; }
+  const char* UserName() const { return mUserName; }
 
   bool IsVisible() const { return mVisible; }
   bool IsOrphan() const { return mParent == nullptr; }
@@ -44,21 +44,20 @@ class PPDXElement {
 
   // The parent keyword read back from a saved model, until it is resolved
   // (null when none). The model clears it once it has been looked up.
-  const char* SavedParentName() const { return Text(mSavedParent); }
-  void ClearSavedParentName() { mSavedParent.reset(); }
+  const char* SavedParentName() const { return mSavedParent; }
+  void ClearSavedParentName() { mSavedParent.ClearBuffer(); }
 
  protected:
   // Replaces the user name by a copy of text (absent for null or "").
   void SetUserName(const char* text);
 
  private:
-  static const char* Text(const std::unique_ptr<CString>& s) { return s ? (const char*)*s : nullptr; }
-
-  std::unique_ptr<CString> mKeyword;
-  std::unique_ptr<CString> mUserName;
+  // Each text is absent while its string has no buffer.
+  CString mKeyword;
+  CString mUserName;
   bool mVisible = false;
   PPDXElement* mParent = nullptr;
-  std::unique_ptr<CString> mSavedParent;
+  CString mSavedParent;
 };
 
 // A new string holding a copy of text, or null for a null or empty text or

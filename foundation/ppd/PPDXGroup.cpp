@@ -26,7 +26,9 @@ PPDXGroups::~PPDXGroups() = default;
 
 void PPDXGroups::Add(PPDXGroup* group) {
   if (!group) return;
-  if (!mGroups.PushBack(static_cast<PPDXElement*>(group)).Node()) return;
+  PointerListItr node = mGroups.PushBack(static_cast<PPDXElement*>(group));
+  if (!node.Node()) return;
+  mIndex.Added(node.Node());
   Count(group);
 }
 
@@ -54,6 +56,10 @@ PPDXGroup* PPDXGroups::Next() {
 }
 
 PPDXGroup* PPDXGroups::Find(const char* text, const bool& exact) const {
+  if (exact && text && mIndex.Usable()) {
+    const PNode* node = mIndex.Find(mGroups, text, [](PPDXElement*) { return true; });
+    return node ? static_cast<PPDXGroup*>(static_cast<PPDXElement*>(const_cast<void*>(node->mData))) : nullptr;
+  }
   for (ConstPointerListItr it = mGroups.Begin(); it != mGroups.End(); ++it) {
     auto* group = static_cast<PPDXElement*>(const_cast<void*>(*it));
     if (group && ppdwalk::KeywordMatches(group->Keyword(), text, exact)) {

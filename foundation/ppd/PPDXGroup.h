@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "base/PointerList.h"
+#include "ppd/FilteredWalk.h"
 #include "ppd/PPDXElement.h"
 
 class PPDXControls;
@@ -95,6 +96,7 @@ class PPDXGroups {
 
   PointerList mGroups;  // PPDXElement pointers
   PointerListItr mCursor;
+  mutable ppdwalk::KeywordIndex mIndex;
   int32_t mTotal = 0;
   int32_t mOrphans = 0;
   int32_t mHidden = 0;

@@ -15,7 +15,9 @@ PPDXProperties::PPDXProperties() = default;
 PPDXProperties::~PPDXProperties() = default;
 
 void PPDXProperties::Add(PPDXProperty* page) {
-  if (page) mPages.PushBack(static_cast<PPDXElement*>(page));
+  if (!page) return;
+  PointerListItr node = mPages.PushBack(static_cast<PPDXElement*>(page));
+  if (node.Node()) mIndex.Added(node.Node());
 }
 
 PPDXProperty* PPDXProperties::First() {
@@ -30,6 +32,12 @@ PPDXProperty* PPDXProperties::Next() {
 
 PPDXProperty* PPDXProperties::Find(const char* text, const bool& exact) {
   if (!text) return nullptr;
+  if (exact && mIndex.Usable()) {
+    // Where the walk would leave the cursor: on the page found, else at the end.
+    const PNode* node = mIndex.Find(mPages, text, [](PPDXElement*) { return true; });
+    mCursor = node ? PointerListItr(const_cast<PNode*>(node)) : mPages.End();
+    return static_cast<PPDXProperty*>(static_cast<PPDXElement*>(*mCursor));
+  }
   for (PPDXProperty* page = First(); page; page = Next()) {
     if (ppdwalk::KeywordMatches(page->Keyword(), text, exact)) return page;
   }

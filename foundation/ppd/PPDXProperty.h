@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/PointerList.h"
+#include "ppd/FilteredWalk.h"
 #include "ppd/PPDXElement.h"
 
 class PPDXScrollPane;
@@ -56,4 +57,5 @@ class PPDXProperties {
  private:
   PointerList mPages;  // PPDXElement pointers
   PointerListItr mCursor;
+  ppdwalk::KeywordIndex mIndex;
 };

@@ -1,6 +1,8 @@
 #include "ppd/PPDXRecords.h"
 
+#include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "base/CString.h"
 #include "ppd/PSBlock.h"
@@ -99,6 +101,24 @@ std::unique_ptr<CString> GetText(Settings& s, uint32_t tag, int32_t id) {
   std::unique_ptr<CString> text(GetSettingsString(s, tag, id));
   if (text && text->Empty()) text.reset();
   return text;
+}
+
+void GetText(Settings& s, uint32_t tag, int32_t id, CString& text) {
+  text.ClearBuffer();
+  int32_t size = 0;
+  if (s.Get(tag, id, nullptr, size) != noErr || size < 1) return;
+  char local[256];
+  std::unique_ptr<char[]> allocated;
+  char* buffer = local;
+  if (size_t(size) > sizeof local) {
+    allocated.reset(new (std::nothrow) char[size_t(size)]);
+    if (!allocated) return;
+    buffer = allocated.get();
+  }
+  int32_t room = size;
+  if (s.Get(tag, id, buffer, room) != noErr) return;
+  size_t length = strnlen(buffer, size_t(std::min(room, size)));
+  if (length > 0) text.SetBuffer(buffer, length);
 }
 
 bool GetBytes(Settings& s, uint32_t tag, int32_t id, PSBlock& block) {

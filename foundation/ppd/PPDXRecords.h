@@ -167,6 +167,8 @@ bool GetCount(Settings& s, uint32_t tag, int32_t id, int32_t limit, int32_t& cou
 // A new string of a text record; null when it is missing, empty (or holds
 // an empty text) or unreadable.
 std::unique_ptr<CString> GetText(Settings& s, uint32_t tag, int32_t id);
+// The same into text, which has no buffer (absent) in those cases.
+void GetText(Settings& s, uint32_t tag, int32_t id, CString& text);
 // Replaces block with a copy of the record's bytes; false (block untouched)
 // when the record is missing, empty, unreadable or memory runs out.
 bool GetBytes(Settings& s, uint32_t tag, int32_t id, PSBlock& block);

@@ -58,10 +58,10 @@ const char* TextOf(const std::unique_ptr<CString>& text) { return text ? (const 
 
 }  // namespace
 
-PPDXElement::PPDXElement(Settings& settings, const int32_t& id)
-    : mKeyword(GetText(settings, kKeyword, id)),
-      mUserName(GetText(settings, kUserName, id)),
-      mSavedParent(GetText(settings, kParentName, id)) {
+PPDXElement::PPDXElement(Settings& settings, const int32_t& id) {
+  GetText(settings, kKeyword, id, mKeyword);
+  GetText(settings, kUserName, id, mUserName);
+  GetText(settings, kParentName, id, mSavedParent);
   GetFlag(settings, kVisible, id, mVisible);
 }
 

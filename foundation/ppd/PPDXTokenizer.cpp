@@ -1,4 +1,7 @@
 // The tokenizer every keyword handler reads its line with.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "ppd/PPDStream.h"
@@ -8,10 +11,6 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-bool IsDelimiter(char c, const char* delimiters) {
-  return c != '\0' && delimiters && std::strchr(delimiters, c) != nullptr;
-}
-
 // The lines of a value that goes on past its first line, read from the
 // stream being parsed. A line the stream cuts at 255 characters goes on in
 // the next piece: pieces of one line are joined, so no byte is lost.
@@ -19,15 +18,16 @@ class ValueLines {
  public:
   explicit ValueLines(PPDStream* stream) : mStream(stream) {}
 
-  // The next piece into buffer (kTokenSize bytes); false when there is none.
-  // lineStart tells whether the piece begins a line.
-  bool Next(char* buffer, bool& lineStart) {
+  // The next piece into buffer (kTokenSize bytes) and its length; false
+  // when there is none. lineStart tells whether the piece begins a line.
+  bool Next(char* buffer, int& length, bool& lineStart) {
     if (!mStream || mEnded) return false;
     lineStart = !mInLine;
-    bool ended = mStream->GetLine(buffer);
+    bool ended = mStream->GetLine(buffer, length);
+    length = int(std::strlen(buffer));
     if (!ended && mStream->EndOfFile()) {
       mEnded = true;
-      if (buffer[0] == '\0' && lineStart) return false;
+      if (length == 0 && lineStart) return false;
       ended = true;  // the last line, without a line break
     }
     mInLine = !ended;
@@ -50,6 +50,20 @@ class ValueBuffer {
     mBuffer[mCount++] = c;
     return mCount >= mLimit - 1;
   }
+  // Stores the bytes [p, end) up to the first double quote, or as many as
+  // fill the value. Returns the position after what was stored; quote is
+  // set when a double quote stands there, full when the value is full.
+  const char* StoreRun(const char* p, const char* end, bool& quote, bool& full) {
+    auto* q = static_cast<const char*>(std::memchr(p, '"', size_t(end - p)));
+    size_t n = size_t((q ? q : end) - p);
+    size_t room = mLimit - 1 - mCount;
+    full = n >= room;
+    if (full) n = room;
+    quote = q && !full;
+    std::memcpy(mBuffer + mCount, p, n);
+    mCount += n;
+    return p + n;
+  }
   unsigned long Count() const { return mCount; }
   void Terminate(char c) { mBuffer[mCount] = c; }
   void Append(char c) { mBuffer[mCount++] = c; }
@@ -62,34 +76,87 @@ class ValueBuffer {
 
 // Skips s up to and including the first double quote; false when none.
 bool SkipToQuote(PPDStream& s) {
-  char c;
-  while (s.GetChar(c))
-    if (c == '"') return true;
-  return false;
+  const char* p = s.Position();
+  const char* end = s.End();
+  auto* q = p < end ? static_cast<const char*>(std::memchr(p, '"', size_t(end - p))) : nullptr;
+  if (!q) {
+    s.Consume(end, true);
+    return false;
+  }
+  s.Consume(q + 1, false);
+  return true;
+}
+
+// What StoreRun met on the value's first line.
+enum class FirstLine { kQuote, kFull, kEnd };
+
+// Stores the value's bytes from s (just after its opening quote) up to the
+// closing quote, the value's limit or the end of s's data, and consumes
+// them (and the quote).
+FirstLine StoreFirstLine(PPDStream& s, ValueBuffer& value) {
+  bool quote = false, full = false;
+  const char* p = s.Position();
+  const char* end = s.End();
+  if (p < end) p = value.StoreRun(p, end, quote, full);
+  if (full) {
+    s.Consume(p, false);
+    return FirstLine::kFull;
+  }
+  if (quote) {
+    s.Consume(p + 1, false);
+    return FirstLine::kQuote;
+  }
+  s.Consume(end, true);
+  return FirstLine::kEnd;
 }
 
 }  // namespace
 
 bool PPDX::NextToken(PPDStream& s, char* buffer, const char* delimiters, bool strip) {
+  return NextToken(s, buffer, Delimiters(delimiters), strip);
+}
+
+bool PPDX::NextToken(PPDStream& s, char* buffer, const Delimiters& stops, bool strip) {
   if (!buffer) return false;
+  const char* p = s.Position();
+  const char* end = s.End();
   int count = 0;
-  bool atLineFeed = false;
-  char c;
-  while (count < kTokenSize - 1 && s.GetChar(c)) {
-    if (c == '\n') {
+  bool atLineFeed = false, atEnd = false;
+  for (;;) {
+    // The run of bytes that go into the token, as far as it may grow.
+    const char* limit = p + std::min<ptrdiff_t>(end - p, kTokenSize - 1 - count);
+    const char* q = p;
+    while (q < limit && stops.KindOf(*q) == Delimiters::kStore) ++q;
+    if (q > p) {
+      std::memcpy(buffer + count, p, size_t(q - p));
+      count += int(q - p);
+      p = q;
+    }
+    if (count == kTokenSize - 1) break;
+    if (p == end) {
+      atEnd = true;
+      break;
+    }
+    const char c = *p++;
+    const uint8_t kind = stops.KindOf(c);
+    if (kind == Delimiters::kLineFeed) {
       atLineFeed = true;
       break;
     }
-    // A CR followed by LF is taken like any character; the LF ends the token.
-    if (c == '\r' && s.PeekChar() != '\n') break;
-    if (IsDelimiter(c, delimiters)) break;
-    buffer[count++] = c;
+    // A CR followed by LF is taken like any character (unless it is a
+    // delimiter); the LF ends the token.
+    if (kind == Delimiters::kCR && p < end && *p == '\n') {
+      buffer[count++] = c;
+      continue;
+    }
+    break;
   }
+  s.Consume(p, atEnd);
   buffer[count] = '\0';
   if (atLineFeed && count > 0 && buffer[count - 1] == '\r') buffer[--count] = '\0';
   if (count == 0) return false;
   if (strip) {
-    StripLeadingWhiteSpace(buffer);
+    if (IsBlank(buffer[0])) StripLeadingWhiteSpace(buffer);
     StripTrailingWhiteSpace(buffer);
   }
   return true;
@@ -118,32 +185,34 @@ unsigned long PPDX::GetQuotedString(PPDStream& s, char* buffer, const unsigned l
     value.Terminate('\0');
     return value.Count();
   };
-  char c;
-  while (s.GetChar(c)) {
-    if (c == '"') {
+  switch (StoreFirstLine(s, value)) {
+    case FirstLine::kFull:
+      return full();
+    case FirstLine::kQuote:
       value.Terminate('\0');
       return value.Count() == 0 ? 0 : value.Count() + 1;
-    }
-    if (value.Store(c)) return full();
+    case FirstLine::kEnd:
+      break;
   }
   // The value goes on on the following lines.
   ValueLines lines(mStream);
   char line[kTokenSize];
+  int length;
   bool lineStart;
   for (;;) {
     value.Terminate('\0');
-    if (!lines.Next(line, lineStart)) return 0;
-    if (lineStart && line[0] == '\0') continue;
+    if (!lines.Next(line, length, lineStart)) return 0;
+    if (lineStart && length == 0) continue;
     if (lineStart) {
       if (value.Store('\0')) return full();  // the line break
       if (line[0] == '*') return value.Count();
     }
-    for (const char* p = line; *p; ++p) {
-      if (*p == '"') {
-        value.Terminate('\0');
-        return value.Count() + 1;
-      }
-      if (value.Store(*p)) return full();
+    bool quote, isFull;
+    value.StoreRun(line, line + length, quote, isFull);
+    if (isFull) return full();
+    if (quote) {
+      value.Terminate('\0');
+      return value.Count() + 1;
     }
   }
 }
@@ -160,18 +229,22 @@ unsigned long PPDX::GetPostscriptString(PPDStream& s, char* buffer, const unsign
     value.Append('\n');
     return value.Count();
   };
-  char c;
-  while (s.GetChar(c)) {
-    if (c == '"') return value.Count() == 0 ? 0 : end();
-    if (value.Store(c)) return full();
+  switch (StoreFirstLine(s, value)) {
+    case FirstLine::kFull:
+      return full();
+    case FirstLine::kQuote:
+      return value.Count() == 0 ? 0 : end();
+    case FirstLine::kEnd:
+      break;
   }
   // The value goes on on the following lines.
   ValueLines lines(mStream);
   char line[kTokenSize];
+  int length;
   bool lineStart;
   for (;;) {
-    if (!lines.Next(line, lineStart)) return end();
-    if (lineStart && line[0] == '\0') continue;
+    if (!lines.Next(line, length, lineStart)) return end();
+    if (lineStart && length == 0) continue;
     const char* p = line;
     if (lineStart) {
       if (value.Store('\n')) return full();  // the line break
@@ -180,9 +253,9 @@ unsigned long PPDX::GetPostscriptString(PPDStream& s, char* buffer, const unsign
         p += 2;
       }
     }
-    for (; *p; ++p) {
-      if (*p == '"') return end();
-      if (value.Store(*p)) return full();
-    }
+    bool quote, isFull;
+    value.StoreRun(p, line + length, quote, isFull);
+    if (isFull) return full();
+    if (quote) return end();
   }
 }

@@ -58,6 +58,26 @@ bool IsValidUTF8(const char* text, size_t length) {
   return true;
 }
 
+// Encodings whose characters 0x01 to 0x7F are ASCII, each a byte of its own.
+bool AsciiIsItself(TextEncoding encoding) {
+  switch (encoding) {
+    case kTextEncodingMacRoman:
+    case kTextEncodingISOLatin1:
+    case kTextEncodingISOLatin2:
+    case kTextEncodingISOLatin5:
+    case kTextEncodingWindowsLatin1:
+    case kTextEncodingUTF8:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Text of ASCII characters only, without a hexadecimal run.
+bool IsPlainAscii(const char* text, size_t length) {
+  return std::none_of(text, text + length, [](char c) { return (c & 0x80) != 0 || c == '<'; });
+}
+
 bool IsShiftJISLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 
@@ -165,7 +185,7 @@ TextEncoding TextConverter::LanguageStringToEncoding(const char* name) {
 }
 
 TextEncoding TextConverter::SourceFor(const char* text, size_t length) const {
-  if (!mPPDText || mExceptionsList.IsException(mLanguage) || !HasHighByte(text, length)) {
+  if (!mPPDText || !HasHighByte(text, length) || mExceptionsList.IsException(mLanguage)) {
     return mSource;
   }
   if (mDeclared == kTextEncodingUTF8 && IsValidUTF8(text, length)) return kTextEncodingUTF8;
@@ -187,6 +207,10 @@ OSStatus TextConverter::Convert(char* text, long capacity) {
 
   TextEncoding source = SourceFor(text, length);
   if (source != mSource && Recreate(source) != noErr) return mStatus;
+  // Most translations are plain ASCII, which both sides of these encodings
+  // hold as the same bytes: the conversion would give the text back.
+  if (length > 0 && AsciiIsItself(mSource) && AsciiIsItself(mDestination) && IsPlainAscii(text, length))
+    return mStatus;
 
   HandleOwner output(NewHandle(Size(3 * length)));
   if (!output) return mStatus = memFullErr;

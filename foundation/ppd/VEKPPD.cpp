@@ -99,6 +99,8 @@ void VEKPPD::Parse() {
       mShortcutNames.clear();
       CollectOrphanGroups();
       mGroupNames.clear();
+      mGroupNameIndex.Clear();
+      mGroupNameIndexComplete = true;
       SetParseStream(nullptr);
     }
     AddError(error);
@@ -136,8 +138,11 @@ PPDXErrorObj* VEKPPD::Dispatch(PPDStream& line, const char* keyword) {
       {"*%VEKJobNote", static_cast<Handler>(&VEKPPD::ParseJobNote)},
       {"*%VEKUIRequires", &VEKPPD::ParseRequirementLine},
   };
-  for (const auto& entry : kHandlers) {
-    if (std::strcmp(keyword, entry.keyword) == 0) return (this->*entry.handler)(line);
+  // Every keyword of the table begins "*%" or "*U".
+  if (keyword[0] == '*' && (keyword[1] == '%' || keyword[1] == 'U')) {
+    for (const auto& entry : kHandlers) {
+      if (std::strcmp(keyword, entry.keyword) == 0) return (this->*entry.handler)(line);
+    }
   }
   return ParsePSKeywords(line, keyword);
 }

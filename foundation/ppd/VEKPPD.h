@@ -19,12 +19,15 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "base/PointerList.h"
 #include "ppd/DisplayOptions.h"
 #include "ppd/PPDX.h"
+#include "ppd/TextTable.h"
 
 class ConstraintForest;
 class ConstraintStrings;
@@ -115,8 +118,8 @@ class VEKPPD : public PPDX {
   // A group name the PPD declares; it becomes a group when a parent line, a
   // group line or the orphan collection asks for it.
   struct GroupName {
-    std::unique_ptr<CString> keyword;
-    std::unique_ptr<CString> translation;
+    std::string keyword;
+    std::string translation;
     bool visible = false;
   };
 
@@ -198,7 +201,11 @@ class VEKPPD : public PPDX {
   std::unique_ptr<CString> mQWVersion;
   // Collected during a parse, empty after it.
   std::vector<std::unique_ptr<CString>> mShortcutNames;
-  std::vector<GroupName> mGroupNames;
+  std::deque<GroupName> mGroupNames;  // names never move
+  // The first of mGroupNames of each keyword, by keyword; incomplete (and
+  // not used) once memory ran out while adding to it.
+  ppdtext::TextTable mGroupNameIndex;
+  bool mGroupNameIndexComplete = true;
   std::unique_ptr<KeywordTo_PPDControl> mKeywordMap;
   std::unique_ptr<ConstraintStrings> mConstraintStrings;
   std::unique_ptr<ConstraintForest> mConstraints;

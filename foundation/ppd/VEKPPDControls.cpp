@@ -311,11 +311,12 @@ PPDXErrorObj* VEKPPD::ParseUIConstraint(PPDStream& line, bool requirement) {
   CStringSoup* strings = mConstraintStrings ? mConstraintStrings->Table() : nullptr;
   ConstraintForest* table = requirement ? mRequirements.get() : mConstraints.get();
   if (!strings || !table) return nullptr;
-  int32_t idO2 = strings->Insert(o2);
-  int32_t idK2 = strings->Insert(k2);
-  int32_t idO1 = strings->Insert(o1);
-  int32_t idK1 = strings->Insert(k1);
-  table->insert(idK1, idO1, idK2, idO2);
+  // Interned in this order (O2, K2, O1, K1) when the table is first used.
+  int32_t o2Text = strings->Record(o2);
+  int32_t k2Text = strings->Record(k2);
+  int32_t o1Text = strings->Record(o1);
+  int32_t k1Text = strings->Record(k1);
+  table->insertRecorded(*strings, k1Text, o1Text, k2Text, o2Text);
   return nullptr;
 }
 

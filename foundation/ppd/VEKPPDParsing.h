@@ -29,7 +29,7 @@ int32_t LeadingNumber(const char* text);
 // empty once stripped, up to the first empty token: a delimiter right after
 // another ends the words, as does the end of the line.
 template <typename Visit>
-void ForEachToken(PPDStream& line, const char* delimiters, Visit visit);
+void ForEachToken(PPDStream& line, const Delimiters& delimiters, Visit visit);
 
 // A malloc copy of count bytes; null for count 0 or when memory runs out.
 inline unsigned char* CopyBytes(const char* bytes, unsigned long count) {
@@ -57,7 +57,7 @@ struct OwnedStrings {
 #include "ppd/PPDStream.h"
 
 template <typename Visit>
-void vekppd::ForEachToken(PPDStream& line, const char* delimiters, Visit visit) {
+void vekppd::ForEachToken(PPDStream& line, const Delimiters& delimiters, Visit visit) {
   char token[kTokenSize];
   while (PPDX::NextToken(line, token, delimiters, true)) {
     if (token[0]) visit(token);

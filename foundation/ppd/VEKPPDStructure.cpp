@@ -30,6 +30,9 @@ bool ReadNameAndTranslation(PPDStream& line, char* keyword, char* translation, b
 }  // namespace
 
 PPDXErrorObj* VEKPPD::ParsePSKeywords(PPDStream& line, const char* keyword) {
+  // Most lines of a PPD are none of these; their second character says so.
+  const char second = keyword && keyword[0] == '*' ? keyword[1] : '\0';
+  if (second != '%' && second != 'O' && second != 'C') return PPDX::ParsePSKeywords(line, keyword);
   if (Equal(keyword, "*%QWFileVersion") || Equal(keyword, "*%QWVersion")) {
     char value[kTokenSize];
     if (NextToken(line, value, kEndofLineDelimiters, true)) {
@@ -98,17 +101,24 @@ PPDXErrorObj* VEKPPD::ParseGroupName(PPDStream& line) {
 
 void VEKPPD::AddGroupNameToList(const char* keyword, const char* translation, bool visible) {
   if (FindGroup(keyword) || PageExists(keyword)) return;
-  GroupName name;
-  name.keyword.reset(new (std::nothrow) CString(keyword));
-  name.translation.reset(new (std::nothrow) CString(translation));
-  name.visible = visible;
-  if (!name.keyword || !name.translation) return;
-  mGroupNames.push_back(std::move(name));
+  try {
+    mGroupNames.push_back({keyword ? keyword : "", translation ? translation : "", visible});
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  if (!mGroupNameIndex.Add(uint32_t(mGroupNames.size() - 1), mGroupNames.back().keyword))
+    mGroupNameIndexComplete = false;
 }
 
 const VEKPPD::GroupName* VEKPPD::FindGroupName(const char* keyword) const {
+  // A null keyword counts as "".
+  std::string_view text(keyword ? keyword : "");
+  if (mGroupNameIndexComplete) {
+    int64_t found = mGroupNameIndex.Find(text, [this](uint32_t id) -> const std::string& { return mGroupNames[id].keyword; });
+    return found == ppdtext::TextTable::kNone ? nullptr : &mGroupNames[size_t(found)];
+  }
   for (const GroupName& name : mGroupNames) {
-    if (*name.keyword == keyword) return &name;
+    if (name.keyword == text) return &name;
   }
   return nullptr;
 }
@@ -132,7 +142,7 @@ PPDXErrorObj* VEKPPD::ParseParent(PPDStream& line) {
   if (kind == kScrollPane) {
     PPDXProperty* page = mProperties ? mProperties->Find(parent, true) : nullptr;
     if (!page) return NewPPDError(PPDErr_ParentParsingNoParent, parent, false);
-    auto* pane = new (std::nothrow) PPDXScrollPane(*declared->keyword, *declared->translation, visible);
+    auto* pane = new (std::nothrow) PPDXScrollPane(declared->keyword.c_str(), declared->translation.c_str(), visible);
     if (!pane) return nullptr;
     pane->SetParent(page);
     page->SetScrollDown(pane);
@@ -140,7 +150,7 @@ PPDXErrorObj* VEKPPD::ParseParent(PPDStream& line) {
   } else if (kind == kRollDown) {
     auto* pane = dynamic_cast<PPDXScrollPane*>(FindGroup(parent));
     if (!pane) return NewPPDError(PPDErr_ParentParsingNoParent, parent, false);
-    auto* rollDown = new (std::nothrow) PPDXRollDown(*declared->keyword, *declared->translation, visible);
+    auto* rollDown = new (std::nothrow) PPDXRollDown(declared->keyword.c_str(), declared->translation.c_str(), visible);
     if (!rollDown) return nullptr;
     rollDown->SetParent(pane);
     if (pane->RollDowns()) pane->RollDowns()->Add(rollDown);
@@ -154,7 +164,7 @@ PPDXGroup* VEKPPD::FindAndCreateParent(const char* name) {
   const GroupName* declared = FindGroupName(name);
   if (!declared) return nullptr;
   if (PPDXGroup* group = FindGroup(name)) return group;
-  auto* group = new (std::nothrow) PPDXGroup(*declared->keyword, *declared->translation, declared->visible);
+  auto* group = new (std::nothrow) PPDXGroup(declared->keyword.c_str(), declared->translation.c_str(), declared->visible);
   mGroups->Add(group);
   return group;
 }
@@ -162,7 +172,7 @@ PPDXGroup* VEKPPD::FindAndCreateParent(const char* name) {
 void VEKPPD::CollectOrphanGroups() {
   if (!ParseOrphans() || !mGroups) return;
   for (const GroupName& name : mGroupNames) {
-    if (FindGroup(*name.keyword)) continue;
-    mGroups->Add(new (std::nothrow) PPDXGroup(*name.keyword, *name.translation, name.visible));
+    if (FindGroup(name.keyword.c_str())) continue;
+    mGroups->Add(new (std::nothrow) PPDXGroup(name.keyword.c_str(), name.translation.c_str(), name.visible));
   }
 }

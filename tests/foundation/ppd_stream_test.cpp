@@ -233,11 +233,19 @@ TEST_F(PPDFileStreamTest, StreamsThatCannotRead) {
   PPDFileStream unnamedStream(&unnamed, true);
   EXPECT_TRUE(unnamedStream.Bad());
 
+  // The whole fork needs a block: without one (neither temporary memory
+  // nor heap) the stream cannot read. Chunks go through the stream's own
+  // block, which needs no allocation.
   auto file = File("*PPD-Adobe: \"4.3\"\n");
-  PlatformFailNextHandleAllocations(2);  // neither temporary memory nor heap
-  PPDFileStream noMemory(file.get(), true);
+  PlatformFailNextHandleAllocations(2);
+  PPDFileStream noMemory(file.get(), false);
   PlatformFailNextHandleAllocations(0);
   EXPECT_TRUE(noMemory.Bad());
+  PlatformFailNextHandleAllocations(2);
+  PPDFileStream chunks(file.get(), true);
+  PlatformFailNextHandleAllocations(0);
+  EXPECT_FALSE(chunks.Bad());
+  EXPECT_EQ(Lines(chunks), LinesOf("*PPD-Adobe: \"4.3\"\n"));
 }
 
 // A PPD file whose data fork fails the read with the given number (counted

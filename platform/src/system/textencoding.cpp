@@ -3,12 +3,15 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <mutex>
 #include <new>
+#include <vector>
 
 #include "cf/encoding.h"
 
 struct OpaqueTECObjectRef {
   iconv_t cd;
+  TextEncoding from, to;
 };
 
 namespace {
@@ -24,6 +27,45 @@ OSStatus FromErrno(int e) {
     case EINVAL: return kTECPartialCharErr;
     default: return kTextMalformedInputErr;
   }
+}
+
+// Converters given back, kept for the next request of the same pair:
+// opening an iconv converter costs more than a short conversion (a PPD makes
+// one for every parse). A kept converter has its state reset.
+class IdleConverters {
+ public:
+  TECObjectRef Take(TextEncoding from, TextEncoding to) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    for (auto it = mIdle.begin(); it != mIdle.end(); ++it) {
+      if ((*it)->from == from && (*it)->to == to) {
+        TECObjectRef converter = *it;
+        mIdle.erase(it);
+        return converter;
+      }
+    }
+    return nullptr;
+  }
+  // False when the converter is not kept (the caller closes it).
+  bool Keep(TECObjectRef converter) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (mIdle.size() >= kMaxIdle) return false;
+    try {
+      mIdle.push_back(converter);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  static constexpr size_t kMaxIdle = 16;
+  std::mutex mMutex;
+  std::vector<TECObjectRef> mIdle;
+};
+
+IdleConverters& Idle() {
+  static auto* idle = new IdleConverters;  // lives until the process ends
+  return *idle;
 }
 
 }  // namespace
@@ -52,11 +94,15 @@ OSStatus TECCreateConverter(TECObjectRef* newEncodingConverter, TextEncoding inp
   const char* from = cf::text::iconvName(inputEncoding);
   const char* to = cf::text::iconvName(outputEncoding);
   if (!from || !to) return kTextUnsupportedEncodingErr;
+  if (TECObjectRef idle = Idle().Take(inputEncoding, outputEncoding)) {
+    *newEncodingConverter = idle;
+    return noErr;
+  }
   iconv_t cd = iconv_open(to, from);
   if (cd == kNoConverter) {
     return errno == ENOMEM ? OSStatus(memFullErr) : OSStatus(kTextUnsupportedEncodingErr);
   }
-  auto* converter = new (std::nothrow) OpaqueTECObjectRef{cd};
+  auto* converter = new (std::nothrow) OpaqueTECObjectRef{cd, inputEncoding, outputEncoding};
   if (!converter) {
     iconv_close(cd);
     return memFullErr;
@@ -67,6 +113,8 @@ OSStatus TECCreateConverter(TECObjectRef* newEncodingConverter, TextEncoding inp
 
 OSStatus TECDisposeConverter(TECObjectRef converter) {
   if (!converter) return paramErr;
+  ResetState(converter);
+  if (Idle().Keep(converter)) return noErr;
   iconv_close(converter->cd);
   delete converter;
   return noErr;

@@ -1,0 +1,143 @@
+// TextTable: finds the entries of a growing sequence by their text, for the
+// reader's lookups (keywords, group names, constraint strings), which a large
+// PPD makes hundreds of thousands of times.
+//
+// Open addressing over the entries' ids (0-based positions in the caller's
+// sequence), each slot holding an id and its text's hash, so that a probe
+// reads an entry's text only when the hashes agree: with a million texts the
+// table is far larger than the caches, and every text read is a miss. No
+// allocation per entry; the table is at most half full. Entries are only
+// ever added, each after every earlier one, so along a probe sequence equal
+// texts stand in the order they were added, and Find meets the earliest
+// first. The caller keeps the texts; TextOf(id) gives entry id's text, which
+// must not change while the entry is in the table.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <string_view>
+#include <vector>
+
+namespace ppdtext {
+
+inline uint64_t Mix(uint64_t h) {
+  h ^= h >> 31;
+  h *= 0xBF58476D1CE4E5B9ull;
+  h ^= h >> 29;
+  return h;
+}
+
+inline uint32_t Hash(std::string_view text) {
+  const char* p = text.data();
+  size_t length = text.size();
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ length;
+  for (; length >= 8; p += 8, length -= 8) {
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    h = Mix(h ^ word) * 0x94D049BB133111EBull;
+  }
+  uint64_t last = 0;
+  if (length > 0) std::memcpy(&last, p, length);
+  return uint32_t(Mix(Mix(h ^ last) * 0x94D049BB133111EBull) >> 32);
+}
+
+class TextTable {
+ public:
+  static constexpr int64_t kNone = -1;
+
+  // Where a text stands: the slot of the earliest entry that holds it (id),
+  // or the empty slot where it would go (id kNone).
+  struct Place {
+    size_t slot;
+    int64_t id;
+  };
+
+  // The earliest entry whose text is text and that accept(id) takes, or
+  // kNone.
+  template <typename TextOf, typename Accept>
+  int64_t Find(std::string_view text, TextOf textOf, Accept accept) const {
+    if (mSlots.empty()) return kNone;
+    const uint32_t hash = Hash(text);
+    const size_t mask = mSlots.size() - 1;
+    for (size_t slot = hash & mask; mSlots[slot].id != 0; slot = (slot + 1) & mask) {
+      const Slot& s = mSlots[slot];
+      if (s.hash == hash && std::string_view(textOf(s.id - 1)) == text && accept(s.id - 1)) return s.id - 1;
+    }
+    return kNone;
+  }
+  template <typename TextOf>
+  int64_t Find(std::string_view text, TextOf textOf) const {
+    return Find(text, textOf, [](uint32_t) { return true; });
+  }
+
+  // For a table of distinct texts: the place of text, once Reserve made
+  // room for the entry it would add.
+  template <typename TextOf>
+  Place Locate(std::string_view text, uint32_t hash, TextOf textOf) const {
+    const size_t mask = mSlots.size() - 1;
+    size_t slot = hash & mask;
+    for (; mSlots[slot].id != 0; slot = (slot + 1) & mask) {
+      const Slot& s = mSlots[slot];
+      if (s.hash == hash && std::string_view(textOf(s.id - 1)) == text) return {slot, s.id - 1};
+    }
+    return {slot, kNone};
+  }
+  // Puts entry id, of that hash, into the empty slot Locate gave.
+  void Fill(size_t slot, uint32_t id, uint32_t hash) { mSlots[slot] = {id + 1, hash}; }
+
+  // Room for count entries; false when memory runs out (the table is then
+  // unchanged).
+  bool Reserve(size_t count) {
+    if (count * 2 <= mSlots.size()) return true;
+    size_t size = mSlots.empty() ? 16 : mSlots.size();
+    while (size < count * 2) size *= 2;
+    std::vector<Slot> slots;
+    std::vector<uint32_t> hashes;  // by id, to put the entries back in id order
+    try {
+      slots.assign(size, Slot{0, 0});
+      hashes.assign(count, 0);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    uint32_t entries = 0;
+    for (const Slot& s : mSlots) {
+      if (s.id == 0) continue;
+      hashes[s.id - 1] = s.hash;
+      entries = std::max(entries, s.id);
+    }
+    const size_t mask = size - 1;
+    for (uint32_t id = 0; id < entries; ++id) {
+      size_t slot = hashes[id] & mask;
+      while (slots[slot].id != 0) slot = (slot + 1) & mask;
+      slots[slot] = {id + 1, hashes[id]};
+    }
+    mSlots.swap(slots);
+    return true;
+  }
+
+  // Adds entry id (after every entry added before) with its text; false
+  // when memory runs out.
+  bool Add(uint32_t id, std::string_view text) {
+    if (!Reserve(size_t(id) + 1)) return false;
+    const uint32_t hash = Hash(text);
+    const size_t mask = mSlots.size() - 1;
+    size_t slot = hash & mask;
+    while (mSlots[slot].id != 0) slot = (slot + 1) & mask;
+    Fill(slot, id, hash);
+    return true;
+  }
+
+  void Clear() { std::vector<Slot>().swap(mSlots); }
+
+ private:
+  struct Slot {
+    uint32_t id;  // entry id + 1; 0 for an empty slot
+    uint32_t hash;
+  };
+
+  std::vector<Slot> mSlots;
+};
+
+}  // namespace ppdtext
