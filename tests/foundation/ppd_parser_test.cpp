@@ -1,6 +1,8 @@
 // The PPD parser: a whole maker's PPD element by element, saving and
 // rebuilding it, the header test, the structure keywords and their errors.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -8,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/fifo_watch.h"
 #include "ppd/Constraints.h"
 #include "ppd/KeywordTo_PPDControl.h"
 #include "ppd/PPDXControls.h"
@@ -189,6 +192,34 @@ TEST(PPDParser, FilesThatCannotBeRead) {
   Document missing = Open(texts.Write("", "x.ppd") + ".missing", kKeepNone);
   EXPECT_FALSE(missing->IsValidPPD());
   EXPECT_EQ(Errors(*missing), (Lines{"18 fatal", "25", "26", "27"}));
+}
+
+TEST(PPDParser, AFifoOrAFolderIsNoPPDAndIsNeverWaitedOn) {
+  Texts texts;
+  const std::string fifo = texts.Write("", "x.ppd") + ".fifo";
+  {
+    FifoWatch watch(fifo);
+    ASSERT_TRUE(watch.Made());
+    Document doc = Open(fifo, kKeepAll);
+    EXPECT_FALSE(doc->IsValidPPD());
+    EXPECT_EQ(Errors(*doc), (Lines{"18 fatal", "25", "26", "27"}));
+    EXPECT_FALSE(watch.Finish()) << "parsing waited for a writer";
+  }
+  {
+    // The name check reads the file before anything is parsed.
+    FifoWatch watch(fifo);
+    ASSERT_TRUE(watch.Made());
+    Array names = Names({"VEKFULL.PPD"});
+    Document doc = Open(fifo, kKeepAll, names.get());
+    EXPECT_FALSE(doc->IsValidPrinterName());
+    EXPECT_FALSE(watch.Finish()) << "the name check waited for a writer";
+  }
+
+  const std::string folder = texts.Write("", "y.ppd") + ".d";
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  Document doc = Open(folder, kKeepAll);
+  EXPECT_EQ(Errors(*doc), (Lines{"18 fatal", "25", "26", "27"}));
+  rmdir(folder.c_str());
 }
 
 TEST(PPDParser, TheNameCheck) {
