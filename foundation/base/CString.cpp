@@ -5,10 +5,6 @@
 
 namespace {
 
-// Every text buffer comes from here and goes back through freeText.
-char* allocText(size_t size) { return new (std::nothrow) char[size]; }
-void freeText(char* text) { delete[] text; }
-
 const char* orEmpty(const char* text) { return text ? text : ""; }
 
 }  // namespace
@@ -27,7 +23,7 @@ CString::CString(CFStringRef text) : CString() {
   // three bytes per UTF-16 unit.
   CFIndex size = CFStringGetMaximumSizeForEncoding(characters, encoding);
   if (size < 0) return;
-  mText = allocText(size_t(size) + 1);
+  mText = size_t(size) + 1 <= kInline ? mInline : new (std::nothrow) char[size_t(size) + 1];
   if (!mText) return;
   if (!CFStringGetCString(text, mText, size + 1, encoding)) {
     ClearBuffer();
@@ -48,37 +44,49 @@ CString& CString::operator=(const char* text) {
   return *this;
 }
 
+bool CString::Install(const char* a, size_t na, const char* b, size_t nb) {
+  const size_t length = na + nb;
+  if (length + 1 <= kInline) {
+    // Through a copy: a or b may lie in the inline block.
+    char text[kInline];
+    if (na) std::memcpy(text, a, na);
+    if (nb) std::memcpy(text + na, b, nb);
+    text[length] = '\0';
+    ClearBuffer();
+    std::memcpy(mInline, text, length + 1);
+    mText = mInline;
+  } else {
+    char* text = new (std::nothrow) char[length + 1];
+    if (!text) return false;
+    if (na) std::memcpy(text, a, na);
+    if (nb) std::memcpy(text + na, b, nb);
+    text[length] = '\0';
+    ClearBuffer();
+    mText = text;
+  }
+  mLength = uint32_t(length);
+  return true;
+}
+
 void CString::SetBuffer(const char* text) {
   if (text && text == mText) return;
-  // Copy before releasing: text may point into the old buffer.
-  char* copy = nullptr;
-  size_t length = 0;
-  if (text) {
-    length = std::strlen(text);
-    copy = allocText(length + 1);
-    if (copy) std::memcpy(copy, text, length + 1);
+  if (!text) {
+    ClearBuffer();
+    return;
   }
-  ClearBuffer();
-  if (!copy) return;
-  mText = copy;
-  mLength = uint32_t(length);
+  if (!Install(text, std::strlen(text), nullptr, 0)) ClearBuffer();
 }
 
 void CString::SetBuffer(const char* text, size_t length) {
-  // Copy before releasing: text may point into the old buffer.
-  char* copy = allocText(length + 1);
-  if (copy) {
-    if (length > 0) std::memcpy(copy, text, length);
-    copy[length] = '\0';
+  if (!Install(text, length, nullptr, 0)) {
+    ClearBuffer();
+    return;
   }
-  ClearBuffer();
-  if (!copy) return;
-  mText = copy;
-  mLength = uint32_t(std::strlen(copy));
+  mLength = uint32_t(std::strlen(mText));
 }
 
 void CString::ClearBuffer() {
-  freeText(mText);
+  if (mText != mInline) delete[] mText;
   mText = nullptr;
   mLength = 0;
 }
@@ -90,13 +98,7 @@ CString& CString::operator+(const char* text) {
   size_t oldLength = mText ? std::strlen(mText) : 0;
   size_t addLength = std::strlen(text);
   if (oldLength == 0 && addLength == 0) return *this;
-  char* joined = allocText(oldLength + addLength + 1);
-  if (!joined) return *this;
-  if (oldLength) std::memcpy(joined, mText, oldLength);
-  std::memcpy(joined + oldLength, text, addLength + 1);  // text may be our own buffer
-  freeText(mText);
-  mText = joined;
-  mLength = uint32_t(oldLength + addLength);
+  Install(mText, oldLength, text, addLength);  // text may be our own buffer
   return *this;
 }
 

@@ -1,5 +1,7 @@
 // CString: an owned, NUL-terminated character string. Used by one thread at a
-// time. Allocation failures leave the string empty; nothing throws.
+// time. Allocation failures leave the string empty; nothing throws. A short
+// text is held inside the string object, so its address changes when the
+// string is copied.
 #pragma once
 
 #include <cstddef>
@@ -49,6 +51,15 @@ class CString {
   bool Empty() const { return !mText || !mText[0]; }
 
  private:
-  char* mText;
+  // Texts this long (and their NUL) live inside the string: most keywords
+  // and names, of which a model holds thousands.
+  static constexpr size_t kInline = 20;
+
+  // Makes the text a's na bytes followed by b's nb bytes (either may lie in
+  // the current text); false, with nothing changed, when memory runs out.
+  bool Install(const char* a, size_t na, const char* b, size_t nb);
+
+  char* mText;  // mInline, a heap block, or null
   uint32_t mLength;
+  char mInline[kInline];
 };

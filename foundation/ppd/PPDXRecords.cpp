@@ -25,14 +25,12 @@ uint32_t Decode(const uint8_t (&in)[n]) {
   return value;
 }
 
-// Reads a record of exactly n bytes.
+// Reads a record of exactly n bytes (one lookup: Get gives back the
+// record's full size).
 template <size_t n>
 OSStatus GetExact(Settings& s, uint32_t tag, int32_t id, uint8_t (&out)[n]) {
-  int32_t size = 0;
-  OSStatus status = s.Get(tag, id, nullptr, size);
-  if (status != noErr) return status;
-  if (size != int32_t(n)) return kRecordSizeErr;
-  status = s.Get(tag, id, out, size);
+  int32_t size = int32_t(n);
+  OSStatus status = s.Get(tag, id, out, size);
   if (status != noErr) return status;
   return size == int32_t(n) ? noErr : kRecordSizeErr;
 }
@@ -98,40 +96,54 @@ bool GetCount(Settings& s, uint32_t tag, int32_t id, int32_t limit, int32_t& cou
 }
 
 std::unique_ptr<CString> GetText(Settings& s, uint32_t tag, int32_t id) {
-  std::unique_ptr<CString> text(GetSettingsString(s, tag, id));
+  std::unique_ptr<CString> text(new (std::nothrow) CString);
+  if (text) GetText(s, tag, id, *text);
   if (text && text->Empty()) text.reset();
   return text;
 }
 
+namespace {
+
+// A record's bytes, read with one lookup when they fit on the stack.
+class RecordBytes {
+ public:
+  // False when the record is missing or unreadable.
+  bool Read(Settings& s, uint32_t tag, int32_t id) {
+    int32_t size = int32_t(sizeof mLocal);
+    if (s.Get(tag, id, mLocal, size) != noErr || size < 0) return false;
+    mSize = size;
+    if (size <= int32_t(sizeof mLocal)) return true;
+    mAllocated.reset(new (std::nothrow) char[size_t(size)]);
+    if (!mAllocated) return false;
+    int32_t room = size;
+    return s.Get(tag, id, mAllocated.get(), room) == noErr && room == size;
+  }
+  const char* data() const { return mAllocated ? mAllocated.get() : mLocal; }
+  int32_t size() const { return mSize; }
+
+ private:
+  char mLocal[256];
+  std::unique_ptr<char[]> mAllocated;
+  int32_t mSize = 0;
+};
+
+}  // namespace
+
 void GetText(Settings& s, uint32_t tag, int32_t id, CString& text) {
   text.ClearBuffer();
-  int32_t size = 0;
-  if (s.Get(tag, id, nullptr, size) != noErr || size < 1) return;
-  char local[256];
-  std::unique_ptr<char[]> allocated;
-  char* buffer = local;
-  if (size_t(size) > sizeof local) {
-    allocated.reset(new (std::nothrow) char[size_t(size)]);
-    if (!allocated) return;
-    buffer = allocated.get();
-  }
-  int32_t room = size;
-  if (s.Get(tag, id, buffer, room) != noErr) return;
-  size_t length = strnlen(buffer, size_t(std::min(room, size)));
-  if (length > 0) text.SetBuffer(buffer, length);
+  RecordBytes record;
+  if (!record.Read(s, tag, id) || record.size() < 1) return;
+  size_t length = strnlen(record.data(), size_t(record.size()));
+  if (length > 0) text.SetBuffer(record.data(), length);
 }
 
 bool GetBytes(Settings& s, uint32_t tag, int32_t id, PSBlock& block) {
-  int32_t size = 0;
-  if (s.Get(tag, id, nullptr, size) != 0 || size < 1) return false;
-  auto* data = static_cast<unsigned char*>(std::malloc(size_t(size)));
+  RecordBytes record;
+  if (!record.Read(s, tag, id) || record.size() < 1) return false;
+  auto* data = static_cast<unsigned char*>(std::malloc(size_t(record.size())));
   if (!data) return false;
-  int32_t room = size;
-  if (s.Get(tag, id, data, room) != 0 || room != size) {
-    std::free(data);
-    return false;
-  }
-  block.Take(data, size);
+  std::memcpy(data, record.data(), size_t(record.size()));
+  block.Take(data, record.size());
   return true;
 }
 

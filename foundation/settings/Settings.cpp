@@ -80,10 +80,19 @@ int32_t Settings::Read(DataStream* stream, uint32_t size) {
 CString* GetSettingsString(Settings& settings, const uint32_t& tag, const int32_t& id) {
   int32_t size = 0;
   if (settings.Get(tag, id, nullptr, size) != noErr || size < 1) return nullptr;
-  std::unique_ptr<char[]> text(new (std::nothrow) char[size_t(size) + 1]);
-  if (!text) return nullptr;
+  // Most texts are short: read them on the stack.
+  char local[256];
+  std::unique_ptr<char[]> allocated;
+  char* text = local;
+  if (size_t(size) > sizeof local) {
+    allocated.reset(new (std::nothrow) char[size_t(size)]);
+    if (!allocated) return nullptr;
+    text = allocated.get();
+  }
   int32_t room = size;
-  if (settings.Get(tag, id, text.get(), room) != noErr) return nullptr;
-  text[size_t(std::min(room, size))] = '\0';
-  return new (std::nothrow) CString(text.get());
+  if (settings.Get(tag, id, text, room) != noErr) return nullptr;
+  std::unique_ptr<CString> string(new (std::nothrow) CString);
+  if (!string) return nullptr;
+  string->SetBuffer(text, size_t(std::min(room, size)));
+  return string.release();
 }

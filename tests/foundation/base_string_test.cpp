@@ -53,6 +53,32 @@ TEST(CString, TakesATextFromInsideItsOwnBuffer) {
   EXPECT_EQ(s.Size(), 2u);
 }
 
+TEST(CString, ShortAndLongTextsCrossingEachOther) {
+  // Short texts live in the string itself, long ones in a block of their
+  // own; every change between the two keeps the text whole, also when the
+  // new text is taken from the string's own.
+  for (size_t length : {0u, 1u, 18u, 19u, 20u, 21u, 200u}) {
+    SCOPED_TRACE(length);
+    const std::string text(length, 'k');
+    CString s(text.c_str());
+    EXPECT_EQ(std::string(s), text);
+    EXPECT_EQ(s.Size(), length);
+    CString copy(s);
+    s.SetBuffer("other");
+    EXPECT_EQ(std::string(copy), text) << "a copy holds its own text";
+    copy + copy;
+    EXPECT_EQ(std::string(copy), text + text);
+    copy.SetBuffer(static_cast<const char*>(copy) + length);
+    EXPECT_EQ(std::string(copy), text);
+    copy.SetBuffer(static_cast<const char*>(copy), length / 2);
+    EXPECT_EQ(std::string(copy), text.substr(0, length / 2));
+  }
+  CString withNul;
+  withNul.SetBuffer("ab\0cd", 5);
+  EXPECT_STREQ(withNul, "ab");
+  EXPECT_EQ(withNul.Size(), 2u) << "the text ends at its first NUL";
+}
+
 TEST(CString, AppendInPlace) {
   CString s;
   CString& same = s + "";

@@ -70,6 +70,64 @@ TEST(ConstraintForest, LinesAsIds) {
   EXPECT_EQ(forest.Find(soup.Find("Manual")), nullptr);
 }
 
+TEST(ConstraintForest, RecordedLinesGetTheIdsOfLinesInsertedAtOnce) {
+  // Two forests over one table, their lines interleaved as in a PPD, and
+  // the table used directly between them: recording the texts and interning
+  // them on first use gives every text the id it gets when each line is
+  // interned as it comes.
+  const char* lines[][4] = {{"*Duplex", "", "*InputSlot", "Manual"},
+                            {"*PageSize", "A4", "*Duplex", ""},
+                            {"*Duplex", "", "*InputSlot", "Manual"},
+                            {"*Staple", "On", "*Media", "Film"}};
+  CStringSoup atOnce, later;
+  ConstraintForest constraints[2], recorded[2];
+  for (int i = 0; i < 4; ++i) {
+    const char* const* l = lines[i];
+    int32_t ids[4];
+    // O2, K2, O1, K1, as a constraint line interns them.
+    for (int t : {3, 2, 1, 0}) ids[t] = atOnce.Insert(l[t]);
+    constraints[i % 2].insert(ids[0], ids[1], ids[2], ids[3]);
+    int32_t numbers[4];
+    for (int t : {3, 2, 1, 0}) numbers[t] = later.Record(l[t]);
+    recorded[i % 2].insertRecorded(later, numbers[0], numbers[1], numbers[2], numbers[3]);
+    if (i == 1) {
+      EXPECT_EQ(atOnce.Insert("between"), later.Insert("between"));
+    }
+  }
+  ASSERT_EQ(later.size(), atOnce.size());
+  for (uint32_t id = 0; id < atOnce.size(); ++id) EXPECT_STREQ(later.Find(int32_t(id)), atOnce.Find(int32_t(id)));
+  for (int f = 0; f < 2; ++f) {
+    ASSERT_EQ(recorded[f].size(), constraints[f].size());
+    for (uint32_t k1 = 0; k1 < atOnce.size(); ++k1) {
+      const KeyConstraintTree* a = constraints[f].Find(int32_t(k1));
+      const KeyConstraintTree* b = recorded[f].Find(int32_t(k1));
+      ASSERT_EQ(a == nullptr, b == nullptr);
+      if (!a) continue;
+      for (uint32_t o1 = 0; o1 < atOnce.size(); ++o1) {
+        const ItemConstraintList* x = a->Find(int32_t(o1));
+        const ItemConstraintList* y = b->Find(int32_t(o1));
+        ASSERT_EQ(x == nullptr, y == nullptr);
+        if (x) {
+          EXPECT_EQ(x->Pairs(), y->Pairs());
+        }
+      }
+    }
+  }
+  EXPECT_EQ(later.Record(nullptr), -1);
+  EXPECT_EQ(later.IdOfRecorded(-1), -1);
+}
+
+TEST(CStringSoup, ThousandsOfTextsKeepTheirIds) {
+  CStringSoup soup;
+  for (int i = 0; i < 20000; ++i) ASSERT_EQ(soup.Insert(("text" + std::to_string(i)).c_str()), i);
+  for (int i = 0; i < 20000; i += 97) {
+    EXPECT_EQ(soup.Find(("text" + std::to_string(i)).c_str()), i);
+    EXPECT_EQ(soup.Insert(("text" + std::to_string(i)).c_str()), i);
+  }
+  EXPECT_EQ(soup.Find("text20000"), -1);
+  EXPECT_EQ(soup.size(), 20000u);
+}
+
 TEST(ConstraintStrings, EachDocumentOwnsItsTable) {
   EXPECT_EQ(gConstraintStrings, nullptr);
   auto first = std::make_unique<ConstraintStrings>();

@@ -229,4 +229,83 @@ TEST(PPDXControls, HiddenOrphanIsCountedInAllFourCounters) {
   EXPECT_FALSE(controls.NoBooleanControls());
 }
 
+// The walk an exact search stands for: the first entry of the filtered walk
+// (or, for groups, of every group) with that keyword.
+PPDXControl* WalkFind(PPDXControls& controls, const char* keyword) {
+  CNTL_TYPE type;
+  for (PPDXControl* c = controls.First(type); c; c = controls.Next(type))
+    if (c->Keyword() && std::string(c->Keyword()) == keyword) return c;
+  return nullptr;
+}
+
+TEST(PPDXControls, AnExactSearchFindsWhatTheWalkFindsAndLeavesTheCursorThere) {
+  // Thousands of controls, keywords repeated, hidden and parentless ones
+  // among them, some added after the first search.
+  PPDXRollDown parent("*R", nullptr, true);
+  std::vector<std::unique_ptr<PPDXBooleanControl>> owned;
+  PPDXControls controls;
+  auto add = [&](int i) {
+    owned.push_back(Boolean(("*K" + std::to_string(i % 700)).c_str(), i % 3 != 0));
+    if (i % 4 != 0) owned.back()->SetParent(&parent);
+    controls.Add(owned.back().get());
+  };
+  for (int i = 0; i < 2000; ++i) add(i);
+  CNTL_TYPE type = kCntlNone;
+  EXPECT_NE(controls.Find("*K1", type, true), nullptr);
+  for (int i = 2000; i < 3000; ++i) add(i);
+  for (int f = 0; f < 4; ++f) {
+    ScopedDisplayOptions filter{_DISPLAY_OPTIONS_(f)};
+    for (int k = 0; k < 710; k += 3) {
+      const std::string keyword = "*K" + std::to_string(k);
+      SCOPED_TRACE(keyword + " filter " + std::to_string(f));
+      PPDXControl* walked = WalkFind(controls, keyword.c_str());
+      CNTL_TYPE found = kCntlNone;
+      PPDXControl* searched = controls.Find(keyword.c_str(), found, true);
+      ASSERT_EQ(searched, walked);
+      if (!searched) {
+        EXPECT_EQ(controls.Next(found), nullptr) << "the cursor is past the end";
+        continue;
+      }
+      EXPECT_EQ(found, kCntlBoolean);
+      // The walk goes on after the control found.
+      PPDXControl* next = controls.Next(found);
+      CNTL_TYPE t;
+      PPDXControl* expected = nullptr;
+      bool seen = false;
+      for (PPDXControl* c = controls.First(t); c; c = controls.Next(t)) {
+        if (seen) {
+          expected = c;
+          break;
+        }
+        seen = c == searched;
+      }
+      EXPECT_EQ(next, expected);
+    }
+  }
+}
+
+TEST(PPDXGroups, AnExactSearchFindsTheFirstGroupOfTheKeywordWhateverTheFilter) {
+  std::vector<std::unique_ptr<PPDXGroup>> owned;
+  PPDXGroups groups;
+  for (int i = 0; i < 1500; ++i) {
+    owned.push_back(std::make_unique<PPDXGroup>(("G" + std::to_string(i % 500)).c_str(), nullptr, i % 2 == 0));
+    groups.Add(owned.back().get());
+    if (i == 10) {
+      EXPECT_EQ(groups.Find("G3", true), owned[3].get()) << "a search before the others are added";
+    }
+  }
+  for (int k = 0; k < 500; k += 7) EXPECT_EQ(groups.Find(("G" + std::to_string(k)).c_str(), true), owned[size_t(k)].get());
+  EXPECT_EQ(groups.Find("G500", true), nullptr);
+  EXPECT_EQ(groups.Find("", true), nullptr);
+  EXPECT_EQ(groups.Find("G49", false), owned[49].get()) << "G49 comes before G490";
+
+  PPDXProperty a("*A", "A", true, true, true), b("*B", "B", true, true, true), a2("*A", "A2", true, true, true);
+  PPDXProperties pages;
+  for (PPDXProperty* p : {&a, &b, &a2}) pages.Add(p);
+  EXPECT_EQ(pages.Find("*A", true), &a);
+  EXPECT_EQ(pages.Next(), &b) << "the page search leaves the cursor on the page found";
+  EXPECT_EQ(pages.Find("*C", true), nullptr);
+  EXPECT_EQ(pages.Next(), nullptr);
+}
+
 }  // namespace

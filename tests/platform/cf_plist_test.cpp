@@ -146,6 +146,72 @@ TEST(PropertyList, DataIsWrappedOnLinesOfItsOwnAsThePlatformWritesIt) {
   EXPECT_TRUE(CFEqual(back, data));
 }
 
+// Base64 written the plain way, a character at a time.
+std::string ReferenceBase64(const std::string& bytes) {
+  static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    uint32_t chunk = uint32_t(UInt8(bytes[i])) << 16;
+    if (i + 1 < bytes.size()) chunk |= uint32_t(UInt8(bytes[i + 1])) << 8;
+    if (i + 2 < bytes.size()) chunk |= UInt8(bytes[i + 2]);
+    out += kAlphabet[chunk >> 18 & 63];
+    out += kAlphabet[chunk >> 12 & 63];
+    out += i + 1 < bytes.size() ? kAlphabet[chunk >> 6 & 63] : '=';
+    out += i + 2 < bytes.size() ? kAlphabet[chunk & 63] : '=';
+  }
+  return out;
+}
+
+TEST(PropertyList, DataOfEveryLengthIsWrittenAndReadBackExactly) {
+  for (size_t length = 0; length < 200; ++length) {
+    SCOPED_TRACE(length);
+    std::string bytes(length, '\0');
+    for (size_t i = 0; i < length; ++i) bytes[i] = char(i * 37 + length);
+    Owned<CFDataRef> data(dataOf(bytes));
+    const std::string text = ReferenceBase64(bytes);
+    std::string expected = "<data>\n";
+    for (size_t at = 0; at < text.size(); at += 76) expected += text.substr(at, 76) + "\n";
+    expected += "</data>\n";
+    ASSERT_EQ(writtenBody(data), expected);
+    Owned<CFDataRef> back(static_cast<CFDataRef>(parse("<plist>" + expected + "</plist>")));
+    ASSERT_NE(back.get(), nullptr);
+    EXPECT_EQ(textOf(back), bytes);
+  }
+}
+
+TEST(PropertyList, DataReadsWhateverWhiteSpaceStandsInIt) {
+  const struct {
+    const char* text;
+    const char* bytes;  // null: not base64
+  } kCases[] = {
+      {"aGVsbG8=", "hello"},
+      {" a G\tV s\r\nb G 8 = ", "hello"},
+      {"aGVsbA==", "hell"},
+      {"aGVsbA= =", "hell"},
+      {"aGVsbA", "hell"},
+      {"aGVsbA=", nullptr},
+      {"aGVsb", nullptr},
+      {"aGVs=bA==", nullptr},
+      {"aGVsbA==aGVs", nullptr},
+      {"aGV-bA==", nullptr},
+      {"", ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.text);
+    Owned<CFDataRef> back(static_cast<CFDataRef>(parse(std::string("<plist><data>") + c.text + "</data></plist>")));
+    if (!c.bytes) {
+      EXPECT_EQ(back.get(), nullptr);
+      continue;
+    }
+    ASSERT_NE(back.get(), nullptr);
+    EXPECT_EQ(textOf(back), c.bytes);
+  }
+  // Text split by a comment comes in pieces; they are read as one.
+  Owned<CFDataRef> pieces(static_cast<CFDataRef>(parse("<plist><data>aGVs<!-- x -->bG8=</data></plist>")));
+  ASSERT_NE(pieces.get(), nullptr);
+  EXPECT_EQ(textOf(pieces), "hello");
+}
+
 TEST(PropertyList, TextsAndNumbersAreWrittenAsThePlatformWritesThem) {
   // Only &, < and > are escaped; a carriage return goes as a reference so
   // that it reads back as itself.

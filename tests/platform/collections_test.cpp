@@ -123,6 +123,58 @@ TEST(Collections, FlattensItemsInTheOrderTheyWereAdded) {
   EXPECT_EQ(BytesOf(again.get()), merged);
 }
 
+TEST(Collections, ManyItemsReplacedAndReadBackInAnyOrder) {
+  // Items grown past their place and shrunk in it, read back out of the
+  // order they were written, and flattened in the order they were added.
+  CollectionPtr c(NewCollection());
+  const int kItems = 3000;
+  auto text = [](int i, int round) { return std::string(size_t((i * 7 + round * 13) % 90), char('a' + i % 26)); };
+  for (int round = 0; round < 4; ++round) {
+    for (int i = 0; i < kItems; ++i) {
+      std::string t = text(i, round);
+      ASSERT_EQ(AddCollectionItem(c.get(), CollectionTag(i % 5), SInt32(i / 5), SInt32(t.size()), t.data()), noErr);
+    }
+  }
+  EXPECT_EQ(CountCollectionItems(c.get()), kItems);
+  for (int i = kItems - 1; i >= 0; i -= 7) {
+    EXPECT_EQ(ItemText(c.get(), CollectionTag(i % 5), SInt32(i / 5)), text(i, 3)) << i;
+  }
+  HandlePtr flat(NewHandle(0));
+  ASSERT_EQ(FlattenCollectionToHdl(c.get(), flat.get()), noErr);
+  CollectionPtr back(NewCollection());
+  ASSERT_EQ(UnflattenCollectionFromHdl(back.get(), flat.get()), noErr);
+  HandlePtr again(NewHandle(0));
+  ASSERT_EQ(FlattenCollectionToHdl(back.get(), again.get()), noErr);
+  EXPECT_EQ(BytesOf(again.get()), BytesOf(flat.get()));
+  Bytes bytes = BytesOf(flat.get());
+  ASSERT_GE(bytes.size(), 16u);
+  EXPECT_EQ(bytes[7], 0) << "the first item added comes first: tag 0";
+  EXPECT_EQ(bytes[11], 0) << "and id 0";
+}
+
+TEST(Collections, ABlockNamingAKeyTwiceKeepsTheLastBytesInTheFirstPlace) {
+  const Bytes twice = {0, 0, 0, 3,                                      // three items
+                       0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 'a',           // (1, 1) a
+                       0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 'b',           // (2, 2) b
+                       0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 2, 'c', 'c'};     // (1, 1) cc
+  for (bool empty : {true, false}) {
+    SCOPED_TRACE(empty ? "into an empty collection" : "into one with items");
+    CollectionPtr c(NewCollection());
+    if (!empty) {
+      ASSERT_EQ(AddCollectionItem(c.get(), 2, 2, 1, "x"), noErr);
+    }
+    HandlePtr flat = HandleOf(twice);
+    ASSERT_EQ(UnflattenCollectionFromHdl(c.get(), flat.get()), noErr);
+    EXPECT_EQ(CountCollectionItems(c.get()), 2);
+    EXPECT_EQ(ItemText(c.get(), 1, 1), "cc");
+    EXPECT_EQ(ItemText(c.get(), 2, 2), "b");
+    HandlePtr out(NewHandle(0));
+    ASSERT_EQ(FlattenCollectionToHdl(c.get(), out.get()), noErr);
+    const Bytes order = BytesOf(out.get());
+    EXPECT_EQ(order[7], empty ? 1 : 2) << "the first key keeps its place";
+  }
+}
+
 TEST(Collections, UnflattenAddsToExistingItems) {
   CollectionPtr c(NewCollection());
   ASSERT_EQ(AddCollectionItem(c.get(), FOUR_CHAR_CODE("KyWd"), -2, 3, "old"), noErr);

@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/system/memory.h"
 
@@ -23,6 +25,35 @@ TEST(Memory, GrowingKeepsContentsAndReportsSize) {
   EXPECT_EQ(std::memcmp(*h.get(), "abc", 3), 0);
   SetHandleSize(h.get(), 2);
   EXPECT_EQ(GetHandleSize(h.get()), 2);
+}
+
+TEST(Memory, LargeBlocksGivenBackServeTheNextLargeRequests) {
+  // Blocks of 64 KB and more are kept for the thread's next large request:
+  // whatever a block served before, a new handle has the size asked for and
+  // keeps what is written into it, also when it grows.
+  for (int round = 0; round < 3; ++round) {
+    std::vector<Handle> handles;
+    for (Size size : {Size(100000), Size(70000), Size(300000), Size(65536)}) {
+      Handle h = NewHandle(size);
+      ASSERT_NE(h, nullptr);
+      EXPECT_EQ(GetHandleSize(h), size);
+      std::memset(*h, 'a' + round, size_t(size));
+      handles.push_back(h);
+    }
+    Handle grown = NewHandle(10);
+    std::memcpy(*grown, "0123456789", 10);
+    SetHandleSize(grown, 200000);
+    ASSERT_EQ(MemError(), noErr);
+    EXPECT_EQ(GetHandleSize(grown), 200000);
+    EXPECT_EQ(std::string(*grown, 10), "0123456789");
+    SetHandleSize(grown, 400000);
+    EXPECT_EQ(std::string(*grown, 10), "0123456789") << "a large block grown into another keeps its bytes";
+    for (Handle h : handles) {
+      EXPECT_EQ(std::string(*h, 3), std::string(3, char('a' + round)));
+      DisposeHandle(h);
+    }
+    DisposeHandle(grown);
+  }
 }
 
 TEST(Memory, LockedBlockDoesNotMove) {

@@ -77,6 +77,23 @@ TEST(TextEncoding, FullOutputStopsAtWholeCharacters) {
   EXPECT_EQ(TECConvertText(c.get(), Bytes(in), 0, &used, out, 0, &written), noErr);
 }
 
+TEST(TextEncoding, AConverterGivenBackStartsTheNextOneAfresh) {
+  // A converter left in the middle of a character is given back; the next
+  // converter of the same encodings (which may be that one, kept for reuse)
+  // starts with nothing pending.
+  for (int round = 0; round < 3; ++round) {
+    ConverterPtr c = Make(kTextEncodingShiftJIS, kTextEncodingUTF8);
+    const std::string lead = "\x82";
+    UInt8 out[64];
+    ByteCount used = 0, written = 0;
+    TECConvertText(c.get(), Bytes(lead), lead.size(), &used, out, sizeof out, &written);
+    EXPECT_EQ(written, 0u);
+  }
+  EXPECT_EQ(Convert(kTextEncodingShiftJIS, kTextEncodingUTF8, "A\x82\xA0"), "A\xE3\x81\x82");
+  EXPECT_EQ(Convert(kTextEncodingISOLatin1, kTextEncodingUTF8, "\xE9"), "\xC3\xA9");
+  EXPECT_EQ(Convert(kTextEncodingMacRoman, kTextEncodingUTF8, "\x8E"), "\xC3\xA9");
+}
+
 TEST(TextEncoding, EncodingsAndScripts) {
   EXPECT_EQ(CreateTextEncoding(kTextEncodingUnicodeDefault, kTextEncodingDefaultVariant,
                                kUnicodeUTF8Format),

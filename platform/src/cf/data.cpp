@@ -1,10 +1,12 @@
 // CFData and CFMutableData over a byte vector.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "core/runtime.h"
 #include "platform/cf/data.h"
+#include "system/block_cache.h"
 
 struct CFDataObject final : cf::Object {
   static constexpr CFTypeID kType = cf::kData;
@@ -21,7 +23,8 @@ struct CFDataObject final : cf::Object {
   // True when the data may grow to length bytes.
   bool fits(size_t length) const { return capacity == 0 || length <= capacity; }
 
-  std::vector<uint8_t> bytes;
+  // Large blocks come back to the next data object (see block_cache.h).
+  std::vector<uint8_t, platform::blocks::Allocator<uint8_t>> bytes;
   size_t capacity = 0;  // 0: unbounded
 };
 
@@ -110,6 +113,14 @@ void CFDataReplaceBytes(CFMutableDataRef theData, CFRange range, const UInt8* ne
   auto* data = as<CFDataObject>(theData);
   if (!validRange(data, range) || newLength < 0 || (!newBytes && newLength > 0)) return;
   if (!data->fits(data->bytes.size() - size_t(range.length) + size_t(newLength))) return;
+  const auto address = reinterpret_cast<uintptr_t>(newBytes);
+  const auto begin = reinterpret_cast<uintptr_t>(data->bytes.data());
+  const bool inside = newBytes && address >= begin && address < begin + data->bytes.capacity();
+  if (!inside && range.length == 0 && size_t(range.location) == data->bytes.size()) {
+    // Appending bytes from elsewhere: no copy in between.
+    data->bytes.insert(data->bytes.end(), newBytes, newBytes + newLength);
+    return;
+  }
   // Copy first: the new bytes may lie inside the data.
   std::vector<uint8_t> replacement(newBytes, newBytes + newLength);
   auto at = data->bytes.begin() + range.location;

@@ -10,14 +10,18 @@ namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-int base64Value(char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
-}
+// What each character is to base64: its value (0 to 63), or one of these.
+enum : uint8_t { kSpace = 64, kPad = 65, kBad = 255 };
+struct Base64Table {
+  uint8_t value[256];
+  constexpr Base64Table() : value() {
+    for (uint8_t& v : value) v = kBad;
+    for (int i = 0; i < 64; ++i) value[uint8_t(kAlphabet[i])] = uint8_t(i);
+    for (char c : {' ', '\t', '\n', '\r'}) value[uint8_t(c)] = kSpace;
+    value[uint8_t('=')] = kPad;
+  }
+};
+constexpr Base64Table kBase64;
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -60,49 +64,73 @@ bool digits(std::string_view text, size_t at, size_t count, unsigned& value) {
 
 }  // namespace
 
-std::string encodeBase64(const uint8_t* bytes, size_t size) {
-  std::string out;
-  out.reserve((size + 2) / 3 * 4);
-  for (size_t i = 0; i < size; i += 3) {
+size_t encodeBase64(const uint8_t* bytes, size_t size, char* out) {
+  char* p = out;
+  size_t i = 0;
+  for (; i + 3 <= size; i += 3) {
+    uint32_t chunk = uint32_t(bytes[i]) << 16 | uint32_t(bytes[i + 1]) << 8 | bytes[i + 2];
+    p[0] = kAlphabet[chunk >> 18];
+    p[1] = kAlphabet[chunk >> 12 & 63];
+    p[2] = kAlphabet[chunk >> 6 & 63];
+    p[3] = kAlphabet[chunk & 63];
+    p += 4;
+  }
+  if (i < size) {
     uint32_t chunk = uint32_t(bytes[i]) << 16;
     if (i + 1 < size) chunk |= uint32_t(bytes[i + 1]) << 8;
-    if (i + 2 < size) chunk |= bytes[i + 2];
-    out += kAlphabet[chunk >> 18 & 63];
-    out += kAlphabet[chunk >> 12 & 63];
-    out += i + 1 < size ? kAlphabet[chunk >> 6 & 63] : '=';
-    out += i + 2 < size ? kAlphabet[chunk & 63] : '=';
+    p[0] = kAlphabet[chunk >> 18];
+    p[1] = kAlphabet[chunk >> 12 & 63];
+    p[2] = i + 1 < size ? kAlphabet[chunk >> 6 & 63] : '=';
+    p[3] = '=';
+    p += 4;
   }
+  return size_t(p - out);
+}
+
+std::string encodeBase64(const uint8_t* bytes, size_t size) {
+  std::string out(encodedBase64Size(size), '\0');
+  encodeBase64(bytes, size, out.data());
   return out;
 }
 
-std::optional<std::string> decodeBase64(std::string_view text) {
-  std::string out;
+std::optional<size_t> decodeBase64(std::string_view text, uint8_t* out) {
+  uint8_t* o = out;
   uint32_t chunk = 0;
   int held = 0, padding = 0;
   for (char c : text) {
-    if (isSpace(c)) continue;
-    if (c == '=') {
+    const uint8_t v = kBase64.value[uint8_t(c)];
+    if (v < 64) {
+      if (padding) return std::nullopt;  // data after padding
+      chunk = chunk << 6 | v;
+      if (++held == 4) {
+        o[0] = uint8_t(chunk >> 16);
+        o[1] = uint8_t(chunk >> 8);
+        o[2] = uint8_t(chunk);
+        o += 3;
+        chunk = 0;
+        held = 0;
+      }
+    } else if (v == kPad) {
       if (held < 2 || ++padding + held > 4) return std::nullopt;
-      continue;
-    }
-    int v = base64Value(c);
-    if (v < 0 || padding) return std::nullopt;  // data after padding
-    chunk = chunk << 6 | uint32_t(v);
-    if (++held == 4) {
-      out += char(chunk >> 16);
-      out += char(chunk >> 8 & 0xFF);
-      out += char(chunk & 0xFF);
-      chunk = 0;
-      held = 0;
+    } else if (v != kSpace) {
+      return std::nullopt;
     }
   }
   if (held == 1) return std::nullopt;
   if (held >= 2) {
     if (padding && held + padding != 4) return std::nullopt;
     chunk <<= 6 * (4 - held);
-    out += char(chunk >> 16);
-    if (held == 3) out += char(chunk >> 8 & 0xFF);
+    *o++ = uint8_t(chunk >> 16);
+    if (held == 3) *o++ = uint8_t(chunk >> 8);
   }
+  return size_t(o - out);
+}
+
+std::optional<std::string> decodeBase64(std::string_view text) {
+  std::string out(decodedBase64Room(text.size()), '\0');
+  auto size = decodeBase64(text, reinterpret_cast<uint8_t*>(out.data()));
+  if (!size) return std::nullopt;
+  out.resize(*size);
   return out;
 }
 

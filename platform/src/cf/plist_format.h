@@ -30,9 +30,17 @@ inline constexpr const char* kDocTypeSystemId = "http://www.apple.com/DTDs/Prope
 inline constexpr int kMaxDepth = 256;
 
 std::string encodeBase64(const uint8_t* bytes, size_t size);
+// The same into out, which has room for encodedBase64Size(size) characters;
+// returns the characters written.
+inline size_t encodedBase64Size(size_t size) { return (size + 2) / 3 * 4; }
+size_t encodeBase64(const uint8_t* bytes, size_t size, char* out);
 // Ignores whitespace; nullopt for any other character outside the alphabet or
 // misplaced padding.
 std::optional<std::string> decodeBase64(std::string_view text);
+// The same into out, which has room for decodedBase64Room(text.size())
+// bytes; returns the bytes written.
+inline size_t decodedBase64Room(size_t characters) { return characters / 4 * 3 + 3; }
+std::optional<size_t> decodeBase64(std::string_view text, uint8_t* out);
 
 // "2001-01-01T00:00:00Z" form, whole seconds.
 std::string formatDate(CFAbsoluteTime at);

@@ -108,6 +108,7 @@ class Reader {
       if (node->children) return fail("<true/> and <false/> are empty");
       return named(node, "true") ? kCFBooleanTrue : kCFBooleanFalse;
     }
+    if (named(node, "data")) return data(node);
     std::string content;
     if (!text(node, content)) return nullptr;
     if (named(node, "string")) {
@@ -124,19 +125,36 @@ class Reader {
       if (!v) return fail(message({"bad <real> \"", std::string_view(content).substr(0, 40), "\""}));
       return CFNumberCreate(nullptr, kCFNumberFloat64Type, &*v);
     }
-    if (named(node, "data")) {
-      auto bytes = decodeBase64(content);
-      if (!bytes) return fail("bad base64 in <data>");
-      CFMutableDataRef data = CFDataCreateMutable(nullptr, 0);
-      if (data) CFDataAppendBytes(data, reinterpret_cast<const UInt8*>(bytes->data()), CFIndex(bytes->size()));
-      return data;
-    }
     if (named(node, "date")) {
       auto at = parseDate(content);
       if (!at) return fail(message({"bad <date> \"", std::string_view(content).substr(0, 40), "\""}));
       return CFDateCreate(nullptr, *at);
     }
     return fail(message({"unknown element <", nameOf(node), ">"}));
+  }
+
+  // A <data> element's bytes, decoded straight into the new data object
+  // (from the text node itself when, as usual, it is the only child).
+  CFPropertyListRef data(const xmlNode* node) {
+    std::string joined;
+    std::string_view content;
+    const xmlNode* only = node->children;
+    if (only && !only->next && (only->type == XML_TEXT_NODE || only->type == XML_CDATA_SECTION_NODE)) {
+      if (only->content) content = reinterpret_cast<const char*>(only->content);
+    } else {
+      if (!text(node, joined)) return nullptr;
+      content = joined;
+    }
+    CFMutableDataRef data = CFDataCreateMutable(nullptr, 0);
+    if (!data) return nullptr;
+    CFDataSetLength(data, CFIndex(decodedBase64Room(content.size())));
+    auto size = decodeBase64(content, CFDataGetMutableBytePtr(data));
+    if (!size) {
+      CFRelease(data);
+      return fail("bad base64 in <data>");
+    }
+    CFDataSetLength(data, CFIndex(*size));
+    return data;
   }
 
   CFPropertyListRef array(const xmlNode* node, int depth) {

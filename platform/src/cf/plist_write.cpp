@@ -92,16 +92,20 @@ class Writer {
   // less 8 per tab; the closing tag at the element's own indentation.
   bool data(CFDataRef data, int depth) {
     const int indent = std::min(depth, 8);
-    const size_t width = size_t(76 - 8 * indent);
-    const std::string text = encodeBase64(CFDataGetBytePtr(data), size_t(CFDataGetLength(data)));
-    std::string body = "\n";
-    body.reserve(text.size() + (text.size() / width + 2) * size_t(indent + 1) + size_t(depth));
-    for (size_t at = 0; at < text.size(); at += width) {
-      body.append(size_t(indent), '\t');
-      body.append(text, at, width);
-      body += '\n';
+    const size_t width = size_t(76 - 8 * indent);  // a multiple of 4
+    const size_t lineBytes = width / 4 * 3;
+    const uint8_t* bytes = CFDataGetBytePtr(data);
+    const size_t size = size_t(CFDataGetLength(data));
+    const size_t lines = (size + lineBytes - 1) / lineBytes;
+    std::string body(1 + encodedBase64Size(size) + lines * size_t(indent + 1) + size_t(depth), '\t');
+    char* p = body.data();
+    *p++ = '\n';
+    for (size_t at = 0; at < size; at += lineBytes) {
+      p += indent;  // the tabs are there already
+      p += encodeBase64(bytes + at, std::min(lineBytes, size - at), p);
+      *p++ = '\n';
     }
-    body.append(size_t(depth), '\t');
+    body.resize(size_t(p - body.data()) + size_t(depth));
     return leaf("data", body);
   }
 

@@ -3,46 +3,167 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <map>
 #include <new>
 #include <utility>
 #include <vector>
 
 #include "platform/system/memory.h"
+#include "system/block_cache.h"
 
 // Items in the order they were first added, as the Collection Manager keeps
 // them: flattening writes them in that order, and replacing an item's bytes
 // keeps its place.
+//
+// Flat, because a saved option model is thousands of small items written and
+// read once each: the items are one array over one block of bytes (an item
+// replaced by a larger one leaves its old bytes behind until the block is
+// compacted), found through an open-addressed table of their keys, and a
+// reader going through them in order finds the next one without hashing.
 class Items {
  public:
-  using Key = std::pair<CollectionTag, SInt32>;
   struct Item {
-    Key key;
-    std::vector<UInt8> bytes;
+    CollectionTag tag;
+    SInt32 id;
+    UInt32 offset;  // in the bytes
+    UInt32 size;
   };
+  // Large blocks come back to the next collection (see block_cache.h).
+  template <typename T>
+  using Vector = std::vector<T, platform::blocks::Allocator<T>>;
 
-  // The bytes of the item of that key, a new empty item at the end when
-  // there is none.
-  std::vector<UInt8>& operator[](const Key& key) {
-    auto [found, added] = index_.try_emplace(key, list_.size());
-    if (added) list_.push_back(Item{key, {}});
-    return list_[found->second].bytes;
+  // The item of that key, or null.
+  const Item* Find(CollectionTag tag, SInt32 id) const {
+    // Readers ask for an item's size and then its bytes, item after item.
+    for (size_t i = last_; i < last_ + 2 && i < list_.size(); ++i) {
+      if (list_[i].tag == tag && list_[i].id == id) return &list_[last_ = i];
+    }
+    if (slots_.empty()) return nullptr;
+    const size_t mask = slots_.size() - 1;
+    for (size_t slot = Hash(tag, id) & mask; slots_[slot] != 0; slot = (slot + 1) & mask) {
+      const Item& item = list_[slots_[slot] - 1];
+      if (item.tag == tag && item.id == id) {
+        last_ = slots_[slot] - 1;
+        return &item;
+      }
+    }
+    return nullptr;
   }
-  const std::vector<UInt8>* find(const Key& key) const {
-    auto found = index_.find(key);
-    return found == index_.end() ? nullptr : &list_[found->second].bytes;
+  const UInt8* Bytes(const Item& item) const { return bytes_.data() + item.offset; }
+
+  // Stores size bytes under the key, in place of an item's bytes or as a
+  // new item at the end. Throws std::bad_alloc, leaving the items as they
+  // were.
+  void Put(CollectionTag tag, SInt32 id, const UInt8* data, UInt32 size) {
+    if (const Item* found = Find(tag, id)) {
+      Item& item = list_[size_t(found - list_.data())];
+      if (size <= item.size) {
+        if (size > 0) std::memmove(bytes_.data() + item.offset, data, size);
+        garbage_ += item.size - size;
+        item.size = size;
+        return;
+      }
+      UInt32 offset = Append(data, size);
+      garbage_ += item.size;
+      item.offset = offset;
+      item.size = size;
+      Compact();
+      return;
+    }
+    Reserve(list_.size() + 1);
+    if (list_.size() == list_.capacity()) list_.reserve(std::max<size_t>(16, 2 * list_.capacity()));
+    UInt32 offset = Append(data, size);
+    list_.push_back(Item{tag, id, offset, size});
+    Place(slots_, list_.size() - 1);
   }
+
+  // Takes over a flattened block's bytes whole, as those of an empty
+  // collection, with its items at the given places; false (nothing taken)
+  // when a key comes twice. Throws std::bad_alloc.
+  bool Adopt(Vector<UInt8>& bytes, Vector<Item>& items, size_t garbage) {
+    Vector<uint32_t> slots(SlotsFor(items.size()), 0);
+    const size_t mask = slots.size() - 1;
+    for (size_t i = 0; i < items.size(); ++i) {
+      size_t slot = Hash(items[i].tag, items[i].id) & mask;
+      for (; slots[slot] != 0; slot = (slot + 1) & mask) {
+        const Item& other = items[slots[slot] - 1];
+        if (other.tag == items[i].tag && other.id == items[i].id) return false;
+      }
+      slots[slot] = uint32_t(i + 1);
+    }
+    bytes_.swap(bytes);
+    list_.swap(items);
+    slots_.swap(slots);
+    garbage_ = garbage;
+    last_ = 0;
+    return true;
+  }
+
+  bool empty() const { return list_.empty(); }
   size_t size() const { return list_.size(); }
-  std::vector<Item>::const_iterator begin() const { return list_.begin(); }
-  std::vector<Item>::const_iterator end() const { return list_.end(); }
+  Vector<Item>::const_iterator begin() const { return list_.begin(); }
+  Vector<Item>::const_iterator end() const { return list_.end(); }
   void swap(Items& other) {
     list_.swap(other.list_);
-    index_.swap(other.index_);
+    bytes_.swap(other.bytes_);
+    slots_.swap(other.slots_);
+    std::swap(garbage_, other.garbage_);
+    std::swap(last_, other.last_);
   }
 
  private:
-  std::vector<Item> list_;
-  std::map<Key, size_t> index_;  // position in list_
+  static size_t Hash(CollectionTag tag, SInt32 id) {
+    uint64_t h = (uint64_t(tag) << 32 | UInt32(id)) * 0x9E3779B97F4A7C15ull;
+    return size_t(h ^ (h >> 29));
+  }
+  static size_t SlotsFor(size_t count) {
+    size_t size = 16;
+    while (size < 2 * count) size *= 2;
+    return size;
+  }
+  void Place(Vector<uint32_t>& slots, size_t index) const {
+    const size_t mask = slots.size() - 1;
+    size_t slot = Hash(list_[index].tag, list_[index].id) & mask;
+    while (slots[slot] != 0) slot = (slot + 1) & mask;
+    slots[slot] = uint32_t(index + 1);
+  }
+  // Room in the key table for count items.
+  void Reserve(size_t count) {
+    if (2 * count <= slots_.size()) return;
+    Vector<uint32_t> slots(SlotsFor(count), 0);
+    for (size_t i = 0; i < list_.size(); ++i) Place(slots, i);
+    slots_.swap(slots);
+  }
+  UInt32 Append(const UInt8* data, UInt32 size) {
+    if (bytes_.size() + size > UInt32(INT32_MAX)) throw std::bad_alloc();
+    UInt32 offset = UInt32(bytes_.size());
+    if (bytes_.capacity() - offset < size) bytes_.reserve(std::max<size_t>(2 * bytes_.capacity(), size_t(offset) + size));
+    bytes_.insert(bytes_.end(), data, data + size);
+    return offset;
+  }
+  // Drops the bytes no item uses once they are most of the block (not when
+  // memory runs out: they are only left where they are).
+  void Compact() {
+    if (garbage_ < 64 * 1024 || 2 * garbage_ < bytes_.size()) return;
+    Vector<UInt8> bytes;
+    try {
+      bytes.reserve(bytes_.size() - garbage_);
+    } catch (const std::bad_alloc&) {
+      return;
+    }
+    for (Item& item : list_) {
+      UInt32 offset = UInt32(bytes.size());
+      bytes.insert(bytes.end(), bytes_.begin() + long(item.offset), bytes_.begin() + long(item.offset + item.size));
+      item.offset = offset;
+    }
+    bytes_.swap(bytes);
+    garbage_ = 0;
+  }
+
+  Vector<Item> list_;
+  Vector<UInt8> bytes_;
+  Vector<uint32_t> slots_;  // index in list_ + 1 by key; 0 for an empty slot
+  size_t garbage_ = 0;           // bytes of bytes_ no item uses
+  mutable size_t last_ = 0;      // the item found last
 };
 
 struct OpaqueCollection {
@@ -65,15 +186,18 @@ UInt32 GetU32(const UInt8* p) {
   return UInt32(p[0]) << 24 | UInt32(p[1]) << 16 | UInt32(p[2]) << 8 | UInt32(p[3]);
 }
 
-// Decodes [p, limit) into `out`; false when the bytes are not exactly one
-// flattened collection.
-bool Decode(const UInt8* p, const UInt8* limit, Items& out) {
+// The items of [p, limit) at their places in the block; false when the bytes
+// are not exactly one flattened collection. A key that comes again replaces
+// the earlier item's bytes in its place.
+bool Decode(const UInt8* p, const UInt8* limit, Items::Vector<Items::Item>& items) {
+  const UInt8* start = p;
   size_t left = size_t(limit - p);
   if (left < kCountBytes) return false;
   UInt32 count = GetU32(p);
   p += kCountBytes;
   left -= kCountBytes;
   if (count > left / kItemHeaderBytes) return false;
+  items.reserve(count);
   for (UInt32 i = 0; i < count; ++i) {
     if (left < kItemHeaderBytes) return false;
     CollectionTag tag = GetU32(p);
@@ -82,7 +206,7 @@ bool Decode(const UInt8* p, const UInt8* limit, Items& out) {
     p += kItemHeaderBytes;
     left -= kItemHeaderBytes;
     if (size > left || size > UInt32(INT32_MAX)) return false;
-    out[{tag, id}].assign(p, p + size);
+    items.push_back(Items::Item{tag, id, UInt32(p - start), size});
     p += size;
     left -= size;
   }
@@ -101,8 +225,7 @@ OSErr AddCollectionItem(Collection c, CollectionTag tag, SInt32 id, SInt32 itemS
                         const void* itemData) {
   if (!c || itemSize < 0 || (itemSize > 0 && !itemData)) return paramErr;
   try {
-    auto* bytes = static_cast<const UInt8*>(itemData);
-    c->items[{tag, id}].assign(bytes, bytes + itemSize);
+    c->items.Put(tag, id, static_cast<const UInt8*>(itemData), UInt32(itemSize));
   } catch (const std::bad_alloc&) {
     return memFullErr;
   }
@@ -112,11 +235,11 @@ OSErr AddCollectionItem(Collection c, CollectionTag tag, SInt32 id, SInt32 itemS
 OSErr GetCollectionItem(Collection c, CollectionTag tag, SInt32 id, SInt32* itemSize,
                         void* itemData) {
   if (!c) return paramErr;
-  const std::vector<UInt8>* bytes = c->items.find({tag, id});
-  if (!bytes) return collectionItemNotFoundErr;
-  auto size = SInt32(bytes->size());
+  const Items::Item* item = c->items.Find(tag, id);
+  if (!item) return collectionItemNotFoundErr;
+  auto size = SInt32(item->size);
   if (itemData && itemSize && *itemSize > 0 && size > 0) {
-    std::memcpy(itemData, bytes->data(), size_t(std::min(*itemSize, size)));
+    std::memcpy(itemData, c->items.Bytes(*item), size_t(std::min(*itemSize, size)));
   }
   if (itemSize) *itemSize = size;
   return noErr;
@@ -127,20 +250,20 @@ SInt32 CountCollectionItems(Collection c) { return c ? SInt32(c->items.size()) :
 OSErr FlattenCollectionToHdl(Collection c, Handle flattened) {
   if (!c || !flattened) return paramErr;
   size_t total = kCountBytes;
-  for (const auto& [key, bytes] : c->items) total += kItemHeaderBytes + bytes.size();
+  for (const Items::Item& item : c->items) total += kItemHeaderBytes + item.size;
   if (total > size_t(INT32_MAX)) return memFullErr;
   SetHandleSize(flattened, Size(total));
   if (OSErr err = MemError()) return err;
   auto* p = reinterpret_cast<UInt8*>(*flattened);
   PutU32(p, UInt32(c->items.size()));
   p += kCountBytes;
-  for (const auto& [key, bytes] : c->items) {
-    PutU32(p, key.first);
-    PutU32(p + 4, UInt32(key.second));
-    PutU32(p + 8, UInt32(bytes.size()));
+  for (const Items::Item& item : c->items) {
+    PutU32(p, item.tag);
+    PutU32(p + 4, UInt32(item.id));
+    PutU32(p + 8, item.size);
     p += kItemHeaderBytes;
-    if (!bytes.empty()) std::memcpy(p, bytes.data(), bytes.size());
-    p += bytes.size();
+    if (item.size > 0) std::memcpy(p, c->items.Bytes(item), item.size);
+    p += item.size;
   }
   return noErr;
 }
@@ -148,10 +271,22 @@ OSErr FlattenCollectionToHdl(Collection c, Handle flattened) {
 OSErr UnflattenCollectionFromHdl(Collection c, Handle flattened) {
   if (!c || !flattened) return paramErr;
   auto* p = reinterpret_cast<const UInt8*>(*flattened);
+  const size_t length = size_t(GetHandleSize(flattened));
   try {
-    // Decode into a copy so that a malformed block leaves no trace.
-    Items merged = c->items;
-    if (!Decode(p, p + GetHandleSize(flattened), merged)) return collectionVersionErr;
+    if (length > size_t(INT32_MAX)) return collectionVersionErr;
+    Items::Vector<Items::Item> items;
+    if (!Decode(p, p + length, items)) return collectionVersionErr;
+    if (c->items.empty()) {
+      // The block's bytes become the collection's, headers and all.
+      Items::Vector<UInt8> bytes(p, p + length);
+      size_t used = 0;
+      for (const Items::Item& item : items) used += item.size;
+      if (c->items.Adopt(bytes, items, length - used)) return noErr;
+    }
+    // Into a copy, so that running out of memory leaves no trace.
+    Items merged;
+    for (const Items::Item& item : c->items) merged.Put(item.tag, item.id, c->items.Bytes(item), item.size);
+    for (const Items::Item& item : items) merged.Put(item.tag, item.id, p + item.offset, item.size);
     c->items.swap(merged);
   } catch (const std::bad_alloc&) {
     return memFullErr;

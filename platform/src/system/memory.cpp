@@ -2,7 +2,10 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <new>
+
+#include "system/block_cache.h"
 
 namespace {
 
@@ -43,8 +46,10 @@ Handle Allocate(Size size) {
     SetError(memFullErr);
     return nullptr;
   }
-  // malloc(0) may give null; keep one byte so that *h is never null.
-  block->data = static_cast<char*>(std::malloc(size > 0 ? size_t(size) : 1));
+  // Never a null block, so that *h is never null.
+  size_t capacity;
+  block->data = static_cast<char*>(platform::blocks::Take(size_t(size), &capacity));
+  block->capacity = Size(capacity);
   if (!block->data) {
     delete block;
     SetError(memFullErr);
@@ -72,7 +77,7 @@ void DisposeHandle(Handle h) {
     return;
   }
   Block* block = BlockOf(h);
-  std::free(block->data);
+  platform::blocks::Give(block->data, size_t(block->capacity));
   delete block;
   SetError(noErr);
 }
@@ -127,13 +132,24 @@ void SetHandleSize(Handle h, Size newSize) {
     SetError(memFullErr);
     return;
   }
-  void* grown = std::realloc(block->data, size_t(newSize));
+  size_t capacity = size_t(newSize);
+  void* grown;
+  if (capacity >= platform::blocks::kLargeBlock) {
+    grown = platform::blocks::Take(capacity, &capacity);
+    if (grown) {
+      std::memcpy(grown, block->data, size_t(block->size));
+      platform::blocks::Give(block->data, size_t(block->capacity));
+    }
+  } else {
+    grown = std::realloc(block->data, capacity);
+  }
   if (!grown) {
     SetError(memFullErr);
     return;
   }
   block->data = static_cast<char*>(grown);
-  block->size = block->capacity = newSize;
+  block->size = newSize;
+  block->capacity = Size(capacity);
   SetError(noErr);
 }
 
