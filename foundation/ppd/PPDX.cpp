@@ -85,6 +85,13 @@ void PPDX::AddError(PPDXErrorObj* error) {
   else delete error;
 }
 
+void PPDX::ReportSkippedLine(const char* line, short code) {
+  PPDStream cut(line, long(std::strlen(line)));
+  char keyword[kTokenSize];
+  if (!NextToken(cut, keyword, kMainKeywordDelimiters, true)) keyword[0] = '\0';
+  AddError(NewPPDError(code, keyword, false));
+}
+
 void PPDX::ReplaceValue(std::unique_ptr<CString>& value, const char* text) {
   value.reset(new (std::nothrow) CString(text));
 }

@@ -147,6 +147,8 @@ class PPDX {
   void BuildFromSettings(Settings& settings, CFURLRef url);
   // Adds an error to the list (taken; deleted when there is no list).
   void AddError(PPDXErrorObj* error);
+  // Records a line skipped for the given reason (a code), with its keyword.
+  void ReportSkippedLine(const char* line, short code);
   // The stream being parsed (not owned): multi-line values continue from it.
   void SetParseStream(PPDStream* stream) { mStream = stream; }
   PPDStream* ParseStream() const { return mStream; }

@@ -40,6 +40,8 @@ enum PPDErrorCode : short {
   PPDErr_BadConstraint = 36,
   // A line that does not end within 255 characters: skipped, never fatal.
   PPDErr_LineTooLong = 37,
+  // A line that holds a NUL byte: skipped, never fatal.
+  PPDErr_LineHoldsNul = 38,
 };
 
 // The resource id of the string list that holds the errors' texts.

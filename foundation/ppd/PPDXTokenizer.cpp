@@ -13,31 +13,39 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // The lines of a value that goes on past its first line, read from the
 // stream being parsed. A line the stream cuts at 255 characters goes on in
-// the next piece: pieces of one line are joined, so no byte is lost.
+// the next piece: pieces of one line are joined, so no byte is lost. A line
+// holding a NUL byte is reported and skipped, every piece of it, as the
+// parse loop skips one.
+template <typename Report>
 class ValueLines {
  public:
-  explicit ValueLines(PPDStream* stream) : mStream(stream) {}
+  ValueLines(PPDStream* stream, Report report) : mStream(stream), mReport(report) {}
 
   // The next piece into buffer (kTokenSize bytes) and its length; false
   // when there is none. lineStart tells whether the piece begins a line.
   bool Next(char* buffer, int& length, bool& lineStart) {
-    if (!mStream || mEnded) return false;
-    lineStart = !mInLine;
-    bool ended = mStream->GetLine(buffer, length);
-    length = int(std::strlen(buffer));
-    if (!ended && mStream->EndOfFile()) {
-      mEnded = true;
-      if (length == 0 && lineStart) return false;
-      ended = true;  // the last line, without a line break
+    for (;;) {
+      if (!mStream || mEnded) return false;
+      lineStart = !mInLine;
+      bool ended = mStream->GetLine(buffer, length);
+      if (!ended && mStream->EndOfFile()) {
+        mEnded = true;
+        if (length == 0 && lineStart) return false;
+        ended = true;  // the last line, without a line break
+      }
+      mInLine = !ended;
+      if (!std::memchr(buffer, '\0', size_t(length)) && !mSkipping) return true;
+      if (!mSkipping) mReport(buffer);
+      mSkipping = mInLine;
     }
-    mInLine = !ended;
-    return true;
   }
 
  private:
   PPDStream* mStream;
+  Report mReport;
   bool mInLine = false;
   bool mEnded = false;
+  bool mSkipping = false;  // the rest of a line that holds a NUL byte
 };
 
 // Collects a value into buffer (limit bytes) and ends it when it reaches
@@ -195,7 +203,7 @@ unsigned long PPDX::GetQuotedString(PPDStream& s, char* buffer, const unsigned l
       break;
   }
   // The value goes on on the following lines.
-  ValueLines lines(mStream);
+  ValueLines lines(mStream, [this](const char* line) { ReportSkippedLine(line, PPDErr_LineHoldsNul); });
   char line[kTokenSize];
   int length;
   bool lineStart;
@@ -238,7 +246,7 @@ unsigned long PPDX::GetPostscriptString(PPDStream& s, char* buffer, const unsign
       break;
   }
   // The value goes on on the following lines.
-  ValueLines lines(mStream);
+  ValueLines lines(mStream, [this](const char* line) { ReportSkippedLine(line, PPDErr_LineHoldsNul); });
   char line[kTokenSize];
   int length;
   bool lineStart;

@@ -149,15 +149,20 @@ PPDXErrorObj* VEKPPD::Dispatch(PPDStream& line, const char* keyword) {
 
 namespace {
 
-enum class LineStatus { kLine, kTooLong, kEnd };
+enum class LineStatus { kLine, kTooLong, kHoldsNul, kEnd };
 
 // The next line of s into buffer (kTokenSize bytes). A line of more than 255
 // characters is consumed whole and reported as kTooLong, its first 255
-// characters in buffer. The last line of the data counts even without a
-// line break.
+// characters in buffer; a line holding a NUL byte is consumed and reported
+// as kHoldsNul. The last line of the data counts even without a line break.
 LineStatus ReadWholeLine(PPDStream& s, char* buffer) {
-  if (s.GetLine(buffer)) return LineStatus::kLine;
-  if (s.EndOfFile()) return buffer[0] ? LineStatus::kLine : LineStatus::kEnd;
+  int length;
+  bool ended = s.GetLine(buffer, length);
+  auto whole = [&] {
+    return std::memchr(buffer, '\0', size_t(length)) ? LineStatus::kHoldsNul : LineStatus::kLine;
+  };
+  if (ended) return whole();
+  if (s.EndOfFile()) return length > 0 ? whole() : LineStatus::kEnd;
   if (s.Bad()) return LineStatus::kEnd;
   // 255 characters without a line break: a line of exactly that length when
   // the break follows now.
@@ -165,7 +170,7 @@ LineStatus ReadWholeLine(PPDStream& s, char* buffer) {
   int next = s.PeekChar();
   if (next == '\n' || next == '\r') {
     s.GetLine(rest);
-    return LineStatus::kLine;
+    return whole();
   }
   while (!s.GetLine(rest) && !s.EndOfFile() && !s.Bad()) {
   }
@@ -178,18 +183,16 @@ bool VEKPPD::ReadLine(char* buffer) {
   PPDStream* stream = ParseStream();
   if (!stream) return false;
   for (;;) {
-    switch (ReadWholeLine(*stream, buffer)) {
+    LineStatus status = ReadWholeLine(*stream, buffer);
+    switch (status) {
       case LineStatus::kLine:
         return true;
       case LineStatus::kEnd:
         return false;
-      case LineStatus::kTooLong: {
-        PPDStream cut(buffer, long(std::strlen(buffer)));
-        char keyword[kTokenSize];
-        if (!NextToken(cut, keyword, kMainKeywordDelimiters, true)) keyword[0] = '\0';
-        AddError(NewPPDError(PPDErr_LineTooLong, keyword, false));
+      case LineStatus::kTooLong:
+      case LineStatus::kHoldsNul:
+        ReportSkippedLine(buffer, status == LineStatus::kTooLong ? PPDErr_LineTooLong : PPDErr_LineHoldsNul);
         break;
-      }
     }
   }
 }

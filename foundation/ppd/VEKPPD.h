@@ -133,9 +133,10 @@ class VEKPPD : public PPDX {
   void ParseLines();
   PPDXErrorObj* Dispatch(PPDStream& line, const char* keyword);
   // The next whole line of the parse stream into buffer (kTokenSize bytes);
-  // a line longer than 255 characters is recorded and skipped. False at the
-  // end of the data.
+  // a line longer than 255 characters or holding a NUL byte is recorded and
+  // skipped. False at the end of the data.
   bool ReadLine(char* buffer);
+
   // The next whole line of the parse stream, without consuming it; false
   // when it is not a whole line in the bytes in hand.
   bool PeekLine(char* buffer) const;

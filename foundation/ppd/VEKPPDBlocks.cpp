@@ -44,11 +44,10 @@ bool ReadOption(PPDStream& token, char* keyword, char* option) {
          PPDX::NextToken(token, option, kOptionKeywordDelimiters, true) && option[0];
 }
 
-// A copy of the rest of the token up to a colon, or null when it is empty.
-CString* ReadText(PPDStream& token) {
-  char text[kTokenSize];
-  if (!PPDX::NextToken(token, text, kTranslationStringDelimiters, true) || !text[0]) return nullptr;
-  return new (std::nothrow) CString(text);
+// The rest of the token up to a colon, in text (kTokenSize bytes); false when
+// it is empty.
+bool ReadText(PPDStream& token, char* text) {
+  return PPDX::NextToken(token, text, kTranslationStringDelimiters, true) && text[0];
 }
 
 // Owns the items of a pop-up that a control has not taken.
@@ -104,7 +103,14 @@ PPDXErrorObj* VEKPPD::ParseBooleanControl(const char* keyword, const char* trans
       return;
     }
     int state = Equal(word, "True");
-    texts[state].reset(ReadText(tokenStream));
+    char text[kTokenSize];
+    if (ReadText(tokenStream, text)) {
+      // A translation like every other: converted from the PPD's encoding.
+      Convert(text);
+      texts[state].reset(new (std::nothrow) CString(text));
+    } else {
+      texts[state].reset();
+    }
     codes[state].Read(*this, line);
   });
   if (!closed) return nullptr;
@@ -159,7 +165,7 @@ PPDXErrorObj* VEKPPD::ParsePopupControl(const char* keyword, const char* transla
     }
     item->keyword.reset(new (std::nothrow) CString(option));
     char text[kTokenSize];
-    if (NextToken(tokenStream, text, kTranslationStringDelimiters, true) && text[0]) {
+    if (ReadText(tokenStream, text)) {
       Convert(text);
       item->userName.reset(new (std::nothrow) CString(text));
     }

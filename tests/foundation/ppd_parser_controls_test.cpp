@@ -292,6 +292,67 @@ TEST(PPDParserControls, LongLinesAreRecordedAndSkipped) {
   EXPECT_STREQ(doc->GetProperties()->Next()->Keyword(), "B");
 }
 
+TEST(PPDParserControls, ALineHoldingANulByteIsRecordedAndSkipped) {
+  // A NUL inside an option's quoted value would cut the line there, the
+  // value would run on and swallow the block's closing line. The line is
+  // skipped instead, like an over-long one, and the block closes.
+  const std::string nul(1, '\0');
+  Texts texts;
+  Document doc = texts.Parse(PPD(kRollDown +
+                                 "*%VEKFlags *QWPaper\n*%VEKGroup *QWPaper R\n"
+                                 "*OpenUI *Paper/Paper: PickOne\n*DefaultQWPaper: A4\n"
+                                 "*QWPaper A5/A5: \"a5\"\n"
+                                 "*QWPaper A4/A4: \"a4" + nul + "x\"\n"
+                                 "*CloseUI: *Paper\n"
+                                 "*%VEKFlags *QWDuplex\n*%VEKGroup *QWDuplex R\n"
+                                 "*OpenUI *Duplex/Duplex: Boolean\n*DefaultQWDuplex: False\n"
+                                 "*QWDuplex True/On: \"<<\n"
+                                 "/Duplex true" + nul + "\n"
+                                 ">> setpagedevice\"\n"
+                                 "*QWDuplex False/Off: \"off\"\n*CloseUI: *Duplex\n"),
+                             kKeepAll);
+  EXPECT_TRUE(doc->IsValidPPD());
+  EXPECT_EQ(Errors(*doc), (Lines{"38 *QWPaper", "38 /Duplex"}));
+  EXPECT_EQ(Controls(*doc),
+            (Lines{"popup *QWPaper \"Paper\" visible parent=R flags=- one default=A4 items=[A5 \"A5\" \"a5\\n\"]",
+                   "boolean *QWDuplex \"Duplex\" visible parent=R flags=- default=False true=\"On\" false=\"Off\""}));
+  CNTL_TYPE type;
+  auto* duplex = static_cast<PPDXBooleanControl*>(doc->GetControls()->Find("*QWDuplex", type, true));
+  ASSERT_NE(duplex, nullptr);
+  duplex->SetValue(true);
+  EXPECT_EQ(ppdtest::PS(*duplex), "%%BeginFeature: *QWDuplex True\n<<\n>> setpagedevice\n%%EndFeature\n")
+      << "the continuation line with the NUL byte is left out of the value";
+}
+
+TEST(PPDParserControls, BooleanTextsAreConvertedLikeEveryOtherTranslation) {
+  // A boolean's texts come out of the PPD's encoding as a pop-up item's
+  // do: a hexadecimal run is decoded, and a byte above 0x7F switches the
+  // converter to Mac OS Roman for that text and every later one.
+  const std::string nao = "N\xE3o";
+  Texts texts;
+  Document doc = texts.Parse(PPD("*LanguageVersion: Portuguese\n*LanguageEncoding: ISOLatin1\n" + kRollDown +
+                                 "*%VEKFlags *QWDuplex\n*%VEKGroup *QWDuplex R\n"
+                                 "*OpenUI *Duplex/Duplex: Boolean\n*DefaultQWDuplex: False\n"
+                                 "*QWDuplex True/Sim<E9>: \"on\"\n*QWDuplex False/" + nao + ": \"off\"\n"
+                                 "*CloseUI: *Duplex\n"
+                                 "*%VEKFlags *QWStaple\n*%VEKGroup *QWStaple R\n"
+                                 "*OpenUI *Staple/Staple: PickOne\n*DefaultQWStaple: No\n"
+                                 "*QWStaple No/" + nao + ": \"no\"\n*QWStaple Yes/Sim<E9>: \"yes\"\n"
+                                 "*CloseUI: *Staple\n"),
+                             kKeepAll);
+  EXPECT_TRUE(doc->IsValidPPD());
+  CNTL_TYPE type;
+  auto* duplex = static_cast<PPDXBooleanControl*>(doc->GetControls()->Find("*QWDuplex", type, true));
+  auto* staple = static_cast<PPDXPopupControl*>(doc->GetControls()->Find("*QWStaple", type, true));
+  ASSERT_NE(duplex, nullptr);
+  ASSERT_NE(staple, nullptr);
+  _PopupItem* no = staple->FirstItem();
+  ASSERT_NE(no, nullptr);
+  EXPECT_STREQ(duplex->TrueDisplayText(), "Sim\xC3\xA9") << "ISO Latin 1, before the switch";
+  EXPECT_STREQ(duplex->FalseDisplayText(), "N\xE2\x80\x9Eo") << "Mac OS Roman, from this text on";
+  EXPECT_STREQ(no->UserName(), duplex->FalseDisplayText());
+}
+
 TEST(PPDParserControls, PopupsFedByTheServer) {
   Texts texts;
   Document doc = texts.Parse(PPD(kRollDown + "*%VEKGroupName TVPigmora/Colour: True\n"
