@@ -19,6 +19,12 @@ PPDX::PPDX(Settings& settings, CFURLRef url, CFArrayRef names) {
   BuildFromSettings(settings, url);
 }
 
+PPDX::PPDX(std::unique_ptr<PPDFile> file) {
+  Initialize();
+  mErrors.reset(new (std::nothrow) PPDXErrors);
+  mFile = std::move(file);
+}
+
 PPDX::~PPDX() {
   if (mNames) CFRelease(mNames);
 }

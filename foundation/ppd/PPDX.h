@@ -66,6 +66,9 @@ class PPDX {
   PPDX(CFURLRef url, CFArrayRef names);
   // Restores the header values saved by Save; the file is the one url names.
   PPDX(Settings& settings, CFURLRef url, CFArrayRef names);
+  // Reads the given file, without a name check: for a PPD that is not on
+  // disk (the fuzz target feeds the parser from memory through it).
+  explicit PPDX(std::unique_ptr<PPDFile> file);
   PPDX(const PPDX&) = delete;
   PPDX& operator=(const PPDX&) = delete;
   virtual ~PPDX();

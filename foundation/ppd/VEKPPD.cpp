@@ -5,6 +5,7 @@
 
 #include "ppd/Constraints.h"
 #include "ppd/KeywordTo_PPDControl.h"
+#include "ppd/PPDFile.h"
 #include "ppd/PPDFileStream.h"
 #include "ppd/PPDXControls.h"
 #include "ppd/PPDXGroup.h"
@@ -24,6 +25,12 @@ VEKPPD::VEKPPD(Settings& settings, CFURLRef url, CFArrayRef names)
     : PPDX(settings, url, names) {
   Initialize();
   if (IsValidPrinterName()) BuildFromSettings(settings);
+}
+
+VEKPPD::VEKPPD(std::unique_ptr<PPDFile> file, const _PARSE_OPTIONS_& options) : PPDX(std::move(file)) {
+  Initialize();
+  mOptions = options;
+  Build();
 }
 
 VEKPPD::~VEKPPD() {

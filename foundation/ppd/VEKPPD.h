@@ -19,7 +19,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,6 +54,9 @@ class VEKPPD : public PPDX {
   // Restores a model saved by Save. The caller accepts the result only when
   // IsValidPrinterName() and IsValidPPD() are both true.
   VEKPPD(Settings& settings, CFURLRef url, CFArrayRef names);
+  // Builds and parses the model of the given file, whose name is not
+  // checked (PPDX(std::unique_ptr<PPDFile>)).
+  VEKPPD(std::unique_ptr<PPDFile> file, const _PARSE_OPTIONS_& options);
   ~VEKPPD() override;
 
   void Parse() override;
@@ -202,7 +204,7 @@ class VEKPPD : public PPDX {
   std::unique_ptr<CString> mQWVersion;
   // Collected during a parse, empty after it.
   std::vector<std::unique_ptr<CString>> mShortcutNames;
-  std::deque<GroupName> mGroupNames;  // names never move
+  std::vector<GroupName> mGroupNames;
   // The first of mGroupNames of each keyword, by keyword; incomplete (and
   // not used) once memory ran out while adding to it.
   ppdtext::TextTable mGroupNameIndex;
