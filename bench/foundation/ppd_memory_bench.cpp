@@ -3,16 +3,12 @@
 // and (for information) the largest Debian PPD with the maker's flags added.
 #include <benchmark/benchmark.h>
 
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-#include <cups/ppd.h>
-
 #include <string>
 
 #include "../support/figure.h"
 #include "../support/heap_counter.h"
-#include "platform/corefoundation.h"
-#include "ppd/VEKPPD.h"
 #include "ppd_inputs.h"
+#include "ppd_parsers.h"
 
 namespace {
 
@@ -25,22 +21,7 @@ double PeakBytes(Fn&& fn) {
   return double(vekbench::HeapPeak() - before);
 }
 
-bool ParseWithVEKPPD(const std::string& path) {
-  CFURLRef url = CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.c_str()),
-                                                         CFIndex(path.size()), false);
-  auto* doc = new VEKPPD(url, _PARSE_OPTIONS_(kParseOrphans | kParseHidden), nullptr);
-  bool valid = doc->IsValidPPD();
-  doc->Release();
-  CFRelease(url);
-  return valid;
-}
-
-bool ParseWithCups(const std::string& path) {
-  ppd_file_t* ppd = ppdOpenFile(path.c_str());
-  if (!ppd) return false;
-  ppdClose(ppd);
-  return true;
-}
+bool ParseWithVEKPPD(const std::string& path) { return vekbench::ParseWithVEKPPD(vekbench::URL(path).ref); }
 
 void PeakSideBySide(benchmark::State& state, const std::string& path, vekbench::Target target) {
   if (!vekbench::HeapCounted()) {
@@ -57,9 +38,9 @@ void PeakSideBySide(benchmark::State& state, const std::string& path, vekbench::
     double a, b;
     if (oursFirst) {
       a = PeakBytes([&] { return ParseWithVEKPPD(path); });
-      b = PeakBytes([&] { return ParseWithCups(path); });
+      b = PeakBytes([&] { return vekbench::ParseWithCups(path); });
     } else {
-      b = PeakBytes([&] { return ParseWithCups(path); });
+      b = PeakBytes([&] { return vekbench::ParseWithCups(path); });
       a = PeakBytes([&] { return ParseWithVEKPPD(path); });
     }
     oursFirst = !oursFirst;
@@ -75,7 +56,7 @@ void PeakSideBySide(benchmark::State& state, const std::string& path, vekbench::
   vekbench::SetFigure(state, cups > 0 ? ours / cups : 0, target);
 }
 
-void Register() {
+const bool kRegistered = [] {
   vekbench::Figure("ppd_constraints_1m_memory",
                    [](benchmark::State& s) {
                      static const std::string path =
@@ -88,15 +69,9 @@ void Register() {
                    [](benchmark::State& s) { PeakSideBySide(s, vekbench::Inputs().largest, vekbench::Info()); })
       ->Iterations(1)
       ->Unit(benchmark::kMillisecond);
-}
+  return true;
+}();
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  Register();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+BENCHMARK_MAIN();

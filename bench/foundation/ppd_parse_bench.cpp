@@ -6,52 +6,23 @@
 // Both sides include releasing what they built.
 #include <benchmark/benchmark.h>
 
-// libcups' PPD reader is the yardstick; its deprecation is about printing
-// through PPDs, not reading them.
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-#include <cups/ppd.h>
-
 #include <functional>
 #include <map>
 #include <string>
 
 #include "../support/figure.h"
-#include "platform/corefoundation.h"
-#include "ppd/VEKPPD.h"
 #include "ppd_inputs.h"
+#include "ppd_parsers.h"
 
 namespace {
 
 using vekbench::AtMost;
 using vekbench::Figure;
+using vekbench::ParseWithCups;
+using vekbench::ParseWithVEKPPD;
 using vekbench::Seconds;
 using vekbench::SetFigure;
-
-struct URL {
-  explicit URL(const std::string& path)
-      : ref(CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.c_str()),
-                                                    CFIndex(path.size()), false)) {}
-  ~URL() { CFRelease(ref); }
-  URL(const URL&) = delete;
-  URL& operator=(const URL&) = delete;
-  CFURLRef ref;
-};
-
-// Parses as the panes do (orphans and hidden elements kept); false when the
-// file is no valid PPD and valid was asked for.
-bool ParseWithVEKPPD(CFURLRef url, bool mustBeValid = true) {
-  auto* doc = new VEKPPD(url, _PARSE_OPTIONS_(kParseOrphans | kParseHidden), nullptr);
-  bool valid = doc->IsValidPPD();
-  doc->Release();
-  return valid || !mustBeValid;
-}
-
-bool ParseWithCups(const std::string& path) {
-  ppd_file_t* ppd = ppdOpenFile(path.c_str());
-  if (!ppd) return false;
-  ppdClose(ppd);
-  return true;
-}
+using vekbench::URL;
 
 // The two parsers on one file.
 void SideBySide(benchmark::State& state, const std::string& path, vekbench::Target target) {
@@ -79,16 +50,8 @@ void Corpus(benchmark::State& state) {
     double iteration = 0;
     for (const std::string& path : files) {
       URL url(path);
-      auto a = [&] { return ParseWithVEKPPD(url.ref, false); };
-      auto b = [&] { return ParseWithCups(path) || true; };
-      double x, y;
-      if (oursFirst) {
-        x = Seconds(a);
-        y = Seconds(b);
-      } else {
-        y = Seconds(b);
-        x = Seconds(a);
-      }
+      auto [x, y] = vekbench::TimeBoth([&] { return ParseWithVEKPPD(url.ref, false); },
+                                       [&] { return ParseWithCups(path) || true; }, oursFirst);
       oursFirst = !oursFirst;
       ours += x;
       cups += y;
@@ -136,7 +99,7 @@ void Linearity(benchmark::State& state, const std::string& family) {
   SetFigure(state, smallTime > 0 ? (largeTime / 100000) / (smallTime / 1000) : 0, AtMost(2));
 }
 
-void Register() {
+const bool kRegistered = [] {
   // The inputs are made when a figure first needs them.
   Figure("ppd_parse_largest",
          [](benchmark::State& s) { SideBySide(s, vekbench::Inputs().largest, AtMost(0.75)); })
@@ -165,15 +128,9 @@ void Register() {
       ->UseManualTime()
       ->Iterations(1)
       ->Unit(benchmark::kMillisecond);
-}
+  return true;
+}();
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  Register();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+BENCHMARK_MAIN();
