@@ -11,9 +11,14 @@ PPDXGroup::PPDXGroup(const char* keyword, const char* userName, const bool& visi
 PPDXGroup::~PPDXGroup() = default;
 
 PPDXRollDown::PPDXRollDown(const char* keyword, const char* userName, const bool& visible)
-    : PPDXGroup(keyword, userName, visible), mControls(new (std::nothrow) PPDXControls) {}
+    : PPDXGroup(keyword, userName, visible) {}
 
 PPDXRollDown::~PPDXRollDown() = default;
+
+PPDXControls* PPDXRollDown::Controls() const {
+  if (!mControls) mControls.reset(new (std::nothrow) PPDXControls);
+  return mControls.get();
+}
 
 PPDXScrollPane::PPDXScrollPane(const char* keyword, const char* userName, const bool& visible)
     : PPDXGroup(keyword, userName, visible), mRollDowns(new (std::nothrow) PPDXGroups) {}

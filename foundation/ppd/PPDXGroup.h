@@ -35,12 +35,13 @@ class PPDXRollDown : public PPDXGroup {
   ~PPDXRollDown() override;
 
   // The controls shown in this roll-down; null only when its allocation
-  // failed (callers test before adding).
-  PPDXControls* Controls() const { return mControls.get(); }
+  // failed (callers test before adding). Made when first asked for: many
+  // roll-downs of a large PPD hold none.
+  PPDXControls* Controls() const;
   OSStatus Save(Settings& settings, const int32_t& id) override;
 
  private:
-  std::unique_ptr<PPDXControls> mControls;
+  mutable std::unique_ptr<PPDXControls> mControls;
 };
 
 class PPDXScrollPane : public PPDXGroup {

@@ -68,7 +68,7 @@ PPDXElement::PPDXElement(Settings& settings, const int32_t& id) {
 PPDXGroup::PPDXGroup(Settings& settings, const int32_t& id) : PPDXElement(settings, id) {}
 
 PPDXRollDown::PPDXRollDown(Settings& settings, const int32_t& id)
-    : PPDXGroup(settings, id), mControls(new (std::nothrow) PPDXControls) {}
+    : PPDXGroup(settings, id) {}
 
 PPDXScrollPane::PPDXScrollPane(Settings& settings, const int32_t& id)
     : PPDXGroup(settings, id), mRollDowns(new (std::nothrow) PPDXGroups) {}

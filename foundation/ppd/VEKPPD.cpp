@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <string_view>
 
 #include "ppd/Constraints.h"
 #include "ppd/KeywordTo_PPDControl.h"
@@ -117,8 +118,9 @@ void VEKPPD::Parse() {
 
 void VEKPPD::ParseLines() {
   char line[kTokenSize];
-  while (ReadLine(line)) {
-    PPDStream lineStream(line, long(std::strlen(line)));
+  int length;
+  while (ReadLine(line, &length)) {
+    PPDStream lineStream(line, length);
     char keyword[kTokenSize];
     if (!NextToken(lineStream, keyword, kMainKeywordDelimiters, true)) continue;
     PPDXErrorObj* error = Dispatch(lineStream, keyword);
@@ -131,7 +133,7 @@ void VEKPPD::ParseLines() {
 
 PPDXErrorObj* VEKPPD::Dispatch(PPDStream& line, const char* keyword) {
   static const struct {
-    const char* keyword;
+    std::string_view keyword;
     Handler handler;
   } kHandlers[] = {
       {"*UIConstraints", &VEKPPD::ParseConstraintLine},
@@ -147,8 +149,9 @@ PPDXErrorObj* VEKPPD::Dispatch(PPDStream& line, const char* keyword) {
   };
   // Every keyword of the table begins "*%" or "*U".
   if (keyword[0] == '*' && (keyword[1] == '%' || keyword[1] == 'U')) {
+    const std::string_view text(keyword);
     for (const auto& entry : kHandlers) {
-      if (std::strcmp(keyword, entry.keyword) == 0) return (this->*entry.handler)(line);
+      if (text == entry.keyword) return (this->*entry.handler)(line);
     }
   }
   return ParsePSKeywords(line, keyword);
@@ -162,8 +165,7 @@ enum class LineStatus { kLine, kTooLong, kHoldsNul, kEnd };
 // characters is consumed whole and reported as kTooLong, its first 255
 // characters in buffer; a line holding a NUL byte is consumed and reported
 // as kHoldsNul. The last line of the data counts even without a line break.
-LineStatus ReadWholeLine(PPDStream& s, char* buffer) {
-  int length;
+LineStatus ReadWholeLine(PPDStream& s, char* buffer, int& length) {
   bool ended = s.GetLine(buffer, length);
   auto whole = [&] {
     return std::memchr(buffer, '\0', size_t(length)) ? LineStatus::kHoldsNul : LineStatus::kLine;
@@ -186,11 +188,13 @@ LineStatus ReadWholeLine(PPDStream& s, char* buffer) {
 
 }  // namespace
 
-bool VEKPPD::ReadLine(char* buffer) {
+bool VEKPPD::ReadLine(char* buffer, int* length) {
   PPDStream* stream = ParseStream();
   if (!stream) return false;
   for (;;) {
-    LineStatus status = ReadWholeLine(*stream, buffer);
+    int read;
+    LineStatus status = ReadWholeLine(*stream, buffer, read);
+    if (length) *length = read;
     switch (status) {
       case LineStatus::kLine:
         return true;
@@ -209,7 +213,8 @@ bool VEKPPD::PeekLine(char* buffer) const {
   // The file stream keeps the next whole line in hand, so a copy of its
   // cursor reads it wherever the chunk boundary falls.
   PPDStream copy(*ParseStream());
-  return ReadWholeLine(copy, buffer) == LineStatus::kLine;
+  int length;
+  return ReadWholeLine(copy, buffer, length) == LineStatus::kLine;
 }
 
 void VEKPPD::Convert(char* text) {

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -136,8 +137,9 @@ class VEKPPD : public PPDX {
   PPDXErrorObj* Dispatch(PPDStream& line, const char* keyword);
   // The next whole line of the parse stream into buffer (kTokenSize bytes);
   // a line longer than 255 characters or holding a NUL byte is recorded and
-  // skipped. False at the end of the data.
-  bool ReadLine(char* buffer);
+  // skipped. False at the end of the data. length, when given, receives the
+  // line's length.
+  bool ReadLine(char* buffer, int* length = nullptr);
 
   // The next whole line of the parse stream, without consuming it; false
   // when it is not a whole line in the bytes in hand.
@@ -204,7 +206,7 @@ class VEKPPD : public PPDX {
   std::unique_ptr<CString> mQWVersion;
   // Collected during a parse, empty after it.
   std::vector<std::unique_ptr<CString>> mShortcutNames;
-  std::vector<GroupName> mGroupNames;
+  std::deque<GroupName> mGroupNames;  // grows without moving what it holds
   // The first of mGroupNames of each keyword, by keyword; incomplete (and
   // not used) once memory ran out while adding to it.
   ppdtext::TextTable mGroupNameIndex;

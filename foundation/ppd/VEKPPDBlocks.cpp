@@ -66,8 +66,9 @@ struct OwnedItems {
 template <typename Examine>
 bool VEKPPD::ReadBlock(Examine examine) {
   char line[kTokenSize];
-  while (ReadLine(line)) {
-    PPDStream lineStream(line, long(std::strlen(line)));
+  int length;
+  while (ReadLine(line, &length)) {
+    PPDStream lineStream(line, length);
     char token[kTokenSize];
     // The tokens of a line end at the first empty one.
     while (NextToken(lineStream, token, kTranslationStringDelimiters, true)) {
