@@ -20,10 +20,10 @@ class PPDFileStream : public PPDStream {
   static constexpr long kChunkSize = 10000;
 
   // Reads the file (not owned; it must outlive the stream, and its data fork
-  // stays open until the file goes). The state is bad without a file, without
-  // memory for the buffer, when the fork cannot be read, or when a chunked
-  // read finds the file empty. Not chunked, the whole fork is read into one
-  // block when memory allows (else into smaller blocks, as in chunks), and an
+  // stays open until the file goes). The state is bad without a file, when
+  // the fork cannot be read, or when a chunked read finds the file empty. Not
+  // chunked, the whole fork is read into one block when memory allows (else
+  // into smaller blocks, as in chunks; bad without memory for any), and an
   // empty fork reads as empty.
   PPDFileStream(PPDFile* file, bool chunked);
   PPDFileStream(const PPDFileStream&) = delete;
