@@ -79,15 +79,18 @@ const std::string& Synthetic(const std::string& family, int n) {
 }
 
 // Time per element at 100,000 over time per element at 1,000: 1 for a
-// parse that is linear in the elements.
+// parse that is linear in the elements. The small one is parsed first, once
+// untimed to warm the process up: parsed right after the large one it would
+// pay for sorting the large one's freed memory back into the allocator.
 void Linearity(benchmark::State& state, const std::string& family) {
   const std::string& small = Synthetic(family, 1000);
   const std::string& large = Synthetic(family, 100000);
   URL smallURL(small), largeURL(large);
   double smallTime = 0, largeTime = 0;
   for (auto _ : state) {
-    double a = Seconds([&] { return ParseWithVEKPPD(largeURL.ref); });
+    ParseWithVEKPPD(smallURL.ref);
     double b = Seconds([&] { return ParseWithVEKPPD(smallURL.ref); });
+    double a = Seconds([&] { return ParseWithVEKPPD(largeURL.ref); });
     if (a < 0 || b < 0) {
       state.SkipWithError("a synthetic PPD does not parse");
       return;
