@@ -20,13 +20,8 @@ int OpenRegularFile(const char* path, int flags, bool* notRegular) {
     errno = saved;
     return -1;
   }
-  int current = fcntl(fd, F_GETFL);
-  if (current < 0 || fcntl(fd, F_SETFL, current & ~O_NONBLOCK) != 0) {
-    int saved = errno;
-    close(fd);
-    errno = saved;
-    return -1;
-  }
+  // O_NONBLOCK stays: it changes nothing for a regular file's reads and
+  // writes, and taking it off would cost two more system calls per open.
   return fd;
 }
 

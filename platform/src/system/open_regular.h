@@ -4,10 +4,10 @@
 
 namespace platform_files {
 
-// Opens path with the open(2) flags given (O_NONBLOCK and O_CLOEXEC are
-// added while it opens, and O_NONBLOCK taken off again once the file is known
-// to be regular): the descriptor, or -1 with errno set; *notRegular tells a
-// path that opened but is no regular file (then closed again).
+// Opens path with the open(2) flags given, O_NONBLOCK and O_CLOEXEC added
+// (O_NONBLOCK has no effect on a regular file): the descriptor, or -1 with
+// errno set; *notRegular tells a path that opened but is no regular file
+// (then closed again).
 int OpenRegularFile(const char* path, int flags, bool* notRegular);
 
 }  // namespace platform_files
