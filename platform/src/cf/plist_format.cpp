@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "cf/string_object.h"
 
@@ -22,6 +23,19 @@ struct Base64Table {
   }
 };
 constexpr Base64Table kBase64;
+
+// The two characters of every 12-bit value, so that three bytes are written
+// with two lookups.
+struct Base64Pairs {
+  char pair[4096][2];
+  constexpr Base64Pairs() : pair() {
+    for (int i = 0; i < 4096; ++i) {
+      pair[i][0] = kAlphabet[i >> 6];
+      pair[i][1] = kAlphabet[i & 63];
+    }
+  }
+};
+constexpr Base64Pairs kPairs;
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -69,10 +83,8 @@ size_t encodeBase64(const uint8_t* bytes, size_t size, char* out) {
   size_t i = 0;
   for (; i + 3 <= size; i += 3) {
     uint32_t chunk = uint32_t(bytes[i]) << 16 | uint32_t(bytes[i + 1]) << 8 | bytes[i + 2];
-    p[0] = kAlphabet[chunk >> 18];
-    p[1] = kAlphabet[chunk >> 12 & 63];
-    p[2] = kAlphabet[chunk >> 6 & 63];
-    p[3] = kAlphabet[chunk & 63];
+    std::memcpy(p, kPairs.pair[chunk >> 12], 2);
+    std::memcpy(p + 2, kPairs.pair[chunk & 4095], 2);
     p += 4;
   }
   if (i < size) {
@@ -97,8 +109,23 @@ std::optional<size_t> decodeBase64(std::string_view text, uint8_t* out) {
   uint8_t* o = out;
   uint32_t chunk = 0;
   int held = 0, padding = 0;
-  for (char c : text) {
-    const uint8_t v = kBase64.value[uint8_t(c)];
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p < end) {
+    // Between groups, whole groups of four alphabet characters at once.
+    if (held == 0 && !padding) {
+      for (; end - p >= 4; p += 4, o += 3) {
+        const uint32_t a = kBase64.value[uint8_t(p[0])], b = kBase64.value[uint8_t(p[1])],
+                       c = kBase64.value[uint8_t(p[2])], d = kBase64.value[uint8_t(p[3])];
+        if ((a | b | c | d) >= 64) break;
+        const uint32_t group = a << 18 | b << 12 | c << 6 | d;
+        o[0] = uint8_t(group >> 16);
+        o[1] = uint8_t(group >> 8);
+        o[2] = uint8_t(group);
+      }
+      if (p == end) break;
+    }
+    const uint8_t v = kBase64.value[uint8_t(*p++)];
     if (v < 64) {
       if (padding) return std::nullopt;  // data after padding
       chunk = chunk << 6 | v;
