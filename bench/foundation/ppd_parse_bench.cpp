@@ -6,9 +6,11 @@
 // Both sides include releasing what they built.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "../support/figure.h"
 #include "ppd_inputs.h"
@@ -81,7 +83,9 @@ const std::string& Synthetic(const std::string& family, int n) {
 // Time per element at 100,000 over time per element at 1,000: 1 for a
 // parse that is linear in the elements. The small one is parsed first, once
 // untimed to warm the process up: parsed right after the large one it would
-// pay for sorting the large one's freed memory back into the allocator.
+// pay for sorting the large one's freed memory back into the allocator. Its
+// time is the median of several parses: one parse of a few milliseconds
+// moves with every preemption.
 void Linearity(benchmark::State& state, const std::string& family) {
   const std::string& small = Synthetic(family, 1000);
   const std::string& large = Synthetic(family, 100000);
@@ -89,7 +93,10 @@ void Linearity(benchmark::State& state, const std::string& family) {
   double smallTime = 0, largeTime = 0;
   for (auto _ : state) {
     ParseWithVEKPPD(smallURL.ref);
-    double b = Seconds([&] { return ParseWithVEKPPD(smallURL.ref); });
+    std::vector<double> smalls;
+    for (int i = 0; i < 9; ++i) smalls.push_back(Seconds([&] { return ParseWithVEKPPD(smallURL.ref); }));
+    std::nth_element(smalls.begin(), smalls.begin() + 4, smalls.end());
+    double b = *std::min_element(smalls.begin(), smalls.end()) < 0 ? -1 : smalls[4];
     double a = Seconds([&] { return ParseWithVEKPPD(largeURL.ref); });
     if (a < 0 || b < 0) {
       state.SkipWithError("a synthetic PPD does not parse");
