@@ -21,16 +21,29 @@ bool Channel::readable(int timeoutMs) {
   return r > 0;
 }
 
-bool Channel::fill(int timeoutMs) {
-  if (!readable(timeoutMs)) return false;
-  ssize_t n;
-  do {
-    n = recv(fd_, buffer_, sizeof buffer_, 0);
-  } while (n < 0 && errno == EINTR);
-  if (n <= 0) {
+// Receives into out what has come, or waits up to timeoutMs (< 0: no
+// limit) for it: without a limit the receive itself waits, else what has
+// come is taken before any wait. The bytes received, 0 when nothing came in
+// time, -1 closed or failed (then the descriptor is given up).
+ssize_t Channel::receive(uint8_t* out, size_t n, int timeoutMs) {
+  int flags = timeoutMs < 0 ? 0 : MSG_DONTWAIT;
+  for (;;) {
+    ssize_t r = recv(fd_, out, n, flags);
+    if (r > 0) return r;
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && flags != 0) {
+      if (!readable(timeoutMs)) return 0;
+      flags = 0;
+      continue;
+    }
     fd_ = -1;
-    return false;
+    return -1;
   }
+}
+
+bool Channel::fill(int timeoutMs) {
+  ssize_t n = receive(buffer_, sizeof buffer_, timeoutMs);
+  if (n <= 0) return false;
   start_ = 0;
   end_ = static_cast<size_t>(n);
   return true;
@@ -64,13 +77,9 @@ bool Channel::read(uint8_t* out, size_t n, Kind kind, int timeoutMs) {
   start_ += got;
   // The rest straight into place.
   while (got < n) {
-    if (fd_ < 0 || !readable(timeoutMs)) return false;
-    ssize_t r = recv(fd_, out + got, n - got, 0);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) {
-      fd_ = -1;
-      return false;
-    }
+    if (fd_ < 0) return false;
+    ssize_t r = receive(out + got, n - got, timeoutMs);
+    if (r <= 0) return false;
     got += static_cast<size_t>(r);
   }
   unprotect(out, n, kind);

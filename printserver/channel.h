@@ -7,6 +7,7 @@
 //   one inside payloads).
 #pragma once
 
+#include <sys/types.h>
 #include <sys/uio.h>
 
 #include <cstddef>
@@ -49,6 +50,7 @@ class Channel {
   Keystream* itemsOut() { return out_.get(); }
 
  private:
+  ssize_t receive(uint8_t* out, size_t n, int timeoutMs);
   bool fill(int timeoutMs);
   uint8_t unprotect(uint8_t b, Kind kind);
   void unprotect(uint8_t* bytes, size_t n, Kind kind);
