@@ -33,6 +33,7 @@ struct trpc_connection_state {
   int version = -1;                    // negotiated; -1 until set up
   int id = -1;
   int socket = -1;                     // -1 until connected
+  int receive_timeout_ms = 0;          // the socket's SO_RCVTIMEO (0: none); guarded by call_lock
   int alive = 1;                       // guarded by call_lock
   uint32_t scrambler_in = 0;
   uint32_t scrambler_out = 0;

@@ -1,6 +1,7 @@
 // Moving protected bytes over a connection's socket.
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -116,23 +117,61 @@ int watchCancel(trpc_connection_state* state, trpc_cancel_watch* watch, trpc_rea
   return watch->seen && Clock::now() >= watch->deadline ? TRPC_CANCELLED : 0;
 }
 
-}  // namespace
+constexpr int kTimeUp = -1;
 
-int trpc_wait_readable(trpc_connection_state* state, const trpc_wait& wait, trpc_cancel_watch* watch,
-                       trpc_read_place place) {
+// Looks at the watched ticket, then how long the next wait may be:
+// TRPC_CANCELLED, kTimeUp when the deadline has passed, else milliseconds.
+int nextWait(trpc_connection_state* state, const trpc_wait& wait, trpc_cancel_watch* watch, trpc_read_place place) {
   const bool watching = watch != nullptr && watch->ticket != nullptr;
   if (watching && watchCancel(state, watch, place) != 0) return TRPC_CANCELLED;
   int ms = wait.slice_ms;
   if (wait.has_deadline) {
     ms = millisecondsLeft(wait.deadline);
-    if (ms == 0) return 0;
+    if (ms == 0) return kTimeUp;
   }
   if (watching) {
     int slice = watch->seen ? millisecondsLeft(watch->deadline) : wait.cancel_poll_ms;
     if (ms > slice) ms = slice;
   }
+  return ms;
+}
+
+// Gives the socket a receive time-out of ms (> 0), so that a receive that
+// waits ends within it: whether it has one.
+bool receiveTimeout(trpc_connection_state* state, int ms) {
+  if (state->receive_timeout_ms == ms) return true;
+  timeval t{ms / 1000, (ms % 1000) * 1000};
+  if (setsockopt(state->socket, SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t) != 0) return false;
+  state->receive_timeout_ms = ms;
+  return true;
+}
+
+}  // namespace
+
+int trpc_wait_readable(trpc_connection_state* state, const trpc_wait& wait, trpc_cancel_watch* watch,
+                       trpc_read_place place) {
+  int ms = nextWait(state, wait, watch, place);
+  if (ms == TRPC_CANCELLED) return TRPC_CANCELLED;
+  if (ms == kTimeUp) return 0;
   int ready = waitReadable(state->socket, ms);
   return ready < 0 ? -1 : 1;
+}
+
+ssize_t trpc_peek_waiting(trpc_connection_state* state, const trpc_wait& wait, trpc_cancel_watch* watch,
+                          trpc_read_place place, uint8_t* out, size_t n) {
+  int ms = nextWait(state, wait, watch, place);
+  if (ms == TRPC_CANCELLED) return TRPC_CANCELLED;
+  if (ms == kTimeUp) return TRPC_TIME_UP;
+  // When a whole cancel poll fits in the wait, the look itself waits, bounded
+  // by the socket's receive time-out: one system call instead of two.
+  if (wait.cancel_poll_ms > 0 && ms >= wait.cancel_poll_ms && receiveTimeout(state, wait.cancel_poll_ms)) {
+    return recv(state->socket, out, n, MSG_PEEK);
+  }
+  if (waitReadable(state->socket, ms) < 0) {
+    errno = EBADF;
+    return -1;
+  }
+  return recv(state->socket, out, n, MSG_PEEK | MSG_DONTWAIT);
 }
 
 trpc_wait trpc_wait_for(int timeout_ms, const trpc_timing& timing) {

@@ -85,23 +85,28 @@ int headerEnded(trpc_connection_state* s, const ReplyHead& head, bool timedOut) 
 // its last bytes, which stay pending for the caller to take with the
 // payload. The 16 header bytes may take the call's time-out (< 0: none);
 // each byte of the length text 2 seconds. Right after a request nothing
-// can have come yet: with waitFirst the socket is waited for before it is
-// looked at. 0, or an internal code.
+// can have come yet: with waitFirst the first look waits. The socket is
+// looked at at least once, also without time left. 0, or an internal code.
 int awaitHeader(trpc_connection_state* s, const trpc_timing& timing, int timeoutMs, trpc_cancel_watch* watch,
                 bool waitFirst, ReplyHead* head) {
   const trpc_protection protection = trpc_read_protection(s, s->version);
   const trpc_wait forHeader = trpc_wait_for(timeoutMs, timing);
   trpc_wait forByte = trpc_wait_for(timing.length_byte_ms, timing);
   if (s->socket < 0) return headerEnded(s, *head, true);
-  if (waitFirst) {
-    int r = trpc_wait_readable(s, forHeader, watch, TRPC_READ_BETWEEN_MESSAGES);
-    if (r == TRPC_CANCELLED) return TRPC_CANCELLED;
-    if (r < 0) return headerEnded(s, *head, true);
-    // Also without time left the socket is looked at once.
-  }
-  for (;;) {
+  bool wait = waitFirst;
+  for (bool looked = false;; looked = true) {
     uint8_t* next = head->bytes + head->taken;
-    ssize_t n = recv(s->socket, next, sizeof head->bytes - head->taken, MSG_PEEK | MSG_DONTWAIT);
+    const size_t room = sizeof head->bytes - head->taken;
+    ssize_t n = -1;
+    if (wait) {
+      const bool inHeader = head->taken < kTrpcReplyHeaderLength;
+      n = trpc_peek_waiting(s, inHeader ? forHeader : forByte, watch,
+                            inHeader ? TRPC_READ_BETWEEN_MESSAGES : TRPC_READ_INSIDE_MESSAGE, next, room);
+      if (n == TRPC_CANCELLED) return TRPC_CANCELLED;
+      if (n == TRPC_TIME_UP && looked) return headerEnded(s, *head, true);
+    }
+    if (!wait || n == TRPC_TIME_UP) n = recv(s->socket, next, room, MSG_PEEK | MSG_DONTWAIT);
+    wait = false;
     if (n > 0) {
       trpc_unprotect_ahead(protection, next, static_cast<size_t>(n));
       bool complete = false;
@@ -127,13 +132,8 @@ int awaitHeader(trpc_connection_state* s, const trpc_timing& timing, int timeout
       continue;
     }
     if (n == 0) return headerEnded(s, *head, false);  // the peer closed the connection
-    if (errno == EINTR) continue;
-    if (errno != EAGAIN && errno != EWOULDBLOCK) return headerEnded(s, *head, errno == EBADF);
-    const bool inHeader = head->taken < kTrpcReplyHeaderLength;
-    int r = trpc_wait_readable(s, inHeader ? forHeader : forByte, watch,
-                               inHeader ? TRPC_READ_BETWEEN_MESSAGES : TRPC_READ_INSIDE_MESSAGE);
-    if (r == TRPC_CANCELLED) return TRPC_CANCELLED;
-    if (r <= 0) return headerEnded(s, *head, true);
+    if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) return headerEnded(s, *head, errno == EBADF);
+    wait = true;
   }
 }
 

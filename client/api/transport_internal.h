@@ -1,6 +1,8 @@
 // Transport pieces shared between its own files.
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -39,3 +41,11 @@ trpc_wait trpc_wait_for(int timeout_ms, const trpc_timing& timing);
 // for a closed descriptor, 1 to look at the socket again.
 int trpc_wait_readable(trpc_connection_state* state, const trpc_wait& wait, trpc_cancel_watch* watch,
                        trpc_read_place place);
+
+// Looks at up to n bytes of the socket without taking them, waiting for
+// them as trpc_wait_readable does, for at most a slice: the bytes seen; 0
+// when the peer closed; -1 with errno (EAGAIN or EWOULDBLOCK: nothing yet,
+// look again); TRPC_CANCELLED; TRPC_TIME_UP when the deadline had passed.
+enum { TRPC_TIME_UP = -2 };
+ssize_t trpc_peek_waiting(trpc_connection_state* state, const trpc_wait& wait, trpc_cancel_watch* watch,
+                          trpc_read_place place, uint8_t* out, size_t n);

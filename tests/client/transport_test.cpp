@@ -324,6 +324,37 @@ TEST_F(Transport, NoReplyInTimeWritesTheCancelMarkerAndEndsTheConnection) {
   EXPECT_EQ(echo(conn, 1, "a", "b", &e, nullptr, 1), -10);
 }
 
+// A call's time-out ends it in its time, whether the wait for the reply is
+// made of looks that wait by themselves (a cancel poll fits in the time
+// left) or of polls of the time left, and never before.
+TEST_F(Transport, ATimeOutEndsTheCallInItsTimeWhateverTheCancelPoll) {
+  struct Case {
+    const char* what;
+    void (*timing)(trpc_timing&);
+  };
+  const Case cases[] = {
+      {"many cancel polls in the time-out", [](trpc_timing& t) { t.second_ms = 500; t.cancel_poll_ms = 20; }},
+      {"one cancel poll, then less than one left", [](trpc_timing& t) { t.second_ms = 500; t.cancel_poll_ms = 300; }},
+      {"a cancel poll longer than the time-out", [](trpc_timing& t) { t.second_ms = 500; t.cancel_poll_ms = 5000; }},
+  };
+  printserver::PrintServerConfig config;
+  config.replyDelayMs = 20000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedTiming timing(c.timing);
+    start(config);
+    Connection conn = connect(12);
+    Echo e;
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_EQ(echo(conn, 1, "a", "b", &e, nullptr, 1), -102);
+    const auto took = std::chrono::steady_clock::now() - before;
+    EXPECT_GE(took, std::chrono::milliseconds(500));
+    EXPECT_LT(took, std::chrono::milliseconds(500 + 2000)) << "the reply was due only after 20 s";
+    TearDown();
+    ids_.clear();
+  }
+}
+
 // Time-outs are seconds; the longest one an int holds is a long wait, not
 // an overflow.
 TEST_F(Transport, LongestTimeoutsInSeconds) {
