@@ -101,11 +101,9 @@ struct trpc_path {
     auto* pack = new (std::nothrow) Pack{bridge, next, Arguments(first, rest..., used)};
     if (pack == nullptr) return MELTRIN_ERR_NO_MEMORY;
     used->server = record;
-    // A client thread that waits for a queued call serves the queue itself
-    // when nobody else does: no hand-off to another thread and back.
-    const int mode = layer.mode == TRPC_SPAWN_QUEUE && ticket == nullptr && nb_on_client_thread()
-                         ? TRPC_SPAWN_QUEUE_SERVED
-                         : layer.mode;
+    // A caller that waits for a queued call serves the queue itself when
+    // nobody else does: no hand-off to another thread and back.
+    const int mode = layer.mode == TRPC_SPAWN_QUEUE && ticket == nullptr ? TRPC_SPAWN_QUEUE_SERVED : layer.mode;
     int spawned = trpc_nb_spawn(used, &thunk, pack, mode);
     if (spawned != 0) {
       delete pack;

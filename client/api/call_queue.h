@@ -1,7 +1,7 @@
 // Each connection's call queue: its calls run one at a time, in the order
 // they were queued. The queue has no thread of its own: a pool worker
-// serves it while it holds calls, or a client thread that waits for a call
-// it queued serves it up to that call, then hands the rest to a worker.
+// serves it while it holds calls, or a thread that waits for a call it
+// queued serves it up to that call, then hands the rest to a worker.
 #pragma once
 
 struct MeltrinServerHandle;

@@ -308,4 +308,3 @@ int nb_server_handle_in_use(MeltrinServerHandle* handle, MeltrinTicket* ticket) 
 
 bool nb_tickets_ready() { return live().ok; }
 
-bool nb_on_client_thread() { return currentCall() != nullptr; }

@@ -14,15 +14,13 @@ enum { TRPC_SPAWN_QUEUE = 0, TRPC_SPAWN_POOL = 1, TRPC_SPAWN_QUEUE_SERVED = 2 };
 // block and frees it. Mode TRPC_SPAWN_POOL runs it on a pool worker, mode
 // TRPC_SPAWN_QUEUE on the call queue of the ticket's connection (its server
 // word), after the calls queued before it. TRPC_SPAWN_QUEUE_SERVED is the
-// queue for a client thread that then waits for the call: when no thread
-// serves the queue, this one does, and returns once its call has run. 0
+// queue for a caller that then waits for the call: when no thread serves
+// the queue, the caller's does, and returns once its call has run. 0
 // started; -61 the ticket still stands for a live call; -3 no memory or no
 // worker; -10 the connection has no call queue. When it does not return 0
 // the function will not run and the argument block is still the caller's.
 // Initialises the client on first use.
 int trpc_nb_spawn(MeltrinTicket* ticket, int (*function)(void*), void* argument, int mode);
-// Whether the calling thread is one of the client's, running a call.
-bool nb_on_client_thread();
 
 // Progress (percent), the running total of steps and the result (-101
 // while the call runs); each pointer may be null. 0, or -1 for a null

@@ -2,6 +2,7 @@
 // the layered call path they share.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -399,6 +400,41 @@ TEST_F(CallPath, KeepalivesAndRequestsTakeTurnsOnTheKeystream) {
     EXPECT_GT(server_->stats().keepalivesIdle[version], 0) << version;
     ASSERT_EQ(INIT_disconnectFromServer(&h_, nullptr), 0);
   }
+}
+
+// A caller that waits for its one-hop call serves the connection's queue
+// itself when nobody does, else waits its turn: from many threads at once,
+// behind a call a worker serves, every caller gets its own answer and the
+// stream stays in step.
+TEST_F(CallPath, OneHopCallsFromManyThreadsShareTheQueue) {
+  start();
+  ASSERT_EQ(connect(), 0);
+  MeltrinTicket early{};
+  MeltrinDeviceInfo* info = nullptr;
+  ASSERT_EQ(DEV_getInfo(&h_, 0, &info, &early), 0);
+  constexpr int kThreads = 6, kCalls = 30;
+  std::atomic<int> failures{0};
+  std::vector<std::thread> callers;
+  for (int t = 0; t < kThreads; ++t) {
+    callers.emplace_back([&] {
+      for (int i = 0; i < kCalls; ++i) {
+        char** names = nullptr;
+        int32_t count = 0;
+        if (DEV_getPrettyDeviceNameList(&h_, &names, &count, nullptr) != 0 || count <= 0 || names == nullptr) {
+          ++failures;
+        }
+        freeTexts(names, count);
+      }
+    });
+  }
+  for (std::thread& t : callers) t.join();
+  EXPECT_EQ(failures.load(), 0);
+  int32_t result = -1;
+  EXPECT_EQ(nb_wait_check_progress_and_destroy(&early, nullptr, nullptr, &result), 0);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(DEV_freeInfo(&h_, info, nullptr), 0);
+  EXPECT_EQ(callsOf("DEV_getPrettyDeviceNameList").size(), size_t{kThreads * kCalls});
+  EXPECT_EQ(INIT_disconnectFromServer(&h_, nullptr), 0) << "nobody serves the queue any more";
 }
 
 TEST_F(CallPath, CancellingQueuedAndRunningCalls) {
