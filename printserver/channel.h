@@ -62,7 +62,7 @@ class Channel {
   uint32_t scramblerIn_;
   uint32_t scramblerOut_;
   std::unique_ptr<Keystream> in_, out_, header_;
-  uint8_t buffer_[4096];
+  uint8_t buffer_[16384];  // a request of a few KB comes in one receive
   size_t start_ = 0, end_ = 0;
 };
 
