@@ -87,8 +87,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Rounded up: no wait ends before its deadline.
 int millisecondsLeft(Clock::time_point deadline) {
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
   return left > 0 ? static_cast<int>(left) : 0;
 }
 
