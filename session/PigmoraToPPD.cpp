@@ -38,8 +38,8 @@ void FillItems(const KeywordContainer& container, PopupItems& items) {
   for (auto triplet = container.FirstSetting(); triplet != container.EndSetting(); ++triplet) {
     auto* item = new (std::nothrow) _PopupItem;
     if (item == nullptr) continue;
-    item->keyword.reset(new (std::nothrow) CString((*triplet)->GetLocalString()));
-    item->userName = TextOf((*triplet)->GetDisplayName());
+    item->keyword = CString((*triplet)->GetLocalString());
+    if (std::unique_ptr<CString> name = TextOf((*triplet)->GetDisplayName())) item->userName = std::move(*name);
     if (!items.list.PushBack(item).Node()) delete item;
   }
 }

@@ -103,9 +103,11 @@ const std::string& PopupModel() {
   return path;
 }
 
-// Plain benchmarks of the synthetic model's two halves.
-void BM_SavePopupModel(benchmark::State& state) {
-  CFRef url(URLOf(PopupModel()));
+// Plain benchmarks of the two halves, on the synthetic model and on the
+// largest PPD's.
+void SaveHalf(benchmark::State& state, const std::string& path) {
+  if (path.empty()) return state.SkipWithError("no PPD corpus");
+  CFRef url(URLOf(path));
   Document doc = Parse(static_cast<CFURLRef>(url.ref));
   size_t bytes = 0;
   for (auto _ : state) {
@@ -115,18 +117,30 @@ void BM_SavePopupModel(benchmark::State& state) {
   }
   state.counters["block_bytes"] = double(bytes);
 }
-BENCHMARK(BM_SavePopupModel)->Unit(benchmark::kMillisecond);
 
-void BM_RestorePopupModel(benchmark::State& state) {
-  CFRef url(URLOf(PopupModel()));
+void RestoreHalf(benchmark::State& state, const std::string& path) {
+  if (path.empty()) return state.SkipWithError("no PPD corpus");
+  CFRef url(URLOf(path));
   auto urlRef = static_cast<CFURLRef>(url.ref);
   Document doc = Parse(urlRef);
   CFRef saved(CreateSaved(*doc, false));
   for (auto _ : state) {
-    if (!Restore(static_cast<CFDataRef>(saved.ref), urlRef, false, 200)) std::abort();
+    CFDataStream stream(static_cast<CFDataRef>(saved.ref));
+    Settings settings;
+    if (settings.Read(&stream, 0) != noErr) std::abort();
+    Document rebuilt(new VEKPPD(settings, urlRef, nullptr));
+    if (!rebuilt->IsValidPPD()) std::abort();
   }
 }
+
+void BM_SavePopupModel(benchmark::State& state) { SaveHalf(state, PopupModel()); }
+BENCHMARK(BM_SavePopupModel)->Unit(benchmark::kMillisecond);
+void BM_RestorePopupModel(benchmark::State& state) { RestoreHalf(state, PopupModel()); }
 BENCHMARK(BM_RestorePopupModel)->Unit(benchmark::kMillisecond);
+void BM_SaveLargest(benchmark::State& state) { SaveHalf(state, vekbench::Inputs().largest); }
+BENCHMARK(BM_SaveLargest)->Unit(benchmark::kMicrosecond);
+void BM_RestoreLargest(benchmark::State& state) { RestoreHalf(state, vekbench::Inputs().largest); }
+BENCHMARK(BM_RestoreLargest)->Unit(benchmark::kMicrosecond);
 
 const bool kRegistered = [] {
   using vekbench::AtMost;

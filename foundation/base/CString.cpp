@@ -32,7 +32,29 @@ CString::CString(CFStringRef text) : CString() {
   mLength = uint32_t(characters);
 }
 
+CString::CString(CString&& other) noexcept : CString() { Take(other); }
+
 CString::~CString() { ClearBuffer(); }
+
+void CString::Take(CString& other) {
+  if (other.mText == other.mInline) {
+    std::memcpy(mInline, other.mInline, kInline);
+    mText = mInline;
+  } else {
+    mText = other.mText;
+  }
+  mLength = other.mLength;
+  other.mText = nullptr;
+  other.mLength = 0;
+}
+
+CString& CString::operator=(CString&& other) noexcept {
+  if (&other != this) {
+    ClearBuffer();
+    Take(other);
+  }
+  return *this;
+}
 
 CString& CString::operator=(const CString& other) {
   SetBuffer(other.mText);

@@ -16,6 +16,9 @@ class CString {
   // A copy of text; null gives an empty string without buffer.
   CString(const char* text);
   CString(const CString& other);
+  // Takes the other's text and length field; the other is left without
+  // buffer.
+  CString(CString&& other) noexcept;
   // The text in the application's text encoding. The length field is the
   // platform string's length in characters, not in bytes. Null, or a text
   // that cannot be converted, gives an empty string without buffer.
@@ -23,6 +26,7 @@ class CString {
   virtual ~CString();
 
   CString& operator=(const CString& other);
+  CString& operator=(CString&& other) noexcept;
   CString& operator=(const char* text);
 
   // Replaces the text by a copy of text (nothing when text is the string's
@@ -58,6 +62,7 @@ class CString {
   // Makes the text a's na bytes followed by b's nb bytes (either may lie in
   // the current text); false, with nothing changed, when memory runs out.
   bool Install(const char* a, size_t na, const char* b, size_t nb);
+  void Take(CString& other);
 
   char* mText;  // mInline, a heap block, or null
   uint32_t mLength;

@@ -21,87 +21,90 @@ PPDXPopupControl::PPDXPopupControl(const char* keyword, const char* userName, Po
 
 PPDXPopupControl::~PPDXPopupControl() { DeleteItems(); }
 
+bool PPDXPopupControl::MakeItems(int32_t count) {
+  DeleteItems();
+  if (count <= 0) return true;
+  mItems.reset(new (std::nothrow) _PopupItem[size_t(count)]);
+  if (!mItems) return false;
+  mCount = count;
+  return true;
+}
+
 void PPDXPopupControl::TakeItems(PointerList& items) {
+  int32_t count = 0;
+  for (PointerListItr it = items.Begin(); it != items.End(); ++it) count += *it ? 1 : 0;
+  // Out of memory the items are dropped, as when none could be listed.
+  const bool made = MakeItems(count);
+  _PopupItem* to = begin();
   for (PointerListItr it = items.Begin(); it != items.End(); ++it) {
-    if (*it) mItems.PushBack(*it);
+    auto* from = static_cast<_PopupItem*>(*it);
+    if (from && made) *to++ = std::move(*from);
+    delete from;
   }
   items.MakeEmpty();
 }
 
 void PPDXPopupControl::DeleteItems() {
-  while (!mItems.Empty()) {
-    delete static_cast<_PopupItem*>(mItems.Back());
-    mItems.PopBack();
-  }
-  mItemCursor = PointerListItr();
+  mItems.reset();
+  mCount = 0;
+  mItemCursor = -1;
   mCurrent = nullptr;
 }
 
 _PopupItem* PPDXPopupControl::FirstItem() {
-  mItemCursor = mItems.Begin();
-  return static_cast<_PopupItem*>(*mItemCursor);
+  mItemCursor = 0;
+  return mCount > 0 ? begin() : nullptr;
 }
 
 _PopupItem* PPDXPopupControl::NextItem() {
-  if (!mItemCursor.Node() || mItemCursor == mItems.End()) return nullptr;
+  if (mItemCursor < 0 || mItemCursor >= mCount) return nullptr;
   ++mItemCursor;
-  return mItemCursor != mItems.End() ? static_cast<_PopupItem*>(*mItemCursor) : nullptr;
+  return mItemCursor < mCount ? begin() + mItemCursor : nullptr;
 }
 
 _PopupItem* PPDXPopupControl::ItemAt(int32_t position) const {
-  int32_t index = 1;
-  for (ConstPointerListItr it = mItems.Begin(); it != mItems.End(); ++it, ++index) {
-    if (index == position) return static_cast<_PopupItem*>(const_cast<void*>(*it));
-  }
-  return nullptr;
+  return position >= 1 && position <= mCount ? begin() + (position - 1) : nullptr;
 }
 
 _PopupItem* PPDXPopupControl::FindItem(const char* keyword) const {
-  for (ConstPointerListItr it = mItems.Begin(); it != mItems.End(); ++it) {
-    auto* item = static_cast<_PopupItem*>(const_cast<void*>(*it));
-    if (SameText(item->Keyword(), keyword)) return item;
+  for (_PopupItem& item : *this) {
+    if (SameText(item.Keyword(), keyword)) return &item;
   }
   return nullptr;
 }
 
 int32_t PPDXPopupControl::GetValue() const {
-  int32_t index = 1;
-  for (ConstPointerListItr it = mItems.Begin(); it != mItems.End(); ++it, ++index) {
-    if (static_cast<const _PopupItem*>(*it)->selected) return index;
+  for (int32_t i = 0; i < mCount; ++i) {
+    if (mItems[size_t(i)].selected) return i + 1;
   }
   return 0;
 }
 
 void PPDXPopupControl::SetValue(int32_t position) {
   _PopupItem* chosen = ItemAt(position);
-  for (PointerListItr it = mItems.Begin(); it != mItems.End(); ++it) {
-    auto* item = static_cast<_PopupItem*>(*it);
-    item->selected = item == chosen;
-  }
+  for (_PopupItem& item : *this) item.selected = &item == chosen;
   if (chosen) mCurrent = chosen;
 }
 
 int32_t PPDXPopupControl::DefaultValue() const {
   if (!mDefault) return 0;
-  int32_t index = 1;
-  for (ConstPointerListItr it = mItems.Begin(); it != mItems.End(); ++it, ++index) {
-    if (SameText(static_cast<const _PopupItem*>(*it)->Keyword(), *mDefault)) return index;
+  for (int32_t i = 0; i < mCount; ++i) {
+    if (SameText(mItems[size_t(i)].Keyword(), *mDefault)) return i + 1;
   }
   return 0;
 }
 
 bool PPDXPopupControl::SetKeywordSelect(const char* keyword, const bool& selected) {
-  if (!keyword || mItems.Empty()) return false;
+  if (!keyword || mCount == 0) return false;
   bool found = false;
-  for (PointerListItr it = mItems.Begin(); it != mItems.End(); ++it) {
-    auto* item = static_cast<_PopupItem*>(*it);
-    if (SameText(item->Keyword(), keyword)) {
-      item->selected = selected;
-      mCurrent = item;
+  for (_PopupItem& item : *this) {
+    if (SameText(item.Keyword(), keyword)) {
+      item.selected = selected;
+      mCurrent = &item;
       found = true;
       if (mMultiple) break;
     } else if (!mMultiple) {
-      item->selected = false;
+      item.selected = false;
     }
   }
   return found;

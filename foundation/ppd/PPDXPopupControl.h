@@ -8,15 +8,17 @@
 
 #include "ppd/PPDXControl.h"
 
-// One item of a pop-up. The pop-up owns its items.
+// One item of a pop-up. A pop-up keeps its items in one array (a model
+// holds thousands of them, built and saved as a whole); a text without
+// buffer is absent.
 struct _PopupItem {
-  std::unique_ptr<CString> keyword;   // the option keyword
-  std::unique_ptr<CString> userName;  // the display text
+  CString keyword;   // the option keyword
+  CString userName;  // the display text
   PSBlock postScript;
   bool selected = false;
 
-  const char* Keyword() const { return keyword ? (const char*)*keyword : nullptr; }
-  const char* UserName() const { return userName ? (const char*)*userName : nullptr; }
+  const char* Keyword() const { return keyword; }
+  const char* UserName() const { return userName; }
 };
 
 class PPDXPopupControl : public PPDXControl {
@@ -31,7 +33,7 @@ class PPDXPopupControl : public PPDXControl {
 
   bool MultipleSelection() const { return mMultiple; }
   const char* DefaultKeyword() const { return mDefault ? (const char*)*mDefault : nullptr; }
-  int32_t ItemCount() const { return mItems.Size(); }
+  int32_t ItemCount() const { return mCount; }
   // The items in order through the item cursor; null at the end.
   _PopupItem* FirstItem();
   _PopupItem* NextItem();
@@ -76,12 +78,20 @@ class PPDXPopupControl : public PPDXControl {
  private:
   _PopupItem* ItemAt(int32_t position) const;  // 1-based; null outside
   _PopupItem* FindItem(const char* keyword) const;
+  _PopupItem* begin() const { return mItems.get(); }
+  _PopupItem* end() const { return mItems.get() + mCount; }
+  // count empty items in place of the current ones; false (no items) when
+  // memory runs out.
+  bool MakeItems(int32_t count);
+  // Moves the items (_PopupItem*) out of items into the array and deletes
+  // them, leaving items empty.
   void TakeItems(PointerList& items);
   void DeleteItems();
 
   bool mMultiple = false;
   std::unique_ptr<CString> mDefault;
-  PointerList mItems;  // owned _PopupItem*
-  PointerListItr mItemCursor;
+  std::unique_ptr<_PopupItem[]> mItems;
+  int32_t mCount = 0;
+  int32_t mItemCursor = -1;  // index of the item cursor; -1 before FirstItem
   _PopupItem* mCurrent = nullptr;
 };

@@ -143,16 +143,15 @@ PPDXPopupControl::PPDXPopupControl(Settings& settings, const int32_t& id)
   // selected replaces it with its own, even when it has none, so the last
   // selected item wins and a chosen item without keyword stays the choice.
   const char* select = DefaultKeyword();
+  if (!MakeItems(count)) return;
   for (int32_t j = 0; j < count; ++j) {
     const int32_t itemId = ItemId(id, j);
-    std::unique_ptr<_PopupItem> item(new (std::nothrow) _PopupItem);
-    if (!item || !mItems.PushBack(item.get()).Node()) break;
-    _PopupItem* added = item.release();
-    added->keyword = GetText(settings, kItemKeyword, itemId);
-    added->userName = GetText(settings, kItemUserName, itemId);
-    GetBytes(settings, kItemPS, itemId, added->postScript);
-    GetFlag(settings, kItemSelected, itemId, added->selected);
-    if (added->selected) select = added->Keyword();
+    _PopupItem& item = mItems[size_t(j)];
+    GetText(settings, kItemKeyword, itemId, item.keyword);
+    GetText(settings, kItemUserName, itemId, item.userName);
+    GetBytes(settings, kItemPS, itemId, item.postScript);
+    GetFlag(settings, kItemSelected, itemId, item.selected);
+    if (item.selected) select = item.Keyword();
   }
   if (select) SetKeywordSelect(select, true);
 }
@@ -163,14 +162,13 @@ OSStatus PPDXPopupControl::Restore(Settings& settings, const int32_t& id) {
   // makes the last item read as selected the chosen one.
   bool anySelected = false;
   const char* last = nullptr;
-  int32_t j = 0;
-  for (PointerListItr it = mItems.Begin(); it != mItems.End(); ++it, ++j) {
-    auto* item = static_cast<_PopupItem*>(*it);
-    OSStatus status = GetFlag(settings, kItemSelected, ItemId(id, j), item->selected);
+  for (int32_t j = 0; j < mCount; ++j) {
+    _PopupItem& item = mItems[size_t(j)];
+    OSStatus status = GetFlag(settings, kItemSelected, ItemId(id, j), item.selected);
     if (status != noErr) return status;
-    if (item->selected) {
+    if (item.selected) {
       anySelected = true;
-      last = item->Keyword();
+      last = item.Keyword();
     }
   }
   if (anySelected) SetKeywordSelect(last, true);

@@ -161,13 +161,13 @@ OSStatus PPDXPopupControl::Save(Settings& settings, const int32_t& id) {
   if (ItemCount() == 0) return writer.status();
   writer.Int32(kPopupItemCount, ItemCount());
   int32_t j = 0;
-  for (PointerListItr it = mItems.Begin(); it != mItems.End() && writer.status() == noErr; ++it) {
-    const auto* item = static_cast<const _PopupItem*>(*it);
+  for (const _PopupItem& item : *this) {
+    if (writer.status() != noErr) break;
     writer.Then(RecordWriter(settings, ItemId(id, j++))
-                    .Text(kItemKeyword, item->Keyword())
-                    .Text(kItemUserName, item->UserName())
-                    .Bytes(kItemPS, item->postScript)
-                    .Flag(kItemSelected, item->selected)
+                    .Text(kItemKeyword, item.Keyword())
+                    .Text(kItemUserName, item.UserName())
+                    .Bytes(kItemPS, item.postScript)
+                    .Flag(kItemSelected, item.selected)
                     .status());
   }
   return writer.status();

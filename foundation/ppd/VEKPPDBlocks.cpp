@@ -164,11 +164,11 @@ PPDXErrorObj* VEKPPD::ParsePopupControl(const char* keyword, const char* transla
       delete item;
       return;
     }
-    item->keyword.reset(new (std::nothrow) CString(option));
+    item->keyword = option;
     char text[kTokenSize];
     if (ReadText(tokenStream, text)) {
       Convert(text);
-      item->userName.reset(new (std::nothrow) CString(text));
+      item->userName = text;
     }
     OptionCode code;
     code.Read(*this, line);

@@ -35,8 +35,8 @@ inline PointerList& Flags(PointerList& list, std::initializer_list<const char*> 
 inline _PopupItem* Item(const char* keyword, const char* name, const std::string& ps,
                         bool selected = false) {
   auto* item = new _PopupItem;
-  if (keyword) item->keyword.reset(new CString(keyword));
-  if (name) item->userName.reset(new CString(name));
+  item->keyword = keyword;
+  item->userName = name;
   item->postScript.Take(Block(ps), int32_t(ps.size()));
   item->selected = selected;
   return item;
