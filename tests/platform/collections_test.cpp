@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -150,6 +151,47 @@ TEST(Collections, ManyItemsReplacedAndReadBackInAnyOrder) {
   ASSERT_GE(bytes.size(), 16u);
   EXPECT_EQ(bytes[7], 0) << "the first item added comes first: tag 0";
   EXPECT_EQ(bytes[11], 0) << "and id 0";
+}
+
+TEST(Collections, ReadsBetweenWritesSeeTheLatestBytesAndKeepTheFirstPlaces) {
+  // Puts and reads interleaved: a key put again before or after a read
+  // keeps its first place and its last bytes, whatever the reads in between.
+  struct Step {
+    char op;  // 'p' put, 'g' get (expects text), 'c' count (expects id as count)
+    SInt32 id;
+    const char* text;
+  };
+  const std::vector<std::vector<Step>> cases = {
+      {{'p', 1, "a"}, {'p', 2, "b"}, {'p', 1, "cc"}, {'g', 1, "cc"}, {'p', 3, "d"}, {'p', 2, "e"}, {'c', 3, ""}},
+      {{'p', 1, "a"}, {'g', 1, "a"}, {'p', 2, "b"}, {'p', 1, "c"}, {'p', 2, "ddd"}, {'g', 2, "ddd"}, {'g', 1, "c"}},
+      {{'p', 3, "x"}, {'g', 9, nullptr}, {'p', 3, ""}, {'p', 1, "y"}, {'p', 3, "zz"}, {'c', 2, ""}},
+  };
+  for (size_t n = 0; n < cases.size(); ++n) {
+    SCOPED_TRACE(n);
+    CollectionPtr c(NewCollection());
+    std::vector<SInt32> order;  // first places
+    std::map<SInt32, std::string> last;
+    for (const Step& step : cases[n]) {
+      if (step.op == 'p') {
+        ASSERT_EQ(AddCollectionItem(c.get(), 7, step.id, SInt32(std::strlen(step.text)), step.text), noErr);
+        if (!last.count(step.id)) order.push_back(step.id);
+        last[step.id] = step.text;
+      } else if (step.op == 'g') {
+        EXPECT_EQ(ItemText(c.get(), 7, step.id), step.text ? step.text : "<missing>");
+      } else {
+        EXPECT_EQ(CountCollectionItems(c.get()), step.id);
+      }
+    }
+    Bytes expected = {0, 0, 0, UInt8(order.size())};
+    for (SInt32 id : order) {
+      const Bytes header = {0, 0, 0, 7, 0, 0, 0, UInt8(id), 0, 0, 0, UInt8(last[id].size())};
+      expected.insert(expected.end(), header.begin(), header.end());
+      expected.insert(expected.end(), last[id].begin(), last[id].end());
+    }
+    HandlePtr flat(NewHandle(0));
+    ASSERT_EQ(FlattenCollectionToHdl(c.get(), flat.get()), noErr);
+    EXPECT_EQ(BytesOf(flat.get()), expected);
+  }
 }
 
 TEST(Collections, ABlockNamingAKeyTwiceKeepsTheLastBytesInTheFirstPlace) {

@@ -16,9 +16,13 @@
 //
 // Flat, because a saved option model is thousands of small items written and
 // read once each: the items are one array over one block of bytes (an item
-// replaced by a larger one leaves its old bytes behind until the block is
-// compacted), found through an open-addressed table of their keys, and a
-// reader going through them in order finds the next one without hashing.
+// replaced leaves its old bytes behind until the block is compacted), found
+// through an open-addressed table of their keys, and a reader going through
+// them in order finds the next one without hashing. A new item is only
+// appended: the table takes it in (and a key that came before takes its
+// bytes, in its place) when the items are next looked up, counted or
+// walked, so that a collection being filled costs no lookup per item and
+// the table grows once.
 class Items {
  public:
   struct Item {
@@ -32,21 +36,16 @@ class Items {
   using Vector = std::vector<T, platform::blocks::Allocator<T>>;
 
   // The item of that key, or null.
-  const Item* Find(CollectionTag tag, SInt32 id) const {
+  const Item* Find(CollectionTag tag, SInt32 id) {
+    Settle();
     // Readers ask for an item's size and then its bytes, item after item.
     for (size_t i = last_; i < last_ + 2 && i < list_.size(); ++i) {
       if (list_[i].tag == tag && list_[i].id == id) return &list_[last_ = i];
     }
-    if (slots_.empty()) return nullptr;
-    const size_t mask = slots_.size() - 1;
-    for (size_t slot = Hash(tag, id) & mask; slots_[slot] != 0; slot = (slot + 1) & mask) {
-      const Item& item = list_[slots_[slot] - 1];
-      if (item.tag == tag && item.id == id) {
-        last_ = slots_[slot] - 1;
-        return &item;
-      }
-    }
-    return nullptr;
+    const size_t found = Lookup(slots_, list_, tag, id);
+    if (found == kNone) return nullptr;
+    last_ = found;
+    return &list_[found];
   }
   const UInt8* Bytes(const Item& item) const { return bytes_.data() + item.offset; }
 
@@ -54,84 +53,116 @@ class Items {
   // new item at the end. Throws std::bad_alloc, leaving the items as they
   // were.
   void Put(CollectionTag tag, SInt32 id, const UInt8* data, UInt32 size) {
-    if (const Item* found = Find(tag, id)) {
-      Item& item = list_[size_t(found - list_.data())];
-      if (size <= item.size) {
-        if (size > 0) std::memmove(bytes_.data() + item.offset, data, size);
-        garbage_ += item.size - size;
-        item.size = size;
-        return;
-      }
-      UInt32 offset = Append(data, size);
-      garbage_ += item.size;
-      item.offset = offset;
-      item.size = size;
-      Compact();
-      return;
-    }
+    // Many items wait for the table only while they are few beside those
+    // in it, so that one key put over and over takes no more room.
+    if (list_.size() - indexed_ >= std::max<size_t>(4096, 2 * indexed_)) Settle();
+    // Room for the item in the table now, so that taking it in never fails.
     Reserve(list_.size() + 1);
     if (list_.size() == list_.capacity()) list_.reserve(std::max<size_t>(16, 2 * list_.capacity()));
     UInt32 offset = Append(data, size);
     list_.push_back(Item{tag, id, offset, size});
-    Place(slots_, list_.size() - 1);
   }
 
   // Takes over a flattened block's bytes whole, as those of an empty
   // collection, with its items at the given places; false (nothing taken)
   // when a key comes twice. Throws std::bad_alloc.
   bool Adopt(Vector<UInt8>& bytes, Vector<Item>& items, size_t garbage) {
-    Vector<uint32_t> slots(SlotsFor(items.size()), 0);
-    const size_t mask = slots.size() - 1;
+    Vector<Slot> slots(SlotsFor(items.size()));
     for (size_t i = 0; i < items.size(); ++i) {
-      size_t slot = Hash(items[i].tag, items[i].id) & mask;
-      for (; slots[slot] != 0; slot = (slot + 1) & mask) {
-        const Item& other = items[slots[slot] - 1];
-        if (other.tag == items[i].tag && other.id == items[i].id) return false;
-      }
-      slots[slot] = uint32_t(i + 1);
+      if (Lookup(slots, items, items[i].tag, items[i].id) != kNone) return false;
+      Place(slots, items[i], i);
     }
     bytes_.swap(bytes);
     list_.swap(items);
     slots_.swap(slots);
     garbage_ = garbage;
+    indexed_ = list_.size();
     last_ = 0;
     return true;
   }
 
   bool empty() const { return list_.empty(); }
-  size_t size() const { return list_.size(); }
-  Vector<Item>::const_iterator begin() const { return list_.begin(); }
-  Vector<Item>::const_iterator end() const { return list_.end(); }
+  // The items, each key once, in order.
+  const Vector<Item>& Settled() {
+    Settle();
+    return list_;
+  }
   void swap(Items& other) {
     list_.swap(other.list_);
     bytes_.swap(other.bytes_);
     slots_.swap(other.slots_);
     std::swap(garbage_, other.garbage_);
+    std::swap(indexed_, other.indexed_);
     std::swap(last_, other.last_);
   }
 
  private:
-  static size_t Hash(CollectionTag tag, SInt32 id) {
+  // An item's index + 1 (0: an empty slot) and the upper half of its key's
+  // hash, so that a probe rarely has to look at the item itself.
+  struct Slot {
+    uint32_t index;
+    uint32_t check;
+  };
+  static constexpr size_t kNone = SIZE_MAX;
+
+  static uint64_t Hash(CollectionTag tag, SInt32 id) {
     uint64_t h = (uint64_t(tag) << 32 | UInt32(id)) * 0x9E3779B97F4A7C15ull;
-    return size_t(h ^ (h >> 29));
+    return h ^ (h >> 29);
   }
   static size_t SlotsFor(size_t count) {
     size_t size = 16;
     while (size < 2 * count) size *= 2;
     return size;
   }
-  void Place(Vector<uint32_t>& slots, size_t index) const {
+  // The index of the key's item among those in slots, or kNone.
+  static size_t Lookup(const Vector<Slot>& slots, const Vector<Item>& items, CollectionTag tag, SInt32 id) {
+    if (slots.empty()) return kNone;
+    const uint64_t h = Hash(tag, id);
+    const auto check = uint32_t(h >> 32);
     const size_t mask = slots.size() - 1;
-    size_t slot = Hash(list_[index].tag, list_[index].id) & mask;
-    while (slots[slot] != 0) slot = (slot + 1) & mask;
-    slots[slot] = uint32_t(index + 1);
+    for (size_t slot = size_t(h) & mask; slots[slot].index != 0; slot = (slot + 1) & mask) {
+      if (slots[slot].check != check) continue;
+      const Item& item = items[slots[slot].index - 1];
+      if (item.tag == tag && item.id == id) return slots[slot].index - 1;
+    }
+    return kNone;
+  }
+  static void Place(Vector<Slot>& slots, const Item& item, size_t index) {
+    const uint64_t h = Hash(item.tag, item.id);
+    const size_t mask = slots.size() - 1;
+    size_t slot = size_t(h) & mask;
+    while (slots[slot].index != 0) slot = (slot + 1) & mask;
+    slots[slot] = Slot{uint32_t(index + 1), uint32_t(h >> 32)};
   }
   // Room in the key table for count items.
   void Reserve(size_t count) {
     if (2 * count <= slots_.size()) return;
-    Vector<uint32_t> slots(SlotsFor(count), 0);
-    for (size_t i = 0; i < list_.size(); ++i) Place(slots, i);
+    Vector<Slot> slots(SlotsFor(count));
+    for (size_t i = 0; i < indexed_; ++i) Place(slots, list_[i], i);
     slots_.swap(slots);
+  }
+  // Takes the appended items into the table: a key already there takes the
+  // new bytes in its place and the later item goes. Never allocates (Put
+  // made the room).
+  void Settle() {
+    if (indexed_ == list_.size()) return;
+    size_t kept = indexed_;
+    for (size_t i = indexed_; i < list_.size(); ++i) {
+      const Item item = list_[i];
+      const size_t found = Lookup(slots_, list_, item.tag, item.id);
+      if (found != kNone) {
+        garbage_ += list_[found].size;
+        list_[found].offset = item.offset;
+        list_[found].size = item.size;
+        continue;
+      }
+      list_[kept] = item;
+      Place(slots_, item, kept);
+      indexed_ = ++kept;
+    }
+    list_.resize(kept);
+    indexed_ = kept;
+    Compact();
   }
   UInt32 Append(const UInt8* data, UInt32 size) {
     if (bytes_.size() + size > UInt32(INT32_MAX)) throw std::bad_alloc();
@@ -161,9 +192,10 @@ class Items {
 
   Vector<Item> list_;
   Vector<UInt8> bytes_;
-  Vector<uint32_t> slots_;  // index in list_ + 1 by key; 0 for an empty slot
-  size_t garbage_ = 0;           // bytes of bytes_ no item uses
-  mutable size_t last_ = 0;      // the item found last
+  Vector<Slot> slots_;     // the keys of the first indexed_ items
+  size_t garbage_ = 0;     // bytes of bytes_ no item uses
+  size_t indexed_ = 0;     // items in the table; those after it wait
+  size_t last_ = 0;        // the item found last
 };
 
 struct OpaqueCollection {
@@ -245,19 +277,20 @@ OSErr GetCollectionItem(Collection c, CollectionTag tag, SInt32 id, SInt32* item
   return noErr;
 }
 
-SInt32 CountCollectionItems(Collection c) { return c ? SInt32(c->items.size()) : 0; }
+SInt32 CountCollectionItems(Collection c) { return c ? SInt32(c->items.Settled().size()) : 0; }
 
 OSErr FlattenCollectionToHdl(Collection c, Handle flattened) {
   if (!c || !flattened) return paramErr;
+  const Items::Vector<Items::Item>& items = c->items.Settled();
   size_t total = kCountBytes;
-  for (const Items::Item& item : c->items) total += kItemHeaderBytes + item.size;
+  for (const Items::Item& item : items) total += kItemHeaderBytes + item.size;
   if (total > size_t(INT32_MAX)) return memFullErr;
   SetHandleSize(flattened, Size(total));
   if (OSErr err = MemError()) return err;
   auto* p = reinterpret_cast<UInt8*>(*flattened);
-  PutU32(p, UInt32(c->items.size()));
+  PutU32(p, UInt32(items.size()));
   p += kCountBytes;
-  for (const Items::Item& item : c->items) {
+  for (const Items::Item& item : items) {
     PutU32(p, item.tag);
     PutU32(p + 4, UInt32(item.id));
     PutU32(p + 8, item.size);
@@ -285,7 +318,7 @@ OSErr UnflattenCollectionFromHdl(Collection c, Handle flattened) {
     }
     // Into a copy, so that running out of memory leaves no trace.
     Items merged;
-    for (const Items::Item& item : c->items) merged.Put(item.tag, item.id, c->items.Bytes(item), item.size);
+    for (const Items::Item& item : c->items.Settled()) merged.Put(item.tag, item.id, c->items.Bytes(item), item.size);
     for (const Items::Item& item : items) merged.Put(item.tag, item.id, p + item.offset, item.size);
     c->items.swap(merged);
   } catch (const std::bad_alloc&) {
