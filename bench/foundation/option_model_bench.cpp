@@ -54,7 +54,8 @@ CFDataRef CreateSaved(VEKPPD& doc, bool plist) {
   if (!doc.Save(settings)) return nullptr;
   CFDataStream stream;
   if (settings.Save(&stream) != noErr) return nullptr;
-  if (!plist) return CFDataCreateCopy(nullptr, stream.getData());
+  // The block itself, as SavePPD hands it to the property list: no copy.
+  if (!plist) return static_cast<CFDataRef>(CFRetain(stream.getData()));
   return CFPropertyListCreateData(nullptr, stream.getData(), kCFPropertyListXMLFormat_v1_0, 0, nullptr);
 }
 
