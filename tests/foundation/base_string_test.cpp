@@ -79,6 +79,33 @@ TEST(CString, ShortAndLongTextsCrossingEachOther) {
   EXPECT_EQ(withNul.Size(), 2u) << "the text ends at its first NUL";
 }
 
+TEST(CString, MoveTakesTheTextAndLeavesTheSourceWithoutBuffer) {
+  // Inline and heap texts, moved into a new string and over an existing one
+  // of either kind; the moved text must not point into the source.
+  const char* const texts[] = {"", "short", "exactly nineteen ch", "a text well past the inline room"};
+  for (const char* text : texts) {
+    for (const char* over : texts) {
+      SCOPED_TRACE(std::string(text) + " over " + over);
+      CString source(text);
+      CString built(std::move(source));
+      EXPECT_STREQ(built, text);
+      EXPECT_EQ(built.Size(), std::strlen(text));
+      EXPECT_EQ(static_cast<const char*>(source), nullptr);
+      EXPECT_EQ(source.Size(), 0u);
+      CString target(over);
+      target = std::move(built);
+      EXPECT_STREQ(target, text);
+      EXPECT_EQ(static_cast<const char*>(built), nullptr);
+      built = "reused";  // the source stays usable
+      EXPECT_STREQ(target, text);
+      EXPECT_STREQ(built, "reused");
+    }
+  }
+  CString none;
+  CString moved(std::move(none));
+  EXPECT_EQ(static_cast<const char*>(moved), nullptr);
+}
+
 TEST(CString, AppendInPlace) {
   CString s;
   CString& same = s + "";
