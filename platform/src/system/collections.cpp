@@ -55,7 +55,7 @@ class Items {
   void Put(CollectionTag tag, SInt32 id, const UInt8* data, UInt32 size) {
     // Many items wait for the table only while they are few beside those
     // in it, so that one key put over and over takes no more room.
-    if (list_.size() - indexed_ >= std::max<size_t>(4096, 2 * indexed_)) Settle();
+    if (list_.size() - indexed_ >= std::max<size_t>(64 * 1024, 2 * indexed_)) Settle();
     // Room for the item in the table now, so that taking it in never fails.
     Reserve(list_.size() + 1);
     if (list_.size() == list_.capacity()) list_.reserve(std::max<size_t>(16, 2 * list_.capacity()));
@@ -69,6 +69,7 @@ class Items {
   bool Adopt(Vector<UInt8>& bytes, Vector<Item>& items, size_t garbage) {
     Vector<Slot> slots(SlotsFor(items.size()));
     for (size_t i = 0; i < items.size(); ++i) {
+      Prefetch(slots, items, i + kAhead);
       if (Lookup(slots, items, items[i].tag, items[i].id) != kNone) return false;
       Place(slots, items[i], i);
     }
@@ -127,6 +128,15 @@ class Items {
     }
     return kNone;
   }
+  // Filling the table item after item, the slot of the item so far ahead is
+  // asked for early: the table is larger than the caches, and its lookups do
+  // not depend on each other.
+  static constexpr size_t kAhead = 8;
+  static void Prefetch(const Vector<Slot>& slots, const Vector<Item>& items, size_t index) {
+    if (index < items.size()) {
+      __builtin_prefetch(&slots[size_t(Hash(items[index].tag, items[index].id)) & (slots.size() - 1)]);
+    }
+  }
   static void Place(Vector<Slot>& slots, const Item& item, size_t index) {
     const uint64_t h = Hash(item.tag, item.id);
     const size_t mask = slots.size() - 1;
@@ -134,10 +144,18 @@ class Items {
     while (slots[slot].index != 0) slot = (slot + 1) & mask;
     slots[slot] = Slot{uint32_t(index + 1), uint32_t(h >> 32)};
   }
-  // Room in the key table for count items.
+  // Room in the key table for count items: the table grown now when it
+  // holds items, else only its memory, laid out when items come in.
   void Reserve(size_t count) {
-    if (2 * count <= slots_.size()) return;
-    Vector<Slot> slots(SlotsFor(count));
+    const size_t size = SlotsFor(count);
+    if (size <= slots_.size() || (indexed_ == 0 && size <= slots_.capacity())) return;
+    if (indexed_ == 0) {
+      Vector<Slot> room;
+      room.reserve(size);
+      slots_.swap(room);
+      return;
+    }
+    Vector<Slot> slots(size);
     for (size_t i = 0; i < indexed_; ++i) Place(slots, list_[i], i);
     slots_.swap(slots);
   }
@@ -146,8 +164,11 @@ class Items {
   // made the room).
   void Settle() {
     if (indexed_ == list_.size()) return;
+    // An empty table is laid out in the room Put reserved.
+    if (indexed_ == 0 && slots_.size() < SlotsFor(list_.size())) slots_.assign(SlotsFor(list_.size()), Slot{});
     size_t kept = indexed_;
     for (size_t i = indexed_; i < list_.size(); ++i) {
+      Prefetch(slots_, list_, i + kAhead);
       const Item item = list_[i];
       const size_t found = Lookup(slots_, list_, item.tag, item.id);
       if (found != kNone) {
