@@ -25,11 +25,19 @@ class Kept {
     void* data = mBlocks[best].data;
     *capacity = mBlocks[best].capacity;
     mBytes -= *capacity;
-    mBlocks[best] = mBlocks[--mCount];
+    Remove(best);
     return data;
   }
+  // Keeps the block, in place of the blocks kept longest when there is no
+  // room: the blocks given back last are those the next work asks for, and
+  // old ones of other sizes must not keep them out.
   bool Keep(void* data, size_t capacity) {
-    if (mCount == kKeptBlocks || mBytes + capacity > kKeptBytes) return false;
+    if (capacity > kKeptBytes) return false;
+    while (mCount == kKeptBlocks || mBytes + capacity > kKeptBytes) {
+      std::free(mBlocks[0].data);
+      mBytes -= mBlocks[0].capacity;
+      Remove(0);
+    }
     mBlocks[mCount++] = {data, capacity};
     mBytes += capacity;
     return true;
@@ -40,6 +48,11 @@ class Kept {
     void* data;
     size_t capacity;
   };
+  // Drops entry i, keeping the others in the order they were kept.
+  void Remove(size_t i) {
+    for (; i + 1 < mCount; ++i) mBlocks[i] = mBlocks[i + 1];
+    --mCount;
+  }
   Entry mBlocks[kKeptBlocks] = {};
   size_t mCount = 0;
   size_t mBytes = 0;

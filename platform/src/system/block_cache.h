@@ -5,8 +5,8 @@
 // freed as soon as it is saved or read. glibc returns such memory to the
 // system at once, and the next save faults every page of it in again, which
 // costs more than the work. The blocks of 64 KB or more that a thread
-// releases stay with it (at most 16 and 16 MB) for its next request that
-// fits.
+// releases stay with it (at most 16 and 16 MB, the latest displacing the
+// oldest) for its next request that fits.
 #pragma once
 
 #include <cstddef>
