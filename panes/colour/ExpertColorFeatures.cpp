@@ -189,6 +189,15 @@ void ExpertColorFeatures::WaitForFetch() {
   cancelExpertColorFeaturesAsync();
 }
 
+void ExpertColorFeatures::KeepPPDItemsForTheJob() {
+  if (mExpertList || !mModel || isFetching()) return;
+  DirectGate gate;
+  std::unique_ptr<PigmoraItemList> list = BuildExpertList(mModel, nullptr, mDeviceLinkOption, nullptr, gate);
+  if (!list || !list->isValid()) return;
+  mExpertCursor = nullptr;
+  mExpertList = std::move(list);
+}
+
 void ExpertColorFeatures::Adopt(std::unique_ptr<PigmoraItemList> list, uint32_t error) {
   mExpertCursor = nullptr;
   mExpertList = std::move(list);

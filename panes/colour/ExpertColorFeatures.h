@@ -107,6 +107,11 @@ class ExpertColorFeatures {
   // kFetchWaitBound is stopped. Afterwards the dialog's thread may touch
   // the items and the model.
   void WaitForFetch();
+  // After WaitForFetch, for the job: when the fetch left no expert items
+  // (it failed, or was stopped), the PPD's are built again, as the pane
+  // offers them once two-way goes off, so that the job still carries the
+  // user's expert settings. The fetch's error stays for the pane to report.
+  void KeepPPDItemsForTheJob();
   // Whether the event (a progress or completion event) belongs to the
   // current fetch.
   bool isCurrentEvent(EventRef event) const { return mQuery.IsCurrentEvent(event); }

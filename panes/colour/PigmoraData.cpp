@@ -210,6 +210,7 @@ OSStatus PigmoraData::AddFeature(VEKJobTicket& ticket, PPDXControl* control) {
 
 OSStatus PigmoraData::OutPostscriptData(VEKJobTicket& ticket) {
   WaitForFetch();
+  if (mFeatures) mFeatures->KeepPPDItemsForTheJob();
   if (OSStatus status = SupressApplePostscript(ticket); status != noErr) return status;
   if (mColorModeControl) {
     if (OSStatus status = AddFeature(ticket, mColorModeControl); status != noErr) return status;

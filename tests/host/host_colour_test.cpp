@@ -130,6 +130,30 @@ TEST(HostColour, AFetchErrorIsOneAlertAndSwitchesTwoWayOff) {
   EXPECT_FALSE(Has(list, "<true/>")) << list;
 }
 
+// The user sets an expert option, switches two-way on and presses OK
+// before the server's settings came: against a server that cannot be
+// reached or that never answers, the job still carries the user's expert
+// settings (the PPD's, as after a failed fetch), not the colour mode alone.
+TEST(HostColour, OKBeforeTheServerAnsweredKeepsTheExpertSettings) {
+  printserver::PrintServerConfig config;
+  config.silent = true;
+  printserver::PrintServer silent(std::move(config));
+  ASSERT_TRUE(silent.start());
+  for (const int port : {ClosedPort(), silent.port()}) {
+    HostFolder folder(port, kBundle);
+    const HostRun run = folder.Run(
+        {"--server-address", "127.0.0.1", "--script",
+         folder.Script("wait Settings…\nbutton Settings…\nchoose Rendering Style | Presentation\nbutton OK\n"
+                       "check Use two-way communication\nok\n")});
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_TRUE(Has(run.out, "Sync: 0\n")) << run.out;
+    EXPECT_TRUE(Has(run.out, "  Print Mode: Expert Colour\n")) << run.out;
+    EXPECT_TRUE(Has(run.out, "  Rendering Style: Presentation\n")) << run.out;
+    EXPECT_TRUE(Has(run.out, "    site 81: %%BeginFeature: *QWColorRendDict Presentation\\n/QWCRD (Pres) def\\n"))
+        << run.out;
+  }
+}
+
 // The expert-colour dialog driven as a user would: Cancel puts its
 // changes back, OK keeps them (the custom-RGB dialog's too), Defaults
 // resets.
