@@ -10,6 +10,7 @@
 #include "platform/cfowned.h"
 #include "ppd/PPDXControls.h"
 #include "ppd/VEKPPD.h"
+#include "session/DeviceStatus.h"
 
 namespace {
 
@@ -312,10 +313,14 @@ int32_t ExpertColorFeatures::getPostscriptFeatureData(unsigned char* buffer, int
 
 namespace {
 
-// The link's name as C text in the buffer (256 bytes); none without a name
-// or when it does not convert.
+// The link's name as C text in the buffer (256 bytes); none without a name.
+// A longer name keeps the whole characters that fit: the link is in use
+// all the same.
 const char* LinkName(CFStringRef name, char* buffer, size_t size) {
-  if (!name || !CFStringGetCString(name, buffer, CFIndex(size), GetApplicationTextEncoding())) return nullptr;
+  static_assert(kMaxServerTextBytes < 256, "the link-name buffers hold 256 bytes");
+  CFOwned<CFStringRef> bounded(CreateBoundedServerText(name));
+  if (!bounded.get() || !CFStringGetCString(bounded.get(), buffer, CFIndex(size), GetApplicationTextEncoding()))
+    return nullptr;
   return buffer;
 }
 

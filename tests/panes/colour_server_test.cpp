@@ -231,6 +231,33 @@ TEST_F(ColourServer, DeviceLinksOfTheSelectedSourceAndOutput) {
   EXPECT_EQ(items.RGBSeparationDeviceLinkExists(nullptr, output), nullptr);
 }
 
+// A link whose localized name is longer than the name buffer is still in
+// use: the dialog shows its name cut to the whole characters that fit.
+TEST_F(ColourServer, ALongDeviceLinkNameIsCutNotLost) {
+  printserver::ServerData data = ColourOffice();
+  const std::string longName = "sRGB to plain paper " + std::string(300, 'Y');
+  for (auto& [key, text] : data.strings["en_US"].plain)
+    if (key == "LINK_SRGB_PLAIN") text = longName;
+  start(data);
+  const std::string ppd =
+      models.Write(ColourPPD(ColorMode() + PopupDecl("*QWPureBlack", "Black", {{"On", "On", ""}}, "On") +
+                             "*%VEKSpecialOption *DeviceLink: True\n"),
+                   "links.ppd");
+  ExpertColorFeatures& items = Features(ppd);
+  StartFetch(items);
+  AwaitFetch(items);
+  PigmoraBIDIItemList* list = ServerList(items);
+  ASSERT_NE(list, nullptr);
+  PigmoraItem* source = list->findByKeyword("*QWRGBOverride");
+  PigmoraItem* output = list->findByKeyword("*QWOutProfile");
+  ASSERT_TRUE(source && output);
+  source->setValue(2);
+  output->setValue(2);
+  const char* name = items.RGBSeparationDeviceLinkExists(source, output);
+  ASSERT_NE(name, nullptr) << "the link is in use";
+  EXPECT_EQ(std::string(name), longName.substr(0, 255));
+}
+
 TEST_F(ColourServer, FetchErrorsReachTheErrorFieldAndThePane) {
   struct Case {
     const char* name;
