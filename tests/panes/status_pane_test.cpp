@@ -221,6 +221,19 @@ TEST_F(StatusPane, HiddenTonerShowsTheNoticeButKeepsTheSummaryLine) {
   GetControlBounds(notice, &bounds);
   EXPECT_EQ(bounds.top, area.top);
   EXPECT_EQ(bounds.left, area.left + 2 + ((area.right - (area.left + 2)) - (bounds.right - bounds.left)) / 2);
+  // The notice is read whole: one line, inside its bounds.
+  headless::ClearDisplayList(mWindow);
+  headless::Redraw(mWindow, true);
+  std::vector<std::string> shown;
+  for (const headless::DisplayItem& item : headless::DisplayList(mWindow)) {
+    if (item.op != headless::DisplayOp::Text || item.rect.left < bounds.left || item.rect.right > bounds.right ||
+        item.rect.top < bounds.top || item.rect.top >= bounds.bottom)
+      continue;
+    shown.push_back(item.text);
+    EXPECT_LE(item.rect.bottom, bounds.bottom) << item.text;
+  }
+  EXPECT_FALSE(shown.empty());
+  for (const std::string& text : shown) EXPECT_EQ(text, StaticText(notice));
   for (int i = 0; i < kMaxColorants; ++i) EXPECT_FALSE(headless::StateOf(Find(0, kTonerLevelBase + i)).visible);
   EXPECT_EQ(Summary().front(), "Toner Levels: C 40%, K 5%, N/F -2%");
 }
