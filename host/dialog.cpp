@@ -259,6 +259,7 @@ void DialogWindow::Run(const Script& script, std::ostream& out) {
     if (mEnd != End::Open) {
       out << "  (the dialog is closed: " << script.size() - i << " more action"
           << (script.size() - i == 1 ? "" : "s") << " not done)\n";
+      ReportWindowsThatDidNotOpen(out);
       return;
     }
     const ScriptAction& action = script[i];
@@ -276,6 +277,24 @@ void DialogWindow::Run(const Script& script, std::ostream& out) {
                                     : "    the dialog stays open\n");
   }
   if (mEnd == End::Open) out << "  the script ended with the dialog open\n";
+  ReportWindowsThatDidNotOpen(out);
+}
+
+void DialogWindow::Respond(const std::string& window, std::string undone, std::function<void(WindowRef)> act) {
+  auto came = std::make_shared<bool>(false);
+  mAwaited.push_back({std::move(undone), came});
+  headless::AddResponder(window, [came, act = std::move(act)](WindowRef opened) {
+    *came = true;
+    act(opened);
+  });
+}
+
+// A window the script meant to act in that never came: what it meant to
+// do there is not done, and the run says so.
+void DialogWindow::ReportWindowsThatDidNotOpen(std::ostream& out) {
+  for (const Awaited& awaited : mAwaited)
+    if (!*awaited.came) out << "  " << awaited.undone << "\n";
+  mAwaited.clear();
 }
 
 WindowRef DialogWindow::Target() const {
@@ -398,13 +417,17 @@ bool DialogWindow::Snapshot(WindowRef target, const std::string& file, std::ostr
   headless::Redraw(target, true);
   const bool saved = headless::SaveWindowPNG(target, path);
   out << "    " << (saved ? "saved " : "could not save ") << path << "\n";
+  mSnapshotsSaved &= saved;
   return saved;
 }
 
 // The actions are done in the window when its modal loop waits for the
 // user; what they do is reported with the action that opened it.
 void DialogWindow::ActInDialog(const ScriptAction& action) {
-  headless::AddResponder(action.text, [this, action](WindowRef window) {
+  const size_t count = action.inside.size();
+  std::string undone = "(the window \"" + action.text + "\" did not open: " + std::to_string(count) + " action" +
+                       (count == 1 ? "" : "s") + " in it not done)";
+  Respond(action.text, std::move(undone), [this, action](WindowRef window) {
     std::ostringstream done;
     done << "    in " << action.text << ":\n";
     for (const ScriptAction& inner : action.inside) {
@@ -463,7 +486,8 @@ bool DialogWindow::WaitForButton(const std::string& title, std::ostream& out) {
 // The printer-address dialog of the two-way communication panel, answered
 // as a user would: the address typed into its field, then OK.
 void DialogWindow::AnswerAddressDialog(const std::string& address) {
-  headless::AddResponder(kTwoWayCommDialogName, [this, address](WindowRef window) {
+  std::string undone = "(the printer-address dialog did not open: " + address + " not typed)";
+  Respond(kTwoWayCommDialogName, std::move(undone), [this, address](WindowRef window) {
     for (const headless::ControlState& c : headless::Controls(window)) {
       if (c.kind.kind != kControlKindEditText || !c.visible) continue;
       Owned<CFStringRef> text(CFStringCreateWithCString(nullptr, address.c_str(), kCFStringEncodingUTF8));

@@ -4,7 +4,9 @@
 // (platform/testing.h). Dialog thread only.
 #pragma once
 
+#include <functional>
 #include <istream>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -96,6 +98,8 @@ class DialogWindow {
   const SecretTexts& Typed() const { return mTyped; }
   // Where relative snapshot files of a script go ("" for the working folder).
   void SetSnapshotFolder(const std::string& folder) { mSnapshotFolder = folder; }
+  // Whether every snapshot of the script was saved.
+  bool SnapshotsSaved() const { return mSnapshotsSaved; }
 
  private:
   static OSStatus CommandHandler(EventHandlerCallRef call, EventRef event, void* dialog);
@@ -119,6 +123,10 @@ class DialogWindow {
   void NoteTypedSecret();
   bool WaitForButton(const std::string& title, std::ostream& out);
   void AnswerAddressDialog(const std::string& address);
+  // Registers a responder of the script for the window; the report at the
+  // end of the run names it, with `undone`, when the window never came.
+  void Respond(const std::string& window, std::string undone, std::function<void(WindowRef)> act);
+  void ReportWindowsThatDidNotOpen(std::ostream& out);
   std::string Describe(const ScriptAction& action) const;
   void ReportEffects(std::ostream& out);
 
@@ -132,6 +140,12 @@ class DialogWindow {
   std::string mAnswered;  // what a responder did, for the report of the action
   std::string mSnapshotFolder;
   std::vector<std::string> mArmedAlerts;  // the alert windows a responder waits for
+  struct Awaited {
+    std::string undone;  // what the script meant to do there
+    std::shared_ptr<bool> came;
+  };
+  std::vector<Awaited> mAwaited;  // the script's windows, in the order of the script
+  bool mSnapshotsSaved = true;
 };
 
 }  // namespace pdehost

@@ -228,6 +228,34 @@ TEST(HostCommand, AFullDiskFailsSync) {
   EXPECT_EQ(folder.Files(), std::vector<std::string>{});
 }
 
+// What a script meant to do that could not be done is said, never passed
+// over: actions for a window that never opened, and a picture the host
+// could not save, which fails the run as --png does.
+TEST(HostCommand, AScriptsUndoneActionsAreReported) {
+  TempDirectory folder("vekscript");
+  struct Case {
+    const char* script;
+    const char* said;
+    int exit;
+  } cases[] = {
+      {"dialog Nowhere\n  button OK\n  button Cancel\nok\n",
+       "  (the window \"Nowhere\" did not open: 2 actions in it not done)\n", 0},
+      {"address 127.0.0.1\nok\n", "  (the printer-address dialog did not open: 127.0.0.1 not typed)\n", 0},
+      {"snapshot missing/pane.png\nok\n", "    could not save missing/pane.png\n", 1},
+  };
+  for (const Case& c : cases) {
+    const std::string script = Write(folder.path() + "/test.script", c.script);
+    const CommandRun run = Pdehost("--printer Office --ppd " + Quoted(kExamplePPD) + " --script " + Quoted(script) +
+                                       " " + Quoted(kBundle),
+                                   "cd " + Quoted(folder.path()) + " && TMPDIR=" + Quoted(folder.path()) + " ");
+    EXPECT_NE(run.out.find(std::string("    the dialog closes\n") + (c.exit ? "" : c.said)), std::string::npos)
+        << c.script << run.out;
+    EXPECT_NE(run.out.find(c.said), std::string::npos) << c.script << run.out;
+    EXPECT_EQ(run.exit, c.exit) << c.script << run.out;
+    EXPECT_NE(run.out.find(c.exit ? "result: FAILED\n" : "result: ok\n"), std::string::npos) << c.script << run.out;
+  }
+}
+
 // A bundle without a valid cipher key: the Encrypt note says it cannot be
 // encrypted and holds OK back while it holds text; emptied, everything else
 // the user typed is sent.
