@@ -355,8 +355,13 @@ const char* kindName(OSType kind) {
 }  // namespace
 
 bool DialogWindow::ClickTitled(WindowRef target, OSType kind, const std::string& title, std::ostream& out) {
-  for (const headless::ControlState& c : headless::Controls(target))
-    if (c.kind.kind == kind && c.visible && c.title == title) return headless::Click(c.control) >= 0;
+  for (const headless::ControlState& c : headless::Controls(target)) {
+    if (c.kind.kind != kind || !c.visible || c.title != title) continue;
+    // A user's click on it does nothing (but what the pane does about a
+    // click it refuses): the script is told, as the user would see.
+    if (!c.enabled || !c.active) out << "    the " << kindName(kind) << " \"" << title << "\" is not enabled\n";
+    return headless::Click(c.control) >= 0;
+  }
   out << "    no " << kindName(kind) << " \"" << title << "\"\n";
   return false;
 }

@@ -154,6 +154,26 @@ TEST(HostColour, OKBeforeTheServerAnsweredKeepsTheExpertSettings) {
   }
 }
 
+// While the server's settings are on their way the Settings button is
+// disabled: the host says so, and the pane's beep for the refused click.
+TEST(HostColour, ADisabledButtonIsReportedAsSuch) {
+  printserver::PrintServerConfig config;
+  config.silent = true;
+  printserver::PrintServer silent(std::move(config));
+  ASSERT_TRUE(silent.start());
+  HostFolder folder(silent.port(), kBundle);
+  const HostRun run =
+      folder.Run({"--server-address", "127.0.0.1", "--script",
+                  folder.Script("wait Settings…\ncheck Use two-way communication\nbutton Settings…\nok\n")});
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_TRUE(Has(run.out,
+                  "  button Settings…\n"
+                  "    the button \"Settings…\" is not enabled\n"
+                  "    1 beep\n"
+                  "  ok\n"))
+      << run.out;
+}
+
 // The expert-colour dialog driven as a user would: Cancel puts its
 // changes back, OK keeps them (the custom-RGB dialog's too), Defaults
 // resets.
