@@ -165,7 +165,10 @@ OSStatus ExpertColorFeatures::getExpertColorFeaturesAsync(PigmoraProgressHandler
   resetFeatures();
   std::shared_ptr<QueryAccess> access = mQuery.Begin();
   if (mHandler) mHandler->setGeneration(access->Generation());
-  mQuery.Run(std::make_unique<ExpertColorFeaturesThread>(this, mHandler, std::move(access)));
+  auto worker = std::make_unique<ExpertColorFeaturesThread>(this, mHandler, std::move(access));
+  // A worker that could not start hands nothing over.
+  mAwaitingResult.store(worker->isRunning(), std::memory_order_relaxed);
+  mQuery.Run(std::move(worker));
   return noErr;
 }
 
@@ -175,13 +178,9 @@ OSStatus ExpertColorFeatures::cancelExpertColorFeaturesAsync() {
     // A fetch stopped here was the pane's own doing: it leaves no error.
     mError = kPigmoraNoErr;
   }
+  mAwaitingResult.store(false, std::memory_order_relaxed);
   if (mHandler) mHandler->setGeneration(0);
   return noErr;
-}
-
-bool ExpertColorFeatures::isFetching() {
-  VEKThread* worker = mQuery.Worker();
-  return worker && !worker->joinWithin(std::chrono::milliseconds(0));
 }
 
 void ExpertColorFeatures::WaitForFetch() {
@@ -203,6 +202,7 @@ void ExpertColorFeatures::Adopt(std::unique_ptr<PigmoraItemList> list, uint32_t 
   mExpertCursor = nullptr;
   mExpertList = std::move(list);
   if (error != kPigmoraNoErr) mError = error;
+  mAwaitingResult.store(false, std::memory_order_release);
 }
 
 PigmoraItemList* ExpertColorFeatures::refreshFeatures(PigmoraProgressHandler* handler) {

@@ -27,6 +27,7 @@
 // PigmoraData owns the one object of a pane. Dialog thread unless noted.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -101,8 +102,10 @@ class ExpertColorFeatures {
   PigmoraProgressHandler* getProgressHandler() const { return mHandler; }
   void setProgressHandler(PigmoraProgressHandler* handler) { mHandler = handler; }
 
-  // Whether a fetch's worker has not ended yet.
-  bool isFetching();
+  // Whether a fetch runs that has not handed its result over yet. Its
+  // worker may still be ending after that: the completion event can come
+  // first.
+  bool isFetching() const { return mAwaitingResult.load(std::memory_order_acquire); }
   // Waits for a running fetch to end; one that has not ended within
   // kFetchWaitBound is stopped. Afterwards the dialog's thread may touch
   // the items and the model.
@@ -177,6 +180,10 @@ class ExpertColorFeatures {
   uint32_t mError = 0;
   bool mAsync;
   bool mDeviceLinkOption = false;
+  // Set when a fetch starts; cleared by its hand-over (after the list and
+  // the error, which the dialog's thread may read from then on) or by its
+  // stop.
+  std::atomic<bool> mAwaitingResult{false};
   BackgroundQuery mQuery{kFetchJoinBound};
   char mRGBLinkName[256] = {};
   char mCMYKLinkName[256] = {};

@@ -122,6 +122,28 @@ TEST_F(ColourFetch, AFetchFromThePPDPostsOnlyItsCompletion) {
   EXPECT_NE(features.getExpertColorFeatures(), nullptr) << "a fetch that had ended keeps its items";
 }
 
+// The pane reads the items when the completion event comes, and the worker
+// that posted it may not have ended by then: the items are there all the
+// same.
+TEST_F(ColourFetch, TheItemsAreThereOnceTheCompletionIsPosted) {
+  TestWindow window;
+  PigmoraProgressHandler handler(window, nullptr);
+  ExpertColorFeatures features(model.get(), false, nullptr, true, true, nullptr);
+  for (int round = 0; round < 50; ++round) {
+    headless::ClearPostedEvents();
+    ASSERT_EQ(features.getExpertColorFeaturesAsync(&handler), noErr);
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (PostedEventsOf(kEventClassCommand).empty() && std::chrono::steady_clock::now() < deadline) {
+    }
+    ASSERT_FALSE(PostedEventsOf(kEventClassCommand).empty());
+    EXPECT_FALSE(features.isFetching()) << "round " << round;
+    ASSERT_NE(features.getExpertColorFeatures(), nullptr) << "round " << round;
+    EXPECT_EQ(features.getExpertColorFeatures()->Count(), 2);
+    EXPECT_EQ(features.getPigmoraErr(), 0u);
+  }
+  features.WaitForFetch();
+}
+
 TEST_F(ColourFetch, DeletingTheItemsWhileAFetchRunsStopsIt) {
   TestWindow window;
   PigmoraProgressHandler handler(window, nullptr);
