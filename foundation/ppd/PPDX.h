@@ -28,11 +28,13 @@ class TextConverter;
 // it, and so do the line breaks, each in its own way (NextToken).
 class Delimiters {
  public:
-  enum Kind : uint8_t { kStore = 0, kDelimiter, kLineFeed, kCR, kDelimiterCR };
+  // A NUL byte goes into a token like most bytes, but the scanner notes it.
+  enum Kind : uint8_t { kStore = 0, kDelimiter, kLineFeed, kCR, kDelimiterCR, kNul };
   constexpr explicit Delimiters(const char* characters) : mCharacters(characters) {
     for (const char* d = characters; d && *d; ++d) mKind[static_cast<unsigned char>(*d)] = kDelimiter;
     mKind[uint8_t('\r')] = mKind[uint8_t('\r')] == kDelimiter ? kDelimiterCR : kCR;
     mKind[uint8_t('\n')] = kLineFeed;
+    mKind[0] = kNul;
   }
   constexpr operator const char*() const { return mCharacters; }
   uint8_t KindOf(char c) const { return mKind[static_cast<unsigned char>(c)]; }

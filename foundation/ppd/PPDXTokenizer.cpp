@@ -129,7 +129,7 @@ bool PPDX::NextToken(PPDStream& s, char* buffer, const Delimiters& stops, bool s
   const char* p = s.Position();
   const char* end = s.End();
   int count = 0;
-  bool atLineFeed = false, atEnd = false;
+  bool atLineFeed = false, atEnd = false, holdsNul = false;
   for (;;) {
     // The run of bytes that go into the token, as far as it may grow.
     const char* limit = p + std::min<ptrdiff_t>(end - p, kTokenSize - 1 - count);
@@ -147,6 +147,11 @@ bool PPDX::NextToken(PPDStream& s, char* buffer, const Delimiters& stops, bool s
     }
     const char c = *p++;
     const uint8_t kind = stops.KindOf(c);
+    if (kind == Delimiters::kNul) {
+      buffer[count++] = c;
+      holdsNul = true;
+      continue;
+    }
     if (kind == Delimiters::kLineFeed) {
       atLineFeed = true;
       break;
@@ -163,10 +168,21 @@ bool PPDX::NextToken(PPDStream& s, char* buffer, const Delimiters& stops, bool s
   buffer[count] = '\0';
   if (atLineFeed && count > 0 && buffer[count - 1] == '\r') buffer[--count] = '\0';
   if (count == 0) return false;
-  if (strip) {
+  if (!strip) return true;
+  if (holdsNul) {
+    // The text ends at its first NUL byte.
     if (IsBlank(buffer[0])) StripLeadingWhiteSpace(buffer);
     StripTrailingWhiteSpace(buffer);
+    return true;
   }
+  // The same, knowing the text's length.
+  int skip = 0;
+  while (skip < count && IsBlank(buffer[skip])) ++skip;
+  if (skip > 0) {
+    count -= skip;
+    std::memmove(buffer, buffer + skip, size_t(count) + 1);
+  }
+  while (count > 1 && IsBlank(buffer[count - 1])) buffer[--count] = '\0';
   return true;
 }
 

@@ -106,7 +106,8 @@ void VEKPPD::Parse() {
       ResolveShortcuts();
       mShortcutNames.clear();
       CollectOrphanGroups();
-      mGroupNames.clear();
+      std::vector<GroupName>().swap(mGroupNames);
+      std::vector<char>().swap(mGroupNameTexts);
       mGroupNameIndex.Clear();
       mGroupNameIndexComplete = true;
       SetParseStream(nullptr);

@@ -19,7 +19,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -120,10 +119,13 @@ class VEKPPD : public PPDX {
   using Handler = PPDXErrorObj* (VEKPPD::*)(PPDStream& line);
   // A group name the PPD declares; it becomes a group when a parent line, a
   // group line or the orphan collection asks for it.
+  // Its texts stand in mGroupNameTexts, each followed by a NUL.
   struct GroupName {
-    std::string keyword;
-    std::string translation;
-    bool visible = false;
+    uint32_t keyword;       // offset of the keyword
+    uint32_t keywordLength;
+    uint32_t translation;   // offset of the translation
+    bool visible;
+    bool made;              // a group of this keyword was made from it
   };
 
   void Initialize();
@@ -157,7 +159,10 @@ class VEKPPD : public PPDX {
   PPDXErrorObj* ParseParent(PPDStream& line);
   PPDXErrorObj* ParseInstallableGroup(PPDStream& line, bool open);
   void AddGroupNameToList(const char* keyword, const char* translation, bool visible);
-  const GroupName* FindGroupName(const char* keyword) const;
+  // The same for a keyword no group has.
+  void AddNewGroupName(const char* keyword, const char* translation, bool visible);
+  GroupName* FindGroupName(const char* keyword);
+  const char* GroupNameText(uint32_t offset) const { return mGroupNameTexts.data() + offset; }
   PPDXGroup* FindAndCreateParent(const char* name);
   void CollectOrphanGroups();
 
@@ -206,7 +211,8 @@ class VEKPPD : public PPDX {
   std::unique_ptr<CString> mQWVersion;
   // Collected during a parse, empty after it.
   std::vector<std::unique_ptr<CString>> mShortcutNames;
-  std::deque<GroupName> mGroupNames;  // grows without moving what it holds
+  std::vector<GroupName> mGroupNames;
+  std::vector<char> mGroupNameTexts;
   // The first of mGroupNames of each keyword, by keyword; incomplete (and
   // not used) once memory ran out while adding to it.
   ppdtext::TextTable mGroupNameIndex;

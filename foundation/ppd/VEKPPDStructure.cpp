@@ -1,7 +1,9 @@
 // The structure keywords of the maker's PPDs: property pages, declared group
 // names, parents, the InstallableOptions group and the maker's versions.
+#include <cstdint>
 #include <cstring>
 #include <new>
+#include <string_view>
 
 #include "ppd/PPDStream.h"
 #include "ppd/PPDXGroup.h"
@@ -95,30 +97,47 @@ PPDXErrorObj* VEKPPD::ParseGroupName(PPDStream& line) {
     if (Equal(word, "True")) visible = true;
   });
   if (!visible && !ParseHidden()) return nullptr;
-  AddGroupNameToList(keyword, translation, visible);
+  AddNewGroupName(keyword, translation, visible);
   return nullptr;
 }
 
 void VEKPPD::AddGroupNameToList(const char* keyword, const char* translation, bool visible) {
-  if (FindGroup(keyword) || PageExists(keyword)) return;
-  try {
-    mGroupNames.push_back({keyword ? keyword : "", translation ? translation : "", visible});
-  } catch (const std::bad_alloc&) {
-    return;
-  }
-  if (!mGroupNameIndex.Add(uint32_t(mGroupNames.size() - 1), mGroupNames.back().keyword))
-    mGroupNameIndexComplete = false;
+  if (!FindGroup(keyword)) AddNewGroupName(keyword, translation, visible);
 }
 
-const VEKPPD::GroupName* VEKPPD::FindGroupName(const char* keyword) const {
+void VEKPPD::AddNewGroupName(const char* keyword, const char* translation, bool visible) {
+  if (PageExists(keyword)) return;
+  // Both texts go to one growing block: no allocation per name.
+  const std::string_view k(keyword ? keyword : ""), t(translation ? translation : "");
+  const size_t at = mGroupNameTexts.size();
+  if (at + k.size() + t.size() + 2 > UINT32_MAX) return;
+  try {
+    mGroupNameTexts.resize(at + k.size() + t.size() + 2);
+    mGroupNames.push_back({uint32_t(at), uint32_t(k.size()), uint32_t(at + k.size() + 1), visible, false});
+  } catch (const std::bad_alloc&) {
+    mGroupNameTexts.resize(at);
+    return;
+  }
+  char* text = mGroupNameTexts.data() + at;
+  std::memcpy(text, k.data(), k.size());
+  text[k.size()] = '\0';
+  std::memcpy(text + k.size() + 1, t.data(), t.size());
+  text[k.size() + 1 + t.size()] = '\0';
+  if (!mGroupNameIndex.Add(uint32_t(mGroupNames.size() - 1), k)) mGroupNameIndexComplete = false;
+}
+
+VEKPPD::GroupName* VEKPPD::FindGroupName(const char* keyword) {
   // A null keyword counts as "".
   std::string_view text(keyword ? keyword : "");
+  auto keywordOf = [this](const GroupName& name) {
+    return std::string_view(GroupNameText(name.keyword), name.keywordLength);
+  };
   if (mGroupNameIndexComplete) {
-    int64_t found = mGroupNameIndex.Find(text, [this](uint32_t id) -> const std::string& { return mGroupNames[id].keyword; });
+    int64_t found = mGroupNameIndex.Find(text, [&](uint32_t id) { return keywordOf(mGroupNames[id]); });
     return found == ppdtext::TextTable::kNone ? nullptr : &mGroupNames[size_t(found)];
   }
-  for (const GroupName& name : mGroupNames) {
-    if (name.keyword == text) return &name;
+  for (GroupName& name : mGroupNames) {
+    if (keywordOf(name) == text) return &name;
   }
   return nullptr;
 }
@@ -137,21 +156,25 @@ PPDXErrorObj* VEKPPD::ParseParent(PPDStream& line) {
     else if (Equal(word, "Rolldown")) kind = kRollDown;
   });
   if (!visible && !ParseHidden()) return nullptr;
-  const GroupName* declared = FindGroupName(child);
+  GroupName* declared = FindGroupName(child);
   if (!declared || !mGroups) return nullptr;
+  const char* keyword = GroupNameText(declared->keyword);
+  const char* translation = GroupNameText(declared->translation);
   if (kind == kScrollPane) {
     PPDXProperty* page = mProperties ? mProperties->Find(parent, true) : nullptr;
     if (!page) return NewPPDError(PPDErr_ParentParsingNoParent, parent, false);
-    auto* pane = new (std::nothrow) PPDXScrollPane(declared->keyword.c_str(), declared->translation.c_str(), visible);
+    auto* pane = new (std::nothrow) PPDXScrollPane(keyword, translation, visible);
     if (!pane) return nullptr;
+    declared->made = true;
     pane->SetParent(page);
     page->SetScrollDown(pane);
     mGroups->Add(pane);
   } else if (kind == kRollDown) {
     auto* pane = dynamic_cast<PPDXScrollPane*>(FindGroup(parent));
     if (!pane) return NewPPDError(PPDErr_ParentParsingNoParent, parent, false);
-    auto* rollDown = new (std::nothrow) PPDXRollDown(declared->keyword.c_str(), declared->translation.c_str(), visible);
+    auto* rollDown = new (std::nothrow) PPDXRollDown(keyword, translation, visible);
     if (!rollDown) return nullptr;
+    declared->made = true;
     rollDown->SetParent(pane);
     if (pane->RollDowns()) pane->RollDowns()->Add(rollDown);
     mGroups->Add(rollDown);
@@ -161,10 +184,12 @@ PPDXErrorObj* VEKPPD::ParseParent(PPDStream& line) {
 
 PPDXGroup* VEKPPD::FindAndCreateParent(const char* name) {
   if (!mGroups) return nullptr;
-  const GroupName* declared = FindGroupName(name);
+  GroupName* declared = FindGroupName(name);
   if (!declared) return nullptr;
   if (PPDXGroup* group = FindGroup(name)) return group;
-  auto* group = new (std::nothrow) PPDXGroup(declared->keyword.c_str(), declared->translation.c_str(), declared->visible);
+  auto* group = new (std::nothrow)
+      PPDXGroup(GroupNameText(declared->keyword), GroupNameText(declared->translation), declared->visible);
+  if (group) declared->made = true;
   mGroups->Add(group);
   return group;
 }
@@ -172,7 +197,8 @@ PPDXGroup* VEKPPD::FindAndCreateParent(const char* name) {
 void VEKPPD::CollectOrphanGroups() {
   if (!ParseOrphans() || !mGroups) return;
   for (const GroupName& name : mGroupNames) {
-    if (FindGroup(name.keyword.c_str())) continue;
-    mGroups->Add(new (std::nothrow) PPDXGroup(name.keyword.c_str(), name.translation.c_str(), name.visible));
+    // A name a group was made from needs no search.
+    if (name.made || FindGroup(GroupNameText(name.keyword))) continue;
+    mGroups->Add(new (std::nothrow) PPDXGroup(GroupNameText(name.keyword), GroupNameText(name.translation), name.visible));
   }
 }
