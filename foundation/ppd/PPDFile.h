@@ -12,8 +12,16 @@ class PPDFile : public FileMac {
   // file: its data fork cannot be opened.
   explicit PPDFile(CFURLRef url);
   ~PPDFile() override;
+
+  // Takes a data fork opened for this file (closed with the file).
+  void AdoptOpenFork(int16_t refNum);
 };
 
 // The FSSpec of the file a URL names, from the URL's file reference and
 // its catalog information; false (spec untouched) when there is none.
 bool convertURLtoFSSpec(CFURLRef url, FSSpec* spec);
+// The same for a regular file, whose data fork it also opens for reading
+// (*fork): the path is resolved once, on the open file. False, with nothing
+// open and spec untouched, when the file cannot be opened so;
+// convertURLtoFSSpec then tells what is there.
+bool openURLMakeFSSpec(CFURLRef url, FSSpec* spec, int16_t* fork);

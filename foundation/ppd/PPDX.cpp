@@ -52,18 +52,23 @@ void PPDX::KeepNames(CFArrayRef names) {
 }
 
 void PPDX::Build(CFURLRef url) {
+  // Opened as its specification is made: one resolution of the path and
+  // one open (without blocking, a regular file only) instead of two.
   FSSpec spec{};
-  convertURLtoFSSpec(url, &spec);
-  Build(spec);
+  int16_t fork = 0;
+  if (!openURLMakeFSSpec(url, &spec, &fork)) convertURLtoFSSpec(url, &spec);
+  Build(spec, fork);
 }
 
-void PPDX::Build(const FSSpec& spec) {
+void PPDX::Build(const FSSpec& spec, int16_t fork) {
   mErrors.reset(new (std::nothrow) PPDXErrors);
   char name[sizeof spec.name];
   size_t length = spec.name[0] < sizeof name ? spec.name[0] : sizeof name - 1;
   std::memcpy(name, spec.name + 1, length);
   name[length] = '\0';
   mFile.reset(new (std::nothrow) PPDFile(spec.vRefNum, spec.parID, name));
+  if (fork && mFile) mFile->AdoptOpenFork(fork);
+  else if (fork) FSClose(fork);
   CheckName();
 }
 

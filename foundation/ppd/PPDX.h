@@ -90,7 +90,8 @@ class PPDX {
   void Initialize();
   // Makes the error list and the file and runs the name check.
   void Build(CFURLRef url);
-  void Build(const FSSpec& spec);
+  // The same for the file of spec, whose data fork fork (0: none) is open.
+  void Build(const FSSpec& spec, int16_t fork);
 
   // The result of the name check; true when no list of names was given.
   bool IsValidPrinterName() const { return mValidName; }

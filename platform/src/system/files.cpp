@@ -200,6 +200,27 @@ OSErr FillSpec(const std::string& path, UInt32 id, FSSpec* spec) {
   return noErr;
 }
 
+// The absolute path, symbolic links resolved, of the file open on fd, as
+// realpath would give it while the file is there; false when the system
+// cannot tell.
+bool ResolvedPath(int fd, std::string& path) {
+  char link[40];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  char target[PATH_MAX + 1];
+  ssize_t n = readlink(link, target, sizeof target);
+  if (n <= 0 || size_t(n) >= sizeof target || target[0] != '/') return false;
+  static constexpr char kDeleted[] = " (deleted)";
+  constexpr size_t kDeletedLength = sizeof kDeleted - 1;
+  if (size_t(n) >= kDeletedLength && std::memcmp(target + n - kDeletedLength, kDeleted, kDeletedLength) == 0)
+    return false;
+  try {
+    path.assign(target, size_t(n));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
 bool IsDirectory(const char* path) {
   struct stat st;
   return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
@@ -318,6 +339,31 @@ OSErr FSpOpenDF(const FSSpec* spec, SInt8 permission, SInt16* refNum) {
     close(fd);
     return tmfoErr;
   }
+  *refNum = ref;
+  return noErr;
+}
+
+OSErr StandInOpenDFMakeSpec(const UInt8* path, FSSpec* spec, SInt16* refNum) {
+  if (!path || !*path || !spec || !refNum) return paramErr;
+  bool notRegular = false;
+  int fd = platform_files::OpenRegularFile(reinterpret_cast<const char*>(path), O_RDONLY, &notRegular);
+  if (notRegular) return notAFileErr;
+  if (fd < 0) return FromErrno(errno);
+  // Named in the order FSPathMakeRef and FSGetCatalogInfo name them: the
+  // file, then its folder.
+  std::string full;
+  OSErr err = ResolvedPath(fd, full) ? OSErr(noErr) : OSErr(ioErr);
+  UInt32 id = err == noErr ? Nodes().Intern(full) : 0;
+  if (err == noErr && id == 0) err = memFullErr;
+  FSSpec made;
+  if (err == noErr) err = FillSpec(full, id, &made);
+  SInt16 ref = err == noErr ? Forks().Add(fd) : 0;
+  if (err == noErr && ref == 0) err = tmfoErr;
+  if (err != noErr) {
+    close(fd);
+    return err;
+  }
+  *spec = made;
   *refNum = ref;
   return noErr;
 }

@@ -90,6 +90,14 @@ OSErr FSpCreate(const FSSpec* spec, OSType creator, OSType fileType, ScriptCode 
 // Opens the data fork of a regular file; notAFileErr for anything else (a
 // FIFO or a device is never waited on).
 OSErr FSpOpenDF(const FSSpec* spec, SInt8 permission, SInt16* refNum);
+// This stand-in's own call, without counterpart on the original platform:
+// opens the data fork of the regular file at path for reading, as FSpOpenDF
+// does, and gives the specification that FSGetCatalogInfo would give for
+// FSPathMakeRef's reference to it. The path is resolved once, on the open
+// file, instead of component by component and then again to open it.
+// notAFileErr for anything but a regular file (never waited on); an error,
+// with nothing open, when the path or its resolution fails.
+OSErr StandInOpenDFMakeSpec(const UInt8* path, FSSpec* spec, SInt16* refNum);
 // Reads up to *count bytes from the fork's position; *count receives the
 // number read, and a short read at the end of the file gives eofErr.
 OSErr FSRead(SInt16 refNum, SInt32* count, void* buffPtr);
