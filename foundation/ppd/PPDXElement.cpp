@@ -1,5 +1,6 @@
 #include "ppd/PPDXElement.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -53,6 +54,11 @@ bool ppdwalk::KeywordMatches(const char* keyword, const char* text, bool exact) 
 
 void ppdwalk::KeywordIndex::Build(const PointerList& list) {
   mBuilt = true;
+  try {
+    mNodes.reserve(std::max<size_t>(16, size_t(list.Size())));
+  } catch (const std::bad_alloc&) {
+    // Grown as entries come.
+  }
   for (ConstPointerListItr it = list.Begin(); it != list.End() && !mFailed; ++it) Insert(it.Node());
 }
 

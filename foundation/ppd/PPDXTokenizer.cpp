@@ -128,19 +128,24 @@ bool PPDX::NextToken(PPDStream& s, char* buffer, const Delimiters& stops, bool s
   if (!buffer) return false;
   const char* p = s.Position();
   const char* end = s.End();
+  // Leading blanks that go into the token are stripped before they are
+  // stored; they count against its length all the same.
+  int skipped = 0;
+  if (strip) {
+    while (p < end && skipped < kTokenSize - 1 && IsBlank(*p) && stops.KindOf(*p) == Delimiters::kStore) {
+      ++p;
+      ++skipped;
+    }
+  }
   int count = 0;
   bool atLineFeed = false, atEnd = false, holdsNul = false;
   for (;;) {
     // The run of bytes that go into the token, as far as it may grow.
-    const char* limit = p + std::min<ptrdiff_t>(end - p, kTokenSize - 1 - count);
-    const char* q = p;
-    while (q < limit && stops.KindOf(*q) == Delimiters::kStore) ++q;
-    if (q > p) {
-      std::memcpy(buffer + count, p, size_t(q - p));
-      count += int(q - p);
-      p = q;
-    }
-    if (count == kTokenSize - 1) break;
+    const char* limit = p + std::min<ptrdiff_t>(end - p, kTokenSize - 1 - skipped - count);
+    char* out = buffer + count;
+    while (p < limit && stops.KindOf(*p) == Delimiters::kStore) *out++ = *p++;
+    count = int(out - buffer);
+    if (skipped + count == kTokenSize - 1) break;
     if (p == end) {
       atEnd = true;
       break;
@@ -167,20 +172,12 @@ bool PPDX::NextToken(PPDStream& s, char* buffer, const Delimiters& stops, bool s
   s.Consume(p, atEnd);
   buffer[count] = '\0';
   if (atLineFeed && count > 0 && buffer[count - 1] == '\r') buffer[--count] = '\0';
-  if (count == 0) return false;
+  if (skipped + count == 0) return false;
   if (!strip) return true;
   if (holdsNul) {
     // The text ends at its first NUL byte.
-    if (IsBlank(buffer[0])) StripLeadingWhiteSpace(buffer);
     StripTrailingWhiteSpace(buffer);
     return true;
-  }
-  // The same, knowing the text's length.
-  int skip = 0;
-  while (skip < count && IsBlank(buffer[skip])) ++skip;
-  if (skip > 0) {
-    count -= skip;
-    std::memmove(buffer, buffer + skip, size_t(count) + 1);
   }
   while (count > 1 && IsBlank(buffer[count - 1])) buffer[--count] = '\0';
   return true;

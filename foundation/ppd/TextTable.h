@@ -13,7 +13,6 @@
 // must not change while the entry is in the table.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -91,27 +90,27 @@ class TextTable {
   // unchanged).
   bool Reserve(size_t count) {
     if (count * 2 <= mSlots.size()) return true;
-    size_t size = mSlots.empty() ? 16 : mSlots.size();
+    size_t size = mSlots.empty() ? kFirstSize : mSlots.size();
     while (size < count * 2) size *= 2;
     std::vector<Slot> slots;
-    std::vector<uint32_t> hashes;  // by id, to put the entries back in id order
     try {
       slots.assign(size, Slot{0, 0});
-      hashes.assign(count, 0);
     } catch (const std::bad_alloc&) {
       return false;
     }
-    uint32_t entries = 0;
-    for (const Slot& s : mSlots) {
-      if (s.id == 0) continue;
-      hashes[s.id - 1] = s.hash;
-      entries = std::max(entries, s.id);
-    }
+    // The entries go over from an empty slot on, round the table: no run of
+    // full slots is cut, so along each probe sequence equal texts keep the
+    // order they were added in.
+    const size_t oldSize = mSlots.size();
+    size_t start = 0;
+    while (start < oldSize && mSlots[start].id != 0) ++start;
     const size_t mask = size - 1;
-    for (uint32_t id = 0; id < entries; ++id) {
-      size_t slot = hashes[id] & mask;
+    for (size_t k = 0; k < oldSize; ++k) {
+      const Slot& s = mSlots[(start + k) & (oldSize - 1)];
+      if (s.id == 0) continue;
+      size_t slot = s.hash & mask;
       while (slots[slot].id != 0) slot = (slot + 1) & mask;
-      slots[slot] = {id + 1, hashes[id]};
+      slots[slot] = s;
     }
     mSlots.swap(slots);
     return true;
@@ -136,6 +135,8 @@ class TextTable {
     uint32_t id;  // entry id + 1; 0 for an empty slot
     uint32_t hash;
   };
+  // Slots of a table's first block: most tables of a PPD stay this small.
+  static constexpr size_t kFirstSize = 32;
 
   std::vector<Slot> mSlots;
 };

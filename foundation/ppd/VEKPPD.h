@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/PointerList.h"
@@ -163,6 +164,9 @@ class VEKPPD : public PPDX {
   void AddNewGroupName(const char* keyword, const char* translation, bool visible);
   GroupName* FindGroupName(const char* keyword);
   const char* GroupNameText(uint32_t offset) const { return mGroupNameTexts.data() + offset; }
+  std::string_view GroupNameKeyword(const GroupName& name) const {
+    return std::string_view(GroupNameText(name.keyword), name.keywordLength);
+  }
   PPDXGroup* FindAndCreateParent(const char* name);
   void CollectOrphanGroups();
 
@@ -213,8 +217,8 @@ class VEKPPD : public PPDX {
   std::vector<std::unique_ptr<CString>> mShortcutNames;
   std::vector<GroupName> mGroupNames;
   std::vector<char> mGroupNameTexts;
-  // The first of mGroupNames of each keyword, by keyword; incomplete (and
-  // not used) once memory ran out while adding to it.
+  // mGroupNames by keyword, whose keywords it keeps distinct; incomplete
+  // (and not used) once memory ran out while adding to it.
   ppdtext::TextTable mGroupNameIndex;
   bool mGroupNameIndexComplete = true;
   std::unique_ptr<KeywordTo_PPDControl> mKeywordMap;

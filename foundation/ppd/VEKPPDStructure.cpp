@@ -107,10 +107,23 @@ void VEKPPD::AddGroupNameToList(const char* keyword, const char* translation, bo
 
 void VEKPPD::AddNewGroupName(const char* keyword, const char* translation, bool visible) {
   if (PageExists(keyword)) return;
-  // Both texts go to one growing block: no allocation per name.
   const std::string_view k(keyword ? keyword : ""), t(translation ? translation : "");
+  // Only the first name of a keyword is ever looked up: a later one is not
+  // kept, so that the names' keywords are distinct while the index is
+  // complete.
+  const uint32_t hash = ppdtext::Hash(k);
+  ppdtext::TextTable::Place place{0, ppdtext::TextTable::kNone};
+  if (mGroupNameIndexComplete) {
+    if (mGroupNameIndex.Reserve(mGroupNames.size() + 1)) {
+      place = mGroupNameIndex.Locate(k, hash, [this](uint32_t id) { return GroupNameKeyword(mGroupNames[id]); });
+      if (place.id != ppdtext::TextTable::kNone) return;
+    } else {
+      mGroupNameIndexComplete = false;
+    }
+  }
+  // Both texts go to one growing block: no allocation per name.
   const size_t at = mGroupNameTexts.size();
-  if (at + k.size() + t.size() + 2 > UINT32_MAX) return;
+  if (at + k.size() + t.size() + 2 > UINT32_MAX || mGroupNames.size() >= UINT32_MAX) return;
   try {
     mGroupNameTexts.resize(at + k.size() + t.size() + 2);
     mGroupNames.push_back({uint32_t(at), uint32_t(k.size()), uint32_t(at + k.size() + 1), visible, false});
@@ -123,21 +136,21 @@ void VEKPPD::AddNewGroupName(const char* keyword, const char* translation, bool 
   text[k.size()] = '\0';
   std::memcpy(text + k.size() + 1, t.data(), t.size());
   text[k.size() + 1 + t.size()] = '\0';
-  if (!mGroupNameIndex.Add(uint32_t(mGroupNames.size() - 1), k)) mGroupNameIndexComplete = false;
+  if (mGroupNameIndexComplete) mGroupNameIndex.Fill(place.slot, uint32_t(mGroupNames.size() - 1), hash);
 }
 
 VEKPPD::GroupName* VEKPPD::FindGroupName(const char* keyword) {
   // A null keyword counts as "".
   std::string_view text(keyword ? keyword : "");
-  auto keywordOf = [this](const GroupName& name) {
-    return std::string_view(GroupNameText(name.keyword), name.keywordLength);
-  };
   if (mGroupNameIndexComplete) {
-    int64_t found = mGroupNameIndex.Find(text, [&](uint32_t id) { return keywordOf(mGroupNames[id]); });
+    // A parent line mostly names the group name declared just before it.
+    if (!mGroupNames.empty() && GroupNameKeyword(mGroupNames.back()) == text) return &mGroupNames.back();
+    int64_t found =
+        mGroupNameIndex.Find(text, [this](uint32_t id) { return GroupNameKeyword(mGroupNames[id]); });
     return found == ppdtext::TextTable::kNone ? nullptr : &mGroupNames[size_t(found)];
   }
   for (GroupName& name : mGroupNames) {
-    if (keywordOf(name) == text) return &name;
+    if (GroupNameKeyword(name) == text) return &name;
   }
   return nullptr;
 }
