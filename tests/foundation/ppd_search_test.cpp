@@ -5,8 +5,10 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "ppd/BoyerMoore.h"
+#include "ppd/TextTable.h"
 
 namespace {
 
@@ -90,6 +92,34 @@ TEST(BoyerMoore, PatternForms) {
   search.SetSearchData(longData.data(), long(longData.size()));
   EXPECT_EQ(search.Search(0, longPattern.data(), short(longPattern.size())), 1);
   EXPECT_EQ(search.GetSearchStringLength(), 256);
+}
+
+// The reader's text table finds the earliest entry of a text that the
+// caller accepts, however often the table has grown: entries of one text
+// come back in the order they were added.
+TEST(TextTable, EqualTextsComeBackInTheOrderTheyWereAdded) {
+  std::vector<std::string> texts;
+  ppdtext::TextTable table;
+  auto textOf = [&](uint32_t id) -> const std::string& { return texts[id]; };
+  for (uint32_t id = 0; id < 1200; ++id) {
+    texts.push_back("k" + std::to_string(id % 37 == 0 ? 1 : id % 11));
+    ASSERT_TRUE(table.Add(id, texts.back()));
+  }
+  for (int k = 0; k < 11; ++k) {
+    const std::string text = "k" + std::to_string(k);
+    SCOPED_TRACE(text);
+    std::vector<int64_t> expected, found;
+    for (uint32_t id = 0; id < texts.size(); ++id) {
+      if (texts[id] == text) expected.push_back(id);
+    }
+    for (int64_t last = -1;;) {
+      int64_t id = table.Find(text, textOf, [&](uint32_t candidate) { return int64_t(candidate) > last; });
+      if (id == ppdtext::TextTable::kNone) break;
+      found.push_back(last = id);
+    }
+    EXPECT_EQ(found, expected);
+  }
+  EXPECT_EQ(table.Find("k11", textOf), ppdtext::TextTable::kNone);
 }
 
 }  // namespace

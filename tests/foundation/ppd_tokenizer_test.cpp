@@ -59,6 +59,15 @@ TEST(PPDTokenizer, NextTokenCases) {
       {"end of data", "ab", ":", true, {true, "ab"}, {false, ""}},
       {"flag words", "Alpha|Required:\"x", kFlagKeywordDelimiters, true, {true, "Alpha"},
        {true, "Required"}},
+      {"blanks before CR LF strip to empty but count", "  \r\nx", ":", true, {true, ""}, {true, "x"}},
+      {"blanks that are delimiters end the token", " ab", kMainKeywordDelimiters, true, {false, ""},
+       {true, "ab"}},
+      {"a NUL byte ends the text", std::string(" a\0b :c", 7), ":", true, {true, "a"}, {true, "c"}},
+      {"leading blanks count against the 255 characters",
+       std::string(10, ' ') + std::string(300, 'x') + ":y", ":", true, {true, std::string(245, 'x')},
+       {true, std::string(55, 'x')}},
+      {"a token of blanks only is cut at 255 too", std::string(300, ' ') + ":y", ":", true, {true, ""},
+       {true, ""}},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);

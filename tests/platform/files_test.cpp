@@ -151,6 +151,55 @@ TEST_F(FilesTest, AFifoOrADeviceHasNoDataForkAndIsNotWaitedOn) {
   EXPECT_EQ(FSpOpenDF(&device, fsRdPerm, &refNum), notAFileErr);
 }
 
+// Opening a file as its specification is made gives the specification of
+// its reference, symbolic links resolved (the ids of the folders too), and
+// a fork that reads the file; what is no regular file is refused, never
+// waited on, and nothing is left open.
+TEST_F(FilesTest, OpeningWhileMakingTheSpecificationMatchesTheReference) {
+  std::string target = Write("target.ppd", "12345");
+  ASSERT_EQ(mkdir((dir_ + "/sub").c_str(), 0700), 0);
+  ASSERT_EQ(symlink(target.c_str(), (dir_ + "/sub/link.ppd").c_str()), 0);
+  ASSERT_EQ(symlink((dir_ + "/sub").c_str(), (dir_ + "/linked").c_str()), 0);
+  std::string longName = Write(std::string(100, 'l'), "x");
+  for (const std::string& path : {target, dir_ + "/sub/link.ppd", dir_ + "/linked/link.ppd", longName}) {
+    SCOPED_TRACE(path);
+    FSSpec spec{};
+    SInt16 refNum = 0;
+    ASSERT_EQ(StandInOpenDFMakeSpec(reinterpret_cast<const UInt8*>(path.c_str()), &spec, &refNum), noErr);
+    FSSpec expected = SpecOf(path);
+    EXPECT_EQ(spec.vRefNum, expected.vRefNum);
+    EXPECT_EQ(spec.parID, expected.parID);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(spec.name + 1), spec.name[0]),
+              std::string(reinterpret_cast<char*>(expected.name + 1), expected.name[0]));
+    char buffer[8] = {};
+    SInt32 count = 8;
+    EXPECT_EQ(FSRead(refNum, &count, buffer), eofErr);
+    EXPECT_EQ(std::string(buffer, size_t(count)), path == longName ? "x" : "12345");
+    EXPECT_EQ(FSClose(refNum), noErr);
+  }
+
+  FifoWatch fifo(dir_ + "/pipe");
+  ASSERT_TRUE(fifo.Made());
+  const struct {
+    std::string path;
+    OSErr error;
+  } kRefused[] = {
+      {dir_ + "/pipe", notAFileErr},
+      {dir_, notAFileErr},
+      {"/dev/null", notAFileErr},
+      {dir_ + "/missing", fnfErr},
+      {dir_ + "/target.ppd/x", dirNFErr},
+  };
+  for (const auto& c : kRefused) {
+    SCOPED_TRACE(c.path);
+    FSSpec spec{};
+    SInt16 refNum = 0;
+    EXPECT_EQ(StandInOpenDFMakeSpec(reinterpret_cast<const UInt8*>(c.path.c_str()), &spec, &refNum), c.error);
+    EXPECT_EQ(refNum, 0);
+  }
+  EXPECT_FALSE(fifo.Finish()) << "an open waited for a writer";
+}
+
 TEST_F(FilesTest, TemporaryFolderComesFromTheEnvironment) {
   const char* saved = std::getenv("TMPDIR");
   std::string savedValue = saved ? saved : "";
