@@ -167,8 +167,11 @@ TEST_F(FilesTest, OpeningWhileMakingTheSpecificationMatchesTheReference) {
     SInt16 refNum = 0;
     ASSERT_EQ(StandInOpenDFMakeSpec(reinterpret_cast<const UInt8*>(path.c_str()), &spec, &refNum), noErr);
     FSSpec expected = SpecOf(path);
-    EXPECT_EQ(spec.vRefNum, expected.vRefNum);
-    EXPECT_EQ(spec.parID, expected.parID);
+    // Copied out: the record's fields are packed.
+    const SInt16 volume = spec.vRefNum, expectedVolume = expected.vRefNum;
+    const SInt32 folder = spec.parID, expectedFolder = expected.parID;
+    EXPECT_EQ(volume, expectedVolume);
+    EXPECT_EQ(folder, expectedFolder);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(spec.name + 1), spec.name[0]),
               std::string(reinterpret_cast<char*>(expected.name + 1), expected.name[0]));
     char buffer[8] = {};
