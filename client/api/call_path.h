@@ -4,7 +4,8 @@
 //   - records the operation's name on it,
 //   - sends the call to the bridge library when the connection is bridged,
 //   - packs the arguments and starts the call through trpc_nb_spawn, on the
-//     worker pool or on the connection's queue,
+//     worker pool or on the connection's queue (a caller that waits runs
+//     a pool call itself, and serves the queue when nobody does),
 //   - and, when the caller gave no ticket, waits for the result;
 // and the thunk on the other side, which unpacks the arguments and calls
 // the bridge function or the next layer. Only the thunk's thread touches
@@ -101,9 +102,11 @@ struct trpc_path {
     auto* pack = new (std::nothrow) Pack{bridge, next, Arguments(first, rest..., used)};
     if (pack == nullptr) return MELTRIN_ERR_NO_MEMORY;
     used->server = record;
-    // A caller that waits for a queued call serves the queue itself when
-    // nobody else does: no hand-off to another thread and back.
-    const int mode = layer.mode == TRPC_SPAWN_QUEUE && ticket == nullptr ? TRPC_SPAWN_QUEUE_SERVED : layer.mode;
+    // A caller that waits runs its pool call itself, and serves the queue
+    // for its queued call when nobody else does: no hand-off to another
+    // thread and back.
+    int mode = layer.mode;
+    if (ticket == nullptr) mode = mode == TRPC_SPAWN_QUEUE ? TRPC_SPAWN_QUEUE_SERVED : TRPC_SPAWN_HERE;
     int spawned = trpc_nb_spawn(used, &thunk, pack, mode);
     if (spawned != 0) {
       delete pack;

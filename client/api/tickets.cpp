@@ -204,6 +204,10 @@ int trpc_nb_spawn(MeltrinTicket* ticket, int (*function)(void*), void* argument,
   }
   ticket->call = call;
   if (trpc_call_record* parent = currentCall()) adopt(parent, call);
+  if (mode == TRPC_SPAWN_HERE) {
+    nb_run_call(call);
+    return 0;
+  }
   if (mode == TRPC_SPAWN_POOL) {
     if (nb_dispatch(call) != 0) {
       discard(ticket, call);

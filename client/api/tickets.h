@@ -8,14 +8,17 @@
 
 #include "client/api/client_types.h"
 
-enum { TRPC_SPAWN_QUEUE = 0, TRPC_SPAWN_POOL = 1, TRPC_SPAWN_QUEUE_SERVED = 2 };
+enum { TRPC_SPAWN_QUEUE = 0, TRPC_SPAWN_POOL = 1, TRPC_SPAWN_QUEUE_SERVED = 2, TRPC_SPAWN_HERE = 3 };
 
 // Starts function(argument) for the ticket; the function owns the argument
 // block and frees it. Mode TRPC_SPAWN_POOL runs it on a pool worker, mode
 // TRPC_SPAWN_QUEUE on the call queue of the ticket's connection (its server
 // word), after the calls queued before it. TRPC_SPAWN_QUEUE_SERVED is the
 // queue for a caller that then waits for the call: when no thread serves
-// the queue, the caller's does, and returns once its call has run. 0
+// the queue, the caller's does, and returns once its call has run.
+// TRPC_SPAWN_HERE, for a caller that waits for a pool call, runs it on the
+// calling thread before returning: a worker would only take the caller's
+// place. 0
 // started; -61 the ticket still stands for a live call; -3 no memory or no
 // worker; -10 the connection has no call queue. When it does not return 0
 // the function will not run and the argument block is still the caller's.

@@ -4,12 +4,16 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "client/api/tickets.h"
+#include "client/api/worker_pool.h"
 #include "client_helpers.h"
 #include "wire_helpers.h"
 
@@ -435,6 +439,57 @@ TEST_F(CallPath, OneHopCallsFromManyThreadsShareTheQueue) {
   EXPECT_EQ(DEV_freeInfo(&h_, info, nullptr), 0);
   EXPECT_EQ(callsOf("DEV_getPrettyDeviceNameList").size(), size_t{kThreads * kCalls});
   EXPECT_EQ(INIT_disconnectFromServer(&h_, nullptr), 0) << "nobody serves the queue any more";
+}
+
+// A caller that waits for its call runs it on its own thread, a two-hop
+// call's public half as well as its exchange: with every pool worker held
+// by other calls, calls without a ticket still run, and no worker is made.
+TEST_F(CallPath, ACallerThatWaitsNeedsNoWorker) {
+  start();
+  ASSERT_EQ(connect(), 0);
+  struct Held {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool open = false;
+    std::atomic<int> started{0};
+  } held;
+  auto hold = [](void* arg) {
+    auto* h = static_cast<Held*>(arg);
+    ++h->started;
+    std::unique_lock<std::mutex> lock(h->mutex);
+    h->cv.wait(lock, [h] { return h->open; });
+    return 0;
+  };
+  const nb_pool_census before = nb_census();
+  std::vector<MeltrinTicket> tickets(static_cast<size_t>(before.idle));
+  for (MeltrinTicket& t : tickets) ASSERT_EQ(trpc_nb_spawn(&t, hold, &held, TRPC_SPAWN_POOL), 0);
+  for (int i = 0; i < 6000 && held.started < before.idle; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_EQ(held.started.load(), before.idle);
+
+  for (int i = 0; i < 3; ++i) {
+    char* first = nullptr;
+    char* second = nullptr;
+    EXPECT_EQ(DEV_getMessages(&h_, 0, &first, &second, nullptr), 0);
+    EXPECT_STREQ(first, "Ready");
+    meltrin_free(first);
+    meltrin_free(second);
+    char** names = nullptr;
+    int32_t count = 0;
+    EXPECT_EQ(DEV_getPrettyDeviceNameList(&h_, &names, &count, nullptr), 0);
+    EXPECT_EQ(count, 2);
+    freeTexts(names, count);
+  }
+  const nb_pool_census during = nb_census();
+  EXPECT_EQ(during.permanent + during.extra, before.permanent + before.extra) << "no worker was made";
+  EXPECT_EQ(during.idle, 0);
+
+  {
+    std::lock_guard<std::mutex> lock(held.mutex);
+    held.open = true;
+  }
+  held.cv.notify_all();
+  for (MeltrinTicket& t : tickets) EXPECT_EQ(NB_destroy(&t), 0);
+  EXPECT_EQ(INIT_disconnectFromServer(&h_, nullptr), 0);
 }
 
 TEST_F(CallPath, CancellingQueuedAndRunningCalls) {
