@@ -1,5 +1,5 @@
-// Two-hop calls per second through the worker pool (DEV_getMessages: the
-// caller's thread, a pool worker, the connection's queue and back) with
+// Two-hop calls per second (DEV_getMessages without a ticket: the caller's
+// thread runs the call and serves the connection's queue) with
 // 1, 8 and 64 connections to the simulated print server in this process,
 // one caller thread per connection, each calling back to back. The figures:
 // the rate grows up to the machine's core count and never falls beyond it,

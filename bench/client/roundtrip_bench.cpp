@@ -2,7 +2,8 @@
 // of the same bytes each way: through the transport (an echo of 16 B to
 // 1 MiB, encoded, exchanged and decoded on the calling thread, as every
 // operation's wire call does), and through a public one-hop operation (the
-// connection's queue) and a two-hop one (a pool worker, then the queue).
+// connection's queue) and a two-hop one (its public half, then the queue),
+// each called without a ticket, so run by the caller.
 // Each figure is the call's time over the ping-pong's; the two take turns
 // at going first. Also the localised-string cache by itself.
 #include <benchmark/benchmark.h>
@@ -122,7 +123,7 @@ const bool kRegistered = [] {
 }();
 
 // A localised string from the cache itself, and the same through the
-// public operation (a pool worker's hop in front of the cache), and from
+// public operation (its layers in front of the cache), and from
 // the server (arg 0: nothing cached).
 void BM_StringCache(benchmark::State& state) {
   Connection c(ServerPort());

@@ -1,7 +1,8 @@
 // Connection records: connecting (with its attempts, fallbacks, capability
 // probe and password check), disconnecting, and the extension a connected
 // record reaches through its name. The public INIT_ operations run these
-// bodies on a pool worker (client/services/init.h).
+// bodies on a pool worker, or on a caller's thread that waits for them
+// (client/services/init.h).
 #pragma once
 
 #include <cstddef>
@@ -28,7 +29,8 @@ meltrin_hshx* meltrin_get_hshx(const MeltrinServerHandle* handle);
 // Case-blind equality of two texts, either of which may be null: 0 equal.
 int nullok_strcasecmp(const char* a, const char* b);
 
-// The bodies of the connection operations (on a pool worker).
+// The bodies of the connection operations (on a pool worker or the waiting
+// caller's thread).
 int trpc_blocking_INIT_connectToNonStandardServer(const char* host, const char* user, const char* password,
                                                   const char* type, int32_t port, int32_t version, int32_t timeout,
                                                   MeltrinServerHandle* handle, MeltrinTicket* ticket);

@@ -65,8 +65,9 @@ int nb_check_canceled_oneshot(MeltrinTicket* ticket);
 // Whether a cancel was requested for the ticket's call (delivered or not):
 // 1 or 0.
 int nb_cancel_requested(MeltrinTicket* ticket);
-// The ticket of the call the calling thread is running (on a pool worker
-// or a call queue), or null: the work of a call reaches its own ticket.
+// The ticket of the call the calling thread is running (on a pool worker,
+// a call queue or its own), or null: the work of a call reaches its own
+// ticket.
 MeltrinTicket* nb_current_ticket();
 // Records a progress message: 0; 1 when a cancel was requested; -1 without
 // a live call (a null ticket also writes a line to standard error).

@@ -1,6 +1,7 @@
 // Connection management (INIT_): connect, disconnect, the call time-out and
-// the server's readiness. All run on a pool worker; see
-// client/api/connection.h for what connecting does.
+// the server's readiness. All run on a pool worker, or on the caller's
+// thread when it gives no ticket; see client/api/connection.h for what
+// connecting does.
 #pragma once
 
 #include <cstdint>
