@@ -52,7 +52,7 @@ void PPDX::KeepNames(CFArrayRef names) {
 }
 
 void PPDX::Build(CFURLRef url) {
-  // Opened as its specification is made: one resolution of the path and
+  // Opened as its FSSpec is made: one resolution of the path and
   // one open (without blocking, a regular file only) instead of two.
   FSSpec spec{};
   int16_t fork = 0;

@@ -151,7 +151,7 @@ TEST_F(FilesTest, AFifoOrADeviceHasNoDataForkAndIsNotWaitedOn) {
   EXPECT_EQ(FSpOpenDF(&device, fsRdPerm, &refNum), notAFileErr);
 }
 
-// Opening a file as its specification is made gives the specification of
+// Opening a file as its FSSpec is made gives the FSSpec of
 // its reference, symbolic links resolved (the ids of the folders too), and
 // a fork that reads the file; what is no regular file is refused, never
 // waited on, and nothing is left open.

@@ -92,7 +92,7 @@ OSErr FSpCreate(const FSSpec* spec, OSType creator, OSType fileType, ScriptCode 
 OSErr FSpOpenDF(const FSSpec* spec, SInt8 permission, SInt16* refNum);
 // This stand-in's own call, without counterpart on the original platform:
 // opens the data fork of the regular file at path for reading, as FSpOpenDF
-// does, and gives the specification that FSGetCatalogInfo would give for
+// does, and gives the FSSpec that FSGetCatalogInfo would give for
 // FSPathMakeRef's reference to it. The path is resolved once, on the open
 // file, instead of component by component and then again to open it.
 // notAFileErr for anything but a regular file (never waited on); an error,
