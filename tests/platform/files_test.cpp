@@ -161,7 +161,11 @@ TEST_F(FilesTest, OpeningWhileMakingTheSpecificationMatchesTheReference) {
   ASSERT_EQ(symlink(target.c_str(), (dir_ + "/sub/link.ppd").c_str()), 0);
   ASSERT_EQ(symlink((dir_ + "/sub").c_str(), (dir_ + "/linked").c_str()), 0);
   std::string longName = Write(std::string(100, 'l'), "x");
-  for (const std::string& path : {target, dir_ + "/sub/link.ppd", dir_ + "/linked/link.ppd", longName}) {
+  // Paths that are plain, that cross links, and that need resolving though
+  // they cross none.
+  for (const std::string& path : {target, dir_ + "/sub/link.ppd", dir_ + "/linked/link.ppd", longName,
+                                  dir_ + "/./target.ppd", dir_ + "//target.ppd", dir_ + "/sub/../target.ppd",
+                                  dir_ + "/linked/../target.ppd"}) {
     SCOPED_TRACE(path);
     FSSpec spec{};
     SInt16 refNum = 0;

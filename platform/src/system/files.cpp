@@ -345,14 +345,30 @@ OSErr FSpOpenDF(const FSSpec* spec, SInt8 permission, SInt16* refNum) {
 
 OSErr StandInOpenDFMakeSpec(const UInt8* path, FSSpec* spec, SInt16* refNum) {
   if (!path || !*path || !spec || !refNum) return paramErr;
+  const char* name = reinterpret_cast<const char*>(path);
   bool notRegular = false;
-  int fd = platform_files::OpenRegularFile(reinterpret_cast<const char*>(path), O_RDONLY, &notRegular);
-  if (notRegular) return notAFileErr;
-  if (fd < 0) return FromErrno(errno);
+  std::string full;
+  OSErr err = noErr;
+  // A plain absolute path opened without crossing a link is the file's real
+  // path: no need to ask the system for it. Any failure takes the long way,
+  // which gives the error.
+  int fd = platform_files::IsPlainAbsolutePath(name)
+               ? platform_files::OpenRegularFileWithoutLinks(name, O_RDONLY, &notRegular)
+               : -1;
+  if (fd >= 0) {
+    try {
+      full.assign(name);
+    } catch (const std::bad_alloc&) {
+      err = memFullErr;
+    }
+  } else {
+    fd = platform_files::OpenRegularFile(name, O_RDONLY, &notRegular);
+    if (notRegular) return notAFileErr;
+    if (fd < 0) return FromErrno(errno);
+    err = ResolvedPath(fd, full) ? OSErr(noErr) : OSErr(ioErr);
+  }
   // Named in the order FSPathMakeRef and FSGetCatalogInfo name them: the
   // file, then its folder.
-  std::string full;
-  OSErr err = ResolvedPath(fd, full) ? OSErr(noErr) : OSErr(ioErr);
   UInt32 id = err == noErr ? Nodes().Intern(full) : 0;
   if (err == noErr && id == 0) err = memFullErr;
   FSSpec made;

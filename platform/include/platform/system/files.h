@@ -94,7 +94,8 @@ OSErr FSpOpenDF(const FSSpec* spec, SInt8 permission, SInt16* refNum);
 // opens the data fork of the regular file at path for reading, as FSpOpenDF
 // does, and gives the FSSpec that FSGetCatalogInfo would give for
 // FSPathMakeRef's reference to it. The path is resolved once, on the open
-// file, instead of component by component and then again to open it.
+// file, instead of component by component and then again to open it; a
+// plain absolute path that crosses no symbolic link is its own resolution.
 // notAFileErr for anything but a regular file (never waited on); an error,
 // with nothing open, when the path or its resolution fails.
 OSErr StandInOpenDFMakeSpec(const UInt8* path, FSSpec* spec, SInt16* refNum);
