@@ -58,16 +58,24 @@ class KeywordIndex {
   // that accept(element) takes; null when there is none.
   template <typename Accept>
   const PNode* Find(const PointerList& list, const char* text, Accept accept) {
+    return Find(list, ppdtext::Key(text), accept);
+  }
+  template <typename Accept>
+  const PNode* Find(const PointerList& list, const ppdtext::Key& key, Accept accept) {
     if (!mBuilt) Build(list);
     if (mFailed) return nullptr;
     int64_t found = mTable.Find(
-        text, [this](uint32_t id) { return KeywordOf(mNodes[id]); },
+        key.View(), key.hash, [this](uint32_t id) { return KeywordOf(mNodes[id]); },
         [this, &accept](uint32_t id) { return accept(ElementOf(mNodes[id])); });
     return found == ppdtext::TextTable::kNone ? nullptr : mNodes[size_t(found)];
   }
   // A node just appended to the list.
   void Added(const PNode* node) {
-    if (mBuilt && !mFailed) Insert(node);
+    if (mBuilt && !mFailed) Insert(node, nullptr);
+  }
+  // The same when the hash of its element's keyword is known.
+  void Added(const PNode* node, uint32_t keywordHash) {
+    if (mBuilt && !mFailed) Insert(node, &keywordHash);
   }
 
  private:
@@ -76,7 +84,7 @@ class KeywordIndex {
   }
   static const char* KeywordOf(const PNode* node) { return ElementOf(node)->Keyword(); }
   void Build(const PointerList& list);
-  void Insert(const PNode* node);
+  void Insert(const PNode* node, const uint32_t* keywordHash);
 
   std::vector<const PNode*> mNodes;  // the nodes with a keyword, in list order
   ppdtext::TextTable mTable;         // of mNodes

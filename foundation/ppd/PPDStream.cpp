@@ -10,11 +10,12 @@ PPDStream::PPDStream(const char* data, long length) { Setup(data, length); }
 PPDStream::~PPDStream() = default;
 
 void PPDStream::Initialize() {
-  mStart = mEnd = mPosition = nullptr;
+  mStart = mEnd = mPosition = mReadableEnd = nullptr;
   mState = kGood;
 }
 
 void PPDStream::Setup(const char* data, long length) {
+  mReadableEnd = nullptr;
   if (!data || length <= 0) {
     mState = kBad;
     return;

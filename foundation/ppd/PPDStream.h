@@ -62,6 +62,13 @@ class PPDStream {
   // the end (atEnd), else good.
   const char* Position() const { return mPosition; }
   const char* End() const { return mEnd; }
+  // Where reading must stop: End(), or further when the bytes after the data
+  // belong to the same buffer (set, initialized bytes), so that a scanner may
+  // read a whole block across the data's end. Never a token's bytes.
+  const char* ReadableEnd() const { return mReadableEnd ? mReadableEnd : mEnd; }
+  // Tells that the bytes from End() to end may be read; Setup and Initialize
+  // forget it.
+  void AllowReadingTo(const char* end) { mReadableEnd = mEnd && end > mEnd ? end : nullptr; }
   void Consume(const char* p, bool atEnd) {
     mPosition = p;
     mState = atEnd ? kEndOfData : kGood;
@@ -75,5 +82,6 @@ class PPDStream {
   const char* mStart = nullptr;
   const char* mEnd = nullptr;
   const char* mPosition = nullptr;
+  const char* mReadableEnd = nullptr;  // null: mEnd
   State mState = kGood;
 };

@@ -35,13 +35,37 @@ class Delimiters {
     mKind[uint8_t('\r')] = mKind[uint8_t('\r')] == kDelimiter ? kDelimiterCR : kCR;
     mKind[uint8_t('\n')] = kLineFeed;
     mKind[0] = kNul;
+    // The bytes that stop a run, each spread over a block of kBlock bytes;
+    // NUL fills the places left over.
+    int count = 0;
+    for (int c = 0; c < 256; ++c) {
+      if (mKind[c] == kStore) continue;
+      if (count == kMaxStops) {
+        count = 0;
+        break;
+      }
+      for (auto& byte : mStops[count]) byte = uint8_t(c);
+      ++count;
+    }
+    mBlocks = count > 0;
   }
   constexpr operator const char*() const { return mCharacters; }
   uint8_t KindOf(char c) const { return mKind[static_cast<unsigned char>(c)]; }
 
+  // Copies the bytes of [p, limit) that go into a token, up to the first
+  // that does not, to out, and returns the position after them. The bytes
+  // up to end (≥ limit) may be read, and out written up to outEnd (≥ out +
+  // limit - p), beyond the run.
+  const char* CopyRun(const char* p, const char* limit, const char* end, char*& out, const char* outEnd) const;
+
+  static constexpr int kBlock = 16;
+
  private:
+  static constexpr int kMaxStops = 8;
   const char* mCharacters;
   uint8_t mKind[256] = {};
+  bool mBlocks = false;  // whether mStops lists every stopping byte
+  alignas(16) uint8_t mStops[kMaxStops][kBlock] = {};
 };
 
 // Delimiter sets of the keyword handlers.

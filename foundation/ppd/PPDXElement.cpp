@@ -59,10 +59,10 @@ void ppdwalk::KeywordIndex::Build(const PointerList& list) {
   } catch (const std::bad_alloc&) {
     // Grown as entries come.
   }
-  for (ConstPointerListItr it = list.Begin(); it != list.End() && !mFailed; ++it) Insert(it.Node());
+  for (ConstPointerListItr it = list.Begin(); it != list.End() && !mFailed; ++it) Insert(it.Node(), nullptr);
 }
 
-void ppdwalk::KeywordIndex::Insert(const PNode* node) {
+void ppdwalk::KeywordIndex::Insert(const PNode* node, const uint32_t* keywordHash) {
   PPDXElement* element = ElementOf(node);
   if (!element || !element->Keyword()) return;
   try {
@@ -71,7 +71,8 @@ void ppdwalk::KeywordIndex::Insert(const PNode* node) {
     mFailed = true;
     return;
   }
-  if (!mTable.Add(uint32_t(mNodes.size() - 1), element->Keyword())) mFailed = true;
+  const uint32_t id = uint32_t(mNodes.size() - 1);
+  if (!(keywordHash ? mTable.Add(id, *keywordHash) : mTable.Add(id, element->Keyword()))) mFailed = true;
   if (mFailed) {
     mTable.Clear();
     std::vector<const PNode*>().swap(mNodes);

@@ -29,11 +29,16 @@ PPDXGroups::PPDXGroups() = default;
 
 PPDXGroups::~PPDXGroups() = default;
 
-void PPDXGroups::Add(PPDXGroup* group) {
+void PPDXGroups::Add(PPDXGroup* group) { Add(group, nullptr); }
+
+void PPDXGroups::Add(PPDXGroup* group, uint32_t keywordHash) { Add(group, &keywordHash); }
+
+void PPDXGroups::Add(PPDXGroup* group, const uint32_t* keywordHash) {
   if (!group) return;
   PointerListItr node = mGroups.PushBack(static_cast<PPDXElement*>(group));
   if (!node.Node()) return;
-  mIndex.Added(node.Node());
+  if (keywordHash) mIndex.Added(node.Node(), *keywordHash);
+  else mIndex.Added(node.Node());
   Count(group);
 }
 
@@ -61,10 +66,7 @@ PPDXGroup* PPDXGroups::Next() {
 }
 
 PPDXGroup* PPDXGroups::Find(const char* text, const bool& exact) const {
-  if (exact && text && mIndex.Usable()) {
-    const PNode* node = mIndex.Find(mGroups, text, [](PPDXElement*) { return true; });
-    return node ? static_cast<PPDXGroup*>(static_cast<PPDXElement*>(const_cast<void*>(node->mData))) : nullptr;
-  }
+  if (exact && text && mIndex.Usable()) return Find(ppdtext::Key(text));
   for (ConstPointerListItr it = mGroups.Begin(); it != mGroups.End(); ++it) {
     auto* group = static_cast<PPDXElement*>(const_cast<void*>(*it));
     if (group && ppdwalk::KeywordMatches(group->Keyword(), text, exact)) {
@@ -72,4 +74,10 @@ PPDXGroup* PPDXGroups::Find(const char* text, const bool& exact) const {
     }
   }
   return nullptr;
+}
+
+PPDXGroup* PPDXGroups::Find(const ppdtext::Key& key) const {
+  if (!mIndex.Usable()) return Find(key.text, true);
+  const PNode* node = mIndex.Find(mGroups, key, [](PPDXElement*) { return true; });
+  return node ? static_cast<PPDXGroup*>(static_cast<PPDXElement*>(const_cast<void*>(node->mData))) : nullptr;
 }

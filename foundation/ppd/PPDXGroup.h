@@ -73,12 +73,16 @@ class PPDXGroups {
   // Appends; counts the group as orphan or hidden as it is at this moment
   // (a later SetParent does not change the counters). Null is ignored.
   void Add(PPDXGroup* group);
+  // The same with the ppdtext::Hash of the group's keyword.
+  void Add(PPDXGroup* group, uint32_t keywordHash);
   // The filtered walk: groups the current display filter lets through.
   PPDXGroup* First();
   PPDXGroup* Next();
   // The first group in insertion order whose keyword equals text (exact) or
   // contains it; ignores the filter and leaves the cursor alone.
   PPDXGroup* Find(const char* text, const bool& exact) const;
+  // The first group whose keyword is key's text.
+  PPDXGroup* Find(const ppdtext::Key& key) const;
   // True when the collection holds no group at all.
   bool Empty() const { return mGroups.Empty(); }
   int32_t Size() const { return mGroups.Size(); }
@@ -94,6 +98,7 @@ class PPDXGroups {
 
  private:
   void Count(const PPDXGroup* group);
+  void Add(PPDXGroup* group, const uint32_t* keywordHash);
 
   PointerList mGroups;  // PPDXElement pointers
   PointerListItr mCursor;

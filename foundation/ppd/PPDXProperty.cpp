@@ -30,14 +30,17 @@ PPDXProperty* PPDXProperties::Next() {
   return static_cast<PPDXProperty*>(ppdwalk::SkipNull(mPages, mCursor));
 }
 
+PPDXProperty* PPDXProperties::Find(const ppdtext::Key& key) {
+  if (!mIndex.Usable()) return Find(key.text, true);
+  // Where the walk would leave the cursor: on the page found, else at the end.
+  const PNode* node = mIndex.Find(mPages, key, [](PPDXElement*) { return true; });
+  mCursor = node ? PointerListItr(const_cast<PNode*>(node)) : mPages.End();
+  return static_cast<PPDXProperty*>(static_cast<PPDXElement*>(*mCursor));
+}
+
 PPDXProperty* PPDXProperties::Find(const char* text, const bool& exact) {
   if (!text) return nullptr;
-  if (exact && mIndex.Usable()) {
-    // Where the walk would leave the cursor: on the page found, else at the end.
-    const PNode* node = mIndex.Find(mPages, text, [](PPDXElement*) { return true; });
-    mCursor = node ? PointerListItr(const_cast<PNode*>(node)) : mPages.End();
-    return static_cast<PPDXProperty*>(static_cast<PPDXElement*>(*mCursor));
-  }
+  if (exact && mIndex.Usable()) return Find(ppdtext::Key(text));
   for (PPDXProperty* page = First(); page; page = Next()) {
     if (ppdwalk::KeywordMatches(page->Keyword(), text, exact)) return page;
   }

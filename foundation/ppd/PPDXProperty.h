@@ -50,6 +50,8 @@ class PPDXProperties {
   // Null for a null text; otherwise the first page whose keyword equals text
   // (exact) or contains it. Walks with First/Next, so it moves the cursor.
   PPDXProperty* Find(const char* text, const bool& exact);
+  // The same, exact, for key's text.
+  PPDXProperty* Find(const ppdtext::Key& key);
 
   // Writes the count and every page.
   OSStatus Save(Settings& settings);

@@ -7,6 +7,37 @@
 #include "ppd/PPDStream.h"
 #include "ppd/PPDX.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+const char* Delimiters::CopyRun(const char* p, const char* limit, const char* end, char*& out,
+                                const char* outEnd) const {
+#if defined(__SSE2__)
+  // A block at a time: most tokens end within their first.
+  if (mBlocks) {
+    while (end - p >= kBlock && outEnd - out >= kBlock) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      __m128i stops = _mm_cmpeq_epi8(bytes, _mm_load_si128(reinterpret_cast<const __m128i*>(mStops[0])));
+      for (int k = 1; k < kMaxStops; ++k) {
+        stops = _mm_or_si128(stops, _mm_cmpeq_epi8(bytes, _mm_load_si128(reinterpret_cast<const __m128i*>(mStops[k]))));
+      }
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+      const unsigned mask = unsigned(_mm_movemask_epi8(stops));
+      ptrdiff_t n = mask ? __builtin_ctz(mask) : kBlock;
+      if (n > limit - p) n = limit - p;
+      p += n;
+      out += n;
+      if (n < kBlock || p == limit) return p;
+    }
+  }
+#endif
+  (void)end;
+  (void)outEnd;
+  while (p < limit && KindOf(*p) == kStore) *out++ = *p++;
+  return p;
+}
+
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -143,7 +174,7 @@ bool PPDX::NextToken(PPDStream& s, char* buffer, const Delimiters& stops, bool s
     // The run of bytes that go into the token, as far as it may grow.
     const char* limit = p + std::min<ptrdiff_t>(end - p, kTokenSize - 1 - skipped - count);
     char* out = buffer + count;
-    while (p < limit && stops.KindOf(*p) == Delimiters::kStore) *out++ = *p++;
+    p = stops.CopyRun(p, limit, s.ReadableEnd(), out, buffer + kTokenSize);
     count = int(out - buffer);
     if (skipped + count == kTokenSize - 1) break;
     if (p == end) {

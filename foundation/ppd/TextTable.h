@@ -42,6 +42,16 @@ inline uint32_t Hash(std::string_view text) {
   return uint32_t(Mix(Mix(h ^ last) * 0x94D049BB133111EBull) >> 32);
 }
 
+// A text to look up, with its hash worked out once for every table it is
+// looked up in. text is NUL-terminated.
+struct Key {
+  explicit Key(const char* t) : text(t ? t : ""), length(std::strlen(text)), hash(Hash(View())) {}
+  std::string_view View() const { return std::string_view(text, length); }
+  const char* text;
+  size_t length;
+  uint32_t hash;
+};
+
 class TextTable {
  public:
   static constexpr int64_t kNone = -1;
@@ -57,8 +67,12 @@ class TextTable {
   // kNone.
   template <typename TextOf, typename Accept>
   int64_t Find(std::string_view text, TextOf textOf, Accept accept) const {
+    return Find(text, Hash(text), textOf, accept);
+  }
+  // The same for a text whose hash is known.
+  template <typename TextOf, typename Accept>
+  int64_t Find(std::string_view text, uint32_t hash, TextOf textOf, Accept accept) const {
     if (mSlots.empty()) return kNone;
-    const uint32_t hash = Hash(text);
     const size_t mask = mSlots.size() - 1;
     for (size_t slot = hash & mask; mSlots[slot].id != 0; slot = (slot + 1) & mask) {
       const Slot& s = mSlots[slot];
@@ -118,9 +132,10 @@ class TextTable {
 
   // Adds entry id (after every entry added before) with its text; false
   // when memory runs out.
-  bool Add(uint32_t id, std::string_view text) {
+  bool Add(uint32_t id, std::string_view text) { return Add(id, Hash(text)); }
+  // The same with the text's hash.
+  bool Add(uint32_t id, uint32_t hash) {
     if (!Reserve(size_t(id) + 1)) return false;
-    const uint32_t hash = Hash(text);
     const size_t mask = mSlots.size() - 1;
     size_t slot = hash & mask;
     while (mSlots[slot].id != 0) slot = (slot + 1) & mask;

@@ -48,6 +48,7 @@ PPDXControls* VEKPPD::GetControls() const { return mModel ? mModel->GetControls(
 PPDXShortcuts* VEKPPD::GetShortcuts() const { return mModel ? mModel->GetShortcuts() : nullptr; }
 
 void VEKPPD::TakeModel(PPDXOptionModel* model) {
+  mLastParent = nullptr;
   mModel.reset(model);
   mProperties = GetProperties();
   mGroups = GetGroups();
@@ -118,10 +119,12 @@ void VEKPPD::Parse() {
 }
 
 void VEKPPD::ParseLines() {
-  char line[kTokenSize];
+  // Set once: the tokenizer may read the whole buffer past a line's end.
+  char line[kTokenSize] = {};
   int length;
   while (ReadLine(line, &length)) {
     PPDStream lineStream(line, length);
+    lineStream.AllowReadingTo(line + kTokenSize);
     char keyword[kTokenSize];
     if (!NextToken(lineStream, keyword, kMainKeywordDelimiters, true)) continue;
     PPDXErrorObj* error = Dispatch(lineStream, keyword);
@@ -234,8 +237,12 @@ PPDXGroup* VEKPPD::FindGroup(const char* keyword) const {
   return mGroups ? mGroups->Find(keyword, true) : nullptr;
 }
 
-bool VEKPPD::PageExists(const char* keyword) const {
-  return mProperties && mProperties->Find(keyword, true) != nullptr;
+PPDXGroup* VEKPPD::FindGroup(const ppdtext::Key& keyword) const {
+  return mGroups ? mGroups->Find(keyword) : nullptr;
+}
+
+bool VEKPPD::PageExists(const ppdtext::Key& keyword) const {
+  return mProperties && mProperties->Find(keyword) != nullptr;
 }
 
 void VEKPPD::SetupControl(PPDXGroup* group, PPDXControl* control, bool reportInvalidParent) {

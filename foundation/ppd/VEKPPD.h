@@ -125,6 +125,7 @@ class VEKPPD : public PPDX {
     uint32_t keyword;       // offset of the keyword
     uint32_t keywordLength;
     uint32_t translation;   // offset of the translation
+    uint32_t hash;          // of the keyword
     bool visible;
     bool made;              // a group of this keyword was made from it
   };
@@ -152,7 +153,8 @@ class VEKPPD : public PPDX {
   // A control, group or page of that keyword, exactly.
   PPDXControl* FindControl(const char* keyword) const;
   PPDXGroup* FindGroup(const char* keyword) const;
-  bool PageExists(const char* keyword) const;
+  PPDXGroup* FindGroup(const ppdtext::Key& keyword) const;
+  bool PageExists(const ppdtext::Key& keyword) const;
 
   // Structure keywords.
   PPDXErrorObj* ParsePropertyPage(PPDStream& line);
@@ -161,7 +163,7 @@ class VEKPPD : public PPDX {
   PPDXErrorObj* ParseInstallableGroup(PPDStream& line, bool open);
   void AddGroupNameToList(const char* keyword, const char* translation, bool visible);
   // The same for a keyword no group has.
-  void AddNewGroupName(const char* keyword, const char* translation, bool visible);
+  void AddNewGroupName(const ppdtext::Key& keyword, const char* translation, bool visible);
   GroupName* FindGroupName(const char* keyword);
   const char* GroupNameText(uint32_t offset) const { return mGroupNameTexts.data() + offset; }
   std::string_view GroupNameKeyword(const GroupName& name) const {
@@ -211,6 +213,9 @@ class VEKPPD : public PPDX {
   PPDXControls* mControls = nullptr;
   bool mInstallableOptions = false;
   PPDXRollDown* mInstallableRollDown = nullptr;  // also in mGroups
+  // The group a parent line last named: most name the same one. Groups are
+  // only ever added, so the first group of a keyword stays the first.
+  PPDXGroup* mLastParent = nullptr;
   std::unique_ptr<CString> mQWFileVersion;
   std::unique_ptr<CString> mQWVersion;
   // Collected during a parse, empty after it.

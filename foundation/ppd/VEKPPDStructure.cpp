@@ -67,7 +67,7 @@ PPDXErrorObj* VEKPPD::ParsePropertyPage(PPDStream& line) {
   bool hasKeyword;
   bool hasTranslation = ReadNameAndTranslation(line, keyword, translation, hasKeyword);
   if (!hasKeyword) return NewPPDError(PPDErr_PropPageParsing, nullptr, false);
-  if (PageExists(keyword)) return NewPPDError(PPDErr_Duplicate, nullptr, false);
+  if (PageExists(ppdtext::Key(keyword))) return NewPPDError(PPDErr_Duplicate, nullptr, false);
   if (!hasTranslation) return nullptr;
   Convert(translation);
   bool visible = false, showInPrintPage = true, showInApp = true;
@@ -89,7 +89,9 @@ PPDXErrorObj* VEKPPD::ParseGroupName(PPDStream& line) {
   bool hasKeyword;
   bool hasTranslation = ReadNameAndTranslation(line, keyword, translation, hasKeyword);
   if (!hasKeyword) return NewPPDError(PPDErr_GroupNameParsing, keyword, false);
-  if (FindGroup(keyword)) return NewPPDError(PPDErr_Duplicate, keyword, false);
+  // Hashed once for the three tables it is looked up in.
+  const ppdtext::Key key(keyword);
+  if (FindGroup(key)) return NewPPDError(PPDErr_Duplicate, keyword, false);
   if (!hasTranslation) return nullptr;
   Convert(translation);
   bool visible = false;
@@ -97,21 +99,22 @@ PPDXErrorObj* VEKPPD::ParseGroupName(PPDStream& line) {
     if (Equal(word, "True")) visible = true;
   });
   if (!visible && !ParseHidden()) return nullptr;
-  AddNewGroupName(keyword, translation, visible);
+  AddNewGroupName(key, translation, visible);
   return nullptr;
 }
 
 void VEKPPD::AddGroupNameToList(const char* keyword, const char* translation, bool visible) {
-  if (!FindGroup(keyword)) AddNewGroupName(keyword, translation, visible);
+  const ppdtext::Key key(keyword);
+  if (!FindGroup(key)) AddNewGroupName(key, translation, visible);
 }
 
-void VEKPPD::AddNewGroupName(const char* keyword, const char* translation, bool visible) {
+void VEKPPD::AddNewGroupName(const ppdtext::Key& keyword, const char* translation, bool visible) {
   if (PageExists(keyword)) return;
-  const std::string_view k(keyword ? keyword : ""), t(translation ? translation : "");
+  const std::string_view k = keyword.View(), t(translation ? translation : "");
   // Only the first name of a keyword is ever looked up: a later one is not
   // kept, so that the names' keywords are distinct while the index is
   // complete.
-  const uint32_t hash = ppdtext::Hash(k);
+  const uint32_t hash = keyword.hash;
   ppdtext::TextTable::Place place{0, ppdtext::TextTable::kNone};
   if (mGroupNameIndexComplete) {
     if (mGroupNameIndex.Reserve(mGroupNames.size() + 1)) {
@@ -126,7 +129,7 @@ void VEKPPD::AddNewGroupName(const char* keyword, const char* translation, bool 
   if (at + k.size() + t.size() + 2 > UINT32_MAX || mGroupNames.size() >= UINT32_MAX) return;
   try {
     mGroupNameTexts.resize(at + k.size() + t.size() + 2);
-    mGroupNames.push_back({uint32_t(at), uint32_t(k.size()), uint32_t(at + k.size() + 1), visible, false});
+    mGroupNames.push_back({uint32_t(at), uint32_t(k.size()), uint32_t(at + k.size() + 1), hash, visible, false});
   } catch (const std::bad_alloc&) {
     mGroupNameTexts.resize(at);
     return;
@@ -183,14 +186,15 @@ PPDXErrorObj* VEKPPD::ParseParent(PPDStream& line) {
     page->SetScrollDown(pane);
     mGroups->Add(pane);
   } else if (kind == kRollDown) {
-    auto* pane = dynamic_cast<PPDXScrollPane*>(FindGroup(parent));
+    if (!mLastParent || !Equal(mLastParent->Keyword(), parent)) mLastParent = FindGroup(parent);
+    auto* pane = dynamic_cast<PPDXScrollPane*>(mLastParent);
     if (!pane) return NewPPDError(PPDErr_ParentParsingNoParent, parent, false);
     auto* rollDown = new (std::nothrow) PPDXRollDown(keyword, translation, visible);
     if (!rollDown) return nullptr;
     declared->made = true;
     rollDown->SetParent(pane);
     if (pane->RollDowns()) pane->RollDowns()->Add(rollDown);
-    mGroups->Add(rollDown);
+    mGroups->Add(rollDown, declared->hash);
   }
   return nullptr;
 }
