@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "base/CString.h"
 #include "base/PointerList.h"
@@ -30,6 +31,11 @@ int32_t LeadingNumber(const char* text);
 // another ends the words, as does the end of the line.
 template <typename Visit>
 void ForEachToken(PPDStream& line, const Delimiters& delimiters, Visit visit);
+
+// The same, each word handed over as a view of the line's own bytes (visit
+// takes a std::string_view): no copy per word.
+template <typename Visit>
+void ForEachWord(PPDStream& line, const Delimiters& delimiters, Visit visit);
 
 // A malloc copy of count bytes; null for count 0 or when memory runs out.
 inline unsigned char* CopyBytes(const char* bytes, unsigned long count) {
@@ -61,5 +67,30 @@ void vekppd::ForEachToken(PPDStream& line, const Delimiters& delimiters, Visit v
   char token[kTokenSize];
   while (PPDX::NextToken(line, token, delimiters, true)) {
     if (token[0]) visit(token);
+  }
+}
+
+template <typename Visit>
+void vekppd::ForEachWord(PPDStream& line, const Delimiters& delimiters, Visit visit) {
+  const char* p = line.Position();
+  const char* const end = line.End();
+  for (;;) {
+    const char* e = p;
+    while (e < end && delimiters.KindOf(*e) == Delimiters::kStore) ++e;
+    if ((e < end && delimiters.KindOf(*e) != Delimiters::kDelimiter) || e - p >= kTokenSize - 1) {
+      // A line break, a NUL byte or a full token: the tokenizer's own rules.
+      line.Consume(p, false);
+      ForEachToken(line, delimiters, [&visit](const char* word) { visit(std::string_view(word)); });
+      return;
+    }
+    const bool atEnd = e == end;
+    line.Consume(atEnd ? e : e + 1, atEnd);
+    if (e == p) return;  // an empty word ends the words
+    const char* first = p;
+    while (first < e && (*first == ' ' || *first == '\t')) ++first;
+    const char* last = e;
+    while (last > first && (last[-1] == ' ' || last[-1] == '\t')) --last;
+    if (last > first) visit(std::string_view(first, size_t(last - first)));
+    p = line.Position();
   }
 }

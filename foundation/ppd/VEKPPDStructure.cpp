@@ -18,7 +18,7 @@ using vekppd::Equal;
 // The flag words after "keyword/translation:", up to the end of the line.
 template <typename Visit>
 void ForEachFlagWord(PPDStream& line, Visit visit) {
-  vekppd::ForEachToken(line, kFlagKeywordDelimiters, visit);
+  vekppd::ForEachWord(line, kFlagKeywordDelimiters, visit);
 }
 
 // "keyword/translation:" of a structure line; false when there is no
@@ -71,10 +71,10 @@ PPDXErrorObj* VEKPPD::ParsePropertyPage(PPDStream& line) {
   if (!hasTranslation) return nullptr;
   Convert(translation);
   bool visible = false, showInPrintPage = true, showInApp = true;
-  ForEachFlagWord(line, [&](const char* word) {
-    if (Equal(word, "True")) visible = true;
-    else if (Equal(word, "Prop")) showInApp = false;
-    else if (Equal(word, "App")) showInPrintPage = false;
+  ForEachFlagWord(line, [&](std::string_view word) {
+    if (word == "True") visible = true;
+    else if (word == "Prop") showInApp = false;
+    else if (word == "App") showInPrintPage = false;
   });
   if (!visible && !ParseHidden()) return nullptr;
   if (mProperties) {
@@ -95,8 +95,8 @@ PPDXErrorObj* VEKPPD::ParseGroupName(PPDStream& line) {
   if (!hasTranslation) return nullptr;
   Convert(translation);
   bool visible = false;
-  ForEachFlagWord(line, [&](const char* word) {
-    if (Equal(word, "True")) visible = true;
+  ForEachFlagWord(line, [&](std::string_view word) {
+    if (word == "True") visible = true;
   });
   if (!visible && !ParseHidden()) return nullptr;
   AddNewGroupName(key, translation, visible);
@@ -166,10 +166,10 @@ PPDXErrorObj* VEKPPD::ParseParent(PPDStream& line) {
     return NewPPDError(PPDErr_ParentParsing, child, false);
   enum { kNeither, kScrollPane, kRollDown } kind = kNeither;
   bool visible = false;
-  ForEachFlagWord(line, [&](const char* word) {
-    if (Equal(word, "True")) visible = true;
-    else if (Equal(word, "Scrollpane")) kind = kScrollPane;
-    else if (Equal(word, "Rolldown")) kind = kRollDown;
+  ForEachFlagWord(line, [&](std::string_view word) {
+    if (word == "True") visible = true;
+    else if (word == "Scrollpane") kind = kScrollPane;
+    else if (word == "Rolldown") kind = kRollDown;
   });
   if (!visible && !ParseHidden()) return nullptr;
   GroupName* declared = FindGroupName(child);
