@@ -59,6 +59,11 @@ class Delimiters {
   const char* CopyRun(const char* p, const char* limit, const char* end, char*& out, const char* outEnd) const;
 
   static constexpr int kBlock = 16;
+  // Whether CopyBlock can be used.
+  bool HasBlocks() const;
+  // Copies the kBlock bytes at p to out; returns the index of the first that
+  // does not go into a token, kBlock when all do.
+  int CopyBlock(const char* p, char* out) const;
 
  private:
   static constexpr int kMaxStops = 8;

@@ -11,29 +11,42 @@
 #include <emmintrin.h>
 #endif
 
+#if defined(__SSE2__)
+bool Delimiters::HasBlocks() const { return mBlocks; }
+
+inline int Delimiters::CopyBlock(const char* p, char* out) const {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  __m128i stops = _mm_cmpeq_epi8(bytes, _mm_load_si128(reinterpret_cast<const __m128i*>(mStops[0])));
+  for (int k = 1; k < kMaxStops; ++k) {
+    stops = _mm_or_si128(stops, _mm_cmpeq_epi8(bytes, _mm_load_si128(reinterpret_cast<const __m128i*>(mStops[k]))));
+  }
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+  const unsigned mask = unsigned(_mm_movemask_epi8(stops));
+  return mask ? __builtin_ctz(mask) : kBlock;
+}
+#else
+bool Delimiters::HasBlocks() const { return false; }
+
+int Delimiters::CopyBlock(const char* p, char* out) const {
+  std::memcpy(out, p, kBlock);
+  int n = 0;
+  while (n < kBlock && KindOf(p[n]) == kStore) ++n;
+  return n;
+}
+#endif
+
 const char* Delimiters::CopyRun(const char* p, const char* limit, const char* end, char*& out,
                                 const char* outEnd) const {
-#if defined(__SSE2__)
   // A block at a time: most tokens end within their first.
-  if (mBlocks) {
+  if (HasBlocks()) {
     while (end - p >= kBlock && outEnd - out >= kBlock) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-      __m128i stops = _mm_cmpeq_epi8(bytes, _mm_load_si128(reinterpret_cast<const __m128i*>(mStops[0])));
-      for (int k = 1; k < kMaxStops; ++k) {
-        stops = _mm_or_si128(stops, _mm_cmpeq_epi8(bytes, _mm_load_si128(reinterpret_cast<const __m128i*>(mStops[k]))));
-      }
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
-      const unsigned mask = unsigned(_mm_movemask_epi8(stops));
-      ptrdiff_t n = mask ? __builtin_ctz(mask) : kBlock;
+      ptrdiff_t n = CopyBlock(p, out);
       if (n > limit - p) n = limit - p;
       p += n;
       out += n;
       if (n < kBlock || p == limit) return p;
     }
   }
-#endif
-  (void)end;
-  (void)outEnd;
   while (p < limit && KindOf(*p) == kStore) *out++ = *p++;
   return p;
 }
@@ -159,6 +172,23 @@ bool PPDX::NextToken(PPDStream& s, char* buffer, const Delimiters& stops, bool s
   if (!buffer) return false;
   const char* p = s.Position();
   const char* end = s.End();
+  // Most tokens begin with no blank and end at a delimiter within one block
+  // of the line: then nothing below applies but the stripping at the end.
+  if (stops.HasBlocks() && s.ReadableEnd() - p >= Delimiters::kBlock && p < end && !IsBlank(*p)) {
+    const int n = stops.CopyBlock(p, buffer);
+    if (n > 0 && n < end - p) {
+      const uint8_t kind = stops.KindOf(p[n]);
+      if (kind == Delimiters::kDelimiter || kind == Delimiters::kDelimiterCR) {
+        s.Consume(p + n + 1, false);
+        int count = n;
+        buffer[count] = '\0';
+        if (strip) {
+          while (count > 1 && IsBlank(buffer[count - 1])) buffer[--count] = '\0';
+        }
+        return true;
+      }
+    }
+  }
   // Leading blanks that go into the token are stripped before they are
   // stored; they count against its length all the same.
   int skipped = 0;

@@ -1,6 +1,7 @@
 #include "ppd/TextConverter.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -74,6 +75,12 @@ bool AsciiIsItself(TextEncoding encoding) {
 }
 
 // Text of ASCII characters only, without a hexadecimal run.
+constexpr uint64_t kLowBits = 0x0101010101010101ull;
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
+
+// Nonzero when one of the word's bytes is 0.
+inline uint64_t HasZeroByte(uint64_t word) { return (word - kLowBits) & ~word & kHighBits; }
+
 bool IsPlainAscii(const char* text, size_t length) {
   return std::none_of(text, text + length, [](char c) { return (c & 0x80) != 0 || c == '<'; });
 }
@@ -202,6 +209,18 @@ OSStatus TextConverter::Convert(char* text, long capacity) {
   if (!mReady) return mStatus;
   mStatus = noErr;
   if (!text || capacity < 1) return mStatus = paramErr;
+  if (AsciiIsItself(mSource) && AsciiIsItself(mDestination)) {
+    // Plain ASCII comes back as it is (below): one pass over the text, a
+    // word at a time, tells.
+    long n = 0;
+    for (; n + 8 <= capacity; n += 8) {
+      uint64_t word;
+      std::memcpy(&word, text + n, 8);
+      if ((word & kHighBits) | HasZeroByte(word) | HasZeroByte(word ^ (kLowBits * '<'))) break;
+    }
+    while (n < capacity && text[n] && !(text[n] & 0x80) && text[n] != '<') ++n;
+    if (n > 0 && n < capacity && !text[n]) return mStatus;
+  }
   size_t length = strnlen(text, size_t(capacity));
   if (length == size_t(capacity)) --length;  // an unterminated buffer ends one byte early
 

@@ -49,6 +49,7 @@ PPDXShortcuts* VEKPPD::GetShortcuts() const { return mModel ? mModel->GetShortcu
 
 void VEKPPD::TakeModel(PPDXOptionModel* model) {
   mLastParent = nullptr;
+  mLastParentPane = nullptr;
   mModel.reset(model);
   mProperties = GetProperties();
   mGroups = GetGroups();
@@ -108,7 +109,9 @@ void VEKPPD::Parse() {
       mShortcutNames.clear();
       CollectOrphanGroups();
       std::vector<GroupName>().swap(mGroupNames);
-      std::vector<char>().swap(mGroupNameTexts);
+      std::vector<std::unique_ptr<char[]>>().swap(mGroupNameBlocks);
+      mGroupNameFree = nullptr;
+      mGroupNameRoom = 0;
       mGroupNameIndex.Clear();
       mGroupNameIndexComplete = true;
       SetParseStream(nullptr);

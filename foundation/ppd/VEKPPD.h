@@ -39,6 +39,7 @@ class PPDXGroups;
 class PPDXOptionModel;
 class PPDXProperties;
 class PPDXRollDown;
+class PPDXScrollPane;
 class PPDXShortcuts;
 
 // What a parse keeps beside the visible, parented elements.
@@ -120,14 +121,15 @@ class VEKPPD : public PPDX {
   using Handler = PPDXErrorObj* (VEKPPD::*)(PPDStream& line);
   // A group name the PPD declares; it becomes a group when a parent line, a
   // group line or the orphan collection asks for it.
-  // Its texts stand in mGroupNameTexts, each followed by a NUL.
+  // Its keyword and then its translation stand in mGroupNameBlocks, each
+  // followed by a NUL.
   struct GroupName {
-    uint32_t keyword;       // offset of the keyword
+    const char* keyword;
     uint32_t keywordLength;
-    uint32_t translation;   // offset of the translation
     uint32_t hash;          // of the keyword
     bool visible;
     bool made;              // a group of this keyword was made from it
+    const char* Translation() const { return keyword + keywordLength + 1; }
   };
 
   void Initialize();
@@ -165,10 +167,12 @@ class VEKPPD : public PPDX {
   // The same for a keyword no group has.
   void AddNewGroupName(const ppdtext::Key& keyword, const char* translation, bool visible);
   GroupName* FindGroupName(const char* keyword);
-  const char* GroupNameText(uint32_t offset) const { return mGroupNameTexts.data() + offset; }
-  std::string_view GroupNameKeyword(const GroupName& name) const {
-    return std::string_view(GroupNameText(name.keyword), name.keywordLength);
+  static std::string_view GroupNameKeyword(const GroupName& name) {
+    return std::string_view(name.keyword, name.keywordLength);
   }
+  // size bytes for group-name texts, which stay where they are until the
+  // parse ends; null when memory runs out.
+  char* GroupNameSpace(size_t size);
   PPDXGroup* FindAndCreateParent(const char* name);
   void CollectOrphanGroups();
 
@@ -216,12 +220,16 @@ class VEKPPD : public PPDX {
   // The group a parent line last named: most name the same one. Groups are
   // only ever added, so the first group of a keyword stays the first.
   PPDXGroup* mLastParent = nullptr;
+  PPDXScrollPane* mLastParentPane = nullptr;  // mLastParent when it is one
   std::unique_ptr<CString> mQWFileVersion;
   std::unique_ptr<CString> mQWVersion;
   // Collected during a parse, empty after it.
   std::vector<std::unique_ptr<CString>> mShortcutNames;
   std::vector<GroupName> mGroupNames;
-  std::vector<char> mGroupNameTexts;
+  // Blocks of group-name texts: no allocation per name, no copy as they grow.
+  std::vector<std::unique_ptr<char[]>> mGroupNameBlocks;
+  char* mGroupNameFree = nullptr;  // the free end of the last block
+  size_t mGroupNameRoom = 0;
   // mGroupNames by keyword, whose keywords it keeps distinct; incomplete
   // (and not used) once memory ran out while adding to it.
   ppdtext::TextTable mGroupNameIndex;
