@@ -109,9 +109,7 @@ void VEKPPD::Parse() {
       mShortcutNames.clear();
       CollectOrphanGroups();
       std::vector<GroupName>().swap(mGroupNames);
-      std::vector<std::unique_ptr<char[]>>().swap(mGroupNameBlocks);
-      mGroupNameFree = nullptr;
-      mGroupNameRoom = 0;
+      std::vector<char>().swap(mGroupNameTexts);
       mGroupNameIndex.Clear();
       mGroupNameIndexComplete = true;
       SetParseStream(nullptr);

@@ -121,15 +121,15 @@ class VEKPPD : public PPDX {
   using Handler = PPDXErrorObj* (VEKPPD::*)(PPDStream& line);
   // A group name the PPD declares; it becomes a group when a parent line, a
   // group line or the orphan collection asks for it.
-  // Its keyword and then its translation stand in mGroupNameBlocks, each
+  // Its keyword and then its translation stand in mGroupNameTexts, each
   // followed by a NUL.
   struct GroupName {
-    const char* keyword;
+    uint32_t keyword;       // offset of the keyword
     uint32_t keywordLength;
     uint32_t hash;          // of the keyword
     bool visible;
     bool made;              // a group of this keyword was made from it
-    const char* Translation() const { return keyword + keywordLength + 1; }
+    uint32_t Translation() const { return keyword + keywordLength + 1; }
   };
 
   void Initialize();
@@ -167,12 +167,10 @@ class VEKPPD : public PPDX {
   // The same for a keyword no group has.
   void AddNewGroupName(const ppdtext::Key& keyword, const char* translation, bool visible);
   GroupName* FindGroupName(const char* keyword);
-  static std::string_view GroupNameKeyword(const GroupName& name) {
-    return std::string_view(name.keyword, name.keywordLength);
+  const char* GroupNameText(uint32_t offset) const { return mGroupNameTexts.data() + offset; }
+  std::string_view GroupNameKeyword(const GroupName& name) const {
+    return std::string_view(GroupNameText(name.keyword), name.keywordLength);
   }
-  // size bytes for group-name texts, which stay where they are until the
-  // parse ends; null when memory runs out.
-  char* GroupNameSpace(size_t size);
   PPDXGroup* FindAndCreateParent(const char* name);
   void CollectOrphanGroups();
 
@@ -226,10 +224,7 @@ class VEKPPD : public PPDX {
   // Collected during a parse, empty after it.
   std::vector<std::unique_ptr<CString>> mShortcutNames;
   std::vector<GroupName> mGroupNames;
-  // Blocks of group-name texts: no allocation per name, no copy as they grow.
-  std::vector<std::unique_ptr<char[]>> mGroupNameBlocks;
-  char* mGroupNameFree = nullptr;  // the free end of the last block
-  size_t mGroupNameRoom = 0;
+  std::vector<char> mGroupNameTexts;
   // mGroupNames by keyword, whose keywords it keeps distinct; incomplete
   // (and not used) once memory ran out while adding to it.
   ppdtext::TextTable mGroupNameIndex;

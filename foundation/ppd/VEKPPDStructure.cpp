@@ -1,6 +1,5 @@
 // The structure keywords of the maker's PPDs: property pages, declared group
 // names, parents, the InstallableOptions group and the maker's versions.
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -125,39 +124,21 @@ void VEKPPD::AddNewGroupName(const ppdtext::Key& keyword, const char* translatio
       mGroupNameIndexComplete = false;
     }
   }
-  if (k.size() >= UINT32_MAX || mGroupNames.size() >= UINT32_MAX) return;
-  char* text = GroupNameSpace(k.size() + t.size() + 2);
-  if (!text) return;
+  // Both texts go to one growing block: no allocation per name.
+  const size_t at = mGroupNameTexts.size();
+  if (at + k.size() + t.size() + 2 > UINT32_MAX || mGroupNames.size() >= UINT32_MAX) return;
   try {
-    mGroupNames.push_back({text, uint32_t(k.size()), hash, visible, false});
+    // Appended, not resized and then filled: no byte is written twice.
+    mGroupNameTexts.insert(mGroupNameTexts.end(), k.begin(), k.end());
+    mGroupNameTexts.push_back('\0');
+    mGroupNameTexts.insert(mGroupNameTexts.end(), t.begin(), t.end());
+    mGroupNameTexts.push_back('\0');
+    mGroupNames.push_back({uint32_t(at), uint32_t(k.size()), hash, visible, false});
   } catch (const std::bad_alloc&) {
+    mGroupNameTexts.resize(at);
     return;
   }
-  std::memcpy(text, k.data(), k.size());
-  text[k.size()] = '\0';
-  std::memcpy(text + k.size() + 1, t.data(), t.size());
-  text[k.size() + 1 + t.size()] = '\0';
   if (mGroupNameIndexComplete) mGroupNameIndex.Fill(place.slot, uint32_t(mGroupNames.size() - 1), hash);
-}
-
-char* VEKPPD::GroupNameSpace(size_t size) {
-  if (size > mGroupNameRoom) {
-    constexpr size_t kBlock = 4096;
-    const size_t block = std::max(size, kBlock);
-    std::unique_ptr<char[]> made(new (std::nothrow) char[block]);
-    if (!made) return nullptr;
-    try {
-      mGroupNameBlocks.push_back(std::move(made));
-    } catch (const std::bad_alloc&) {
-      return nullptr;
-    }
-    mGroupNameFree = mGroupNameBlocks.back().get();
-    mGroupNameRoom = block;
-  }
-  char* space = mGroupNameFree;
-  mGroupNameFree += size;
-  mGroupNameRoom -= size;
-  return space;
 }
 
 VEKPPD::GroupName* VEKPPD::FindGroupName(const char* keyword) {
@@ -192,8 +173,8 @@ PPDXErrorObj* VEKPPD::ParseParent(PPDStream& line) {
   if (!visible && !ParseHidden()) return nullptr;
   GroupName* declared = FindGroupName(child);
   if (!declared || !mGroups) return nullptr;
-  const char* keyword = declared->keyword;
-  const char* translation = declared->Translation();
+  const char* keyword = GroupNameText(declared->keyword);
+  const char* translation = GroupNameText(declared->Translation());
   if (kind == kScrollPane) {
     PPDXProperty* page = mProperties ? mProperties->Find(parent, true) : nullptr;
     if (!page) return NewPPDError(PPDErr_ParentParsingNoParent, parent, false);
@@ -226,7 +207,7 @@ PPDXGroup* VEKPPD::FindAndCreateParent(const char* name) {
   if (!declared) return nullptr;
   if (PPDXGroup* group = FindGroup(name)) return group;
   auto* group = new (std::nothrow)
-      PPDXGroup(declared->keyword, declared->Translation(), declared->visible);
+      PPDXGroup(GroupNameText(declared->keyword), GroupNameText(declared->Translation()), declared->visible);
   if (group) declared->made = true;
   mGroups->Add(group);
   return group;
@@ -236,7 +217,7 @@ void VEKPPD::CollectOrphanGroups() {
   if (!ParseOrphans() || !mGroups) return;
   for (const GroupName& name : mGroupNames) {
     // A name a group was made from needs no search.
-    if (name.made || FindGroup(name.keyword)) continue;
-    mGroups->Add(new (std::nothrow) PPDXGroup(name.keyword, name.Translation(), name.visible));
+    if (name.made || FindGroup(GroupNameText(name.keyword))) continue;
+    mGroups->Add(new (std::nothrow) PPDXGroup(GroupNameText(name.keyword), GroupNameText(name.Translation()), name.visible));
   }
 }
