@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -290,6 +292,49 @@ TEST_F(PPDFileStreamTest, AReadErrorEndsTheLinesWithoutGarbage) {
   got.pop_back();
   EXPECT_EQ(got, std::vector<Line>(all.begin(), all.begin() + long(got.size())));
   EXPECT_GT(got.size(), 50u) << "the lines of the first chunk come back";
+}
+
+}  // namespace
+
+namespace {
+
+// A line as GetLine defines it: up to 255 bytes before the first LF or CR;
+// the break is consumed, a CR with the LF after it.
+std::vector<Line> DefinedLines(const std::string& bytes) {
+  std::vector<Line> lines;
+  size_t at = 0;
+  for (;;) {
+    const size_t limit = std::min(bytes.size() - at, size_t(255));
+    size_t n = 0;
+    while (n < limit && bytes[at + n] != '\n' && bytes[at + n] != '\r') ++n;
+    std::string text = bytes.substr(at, n);
+    text = text.c_str();  // as far as its first NUL, as the buffer shows it
+    const bool ended = n < limit;
+    lines.push_back({text, ended});
+    at += n;
+    if (!ended) {
+      if (at == bytes.size()) return lines;
+      continue;
+    }
+    if (bytes[at] == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n') ++at;
+    ++at;
+  }
+}
+
+// Lines are scanned and copied a block at a time where the data allows:
+// breaks at every place of a block, lines around 255 bytes, NUL bytes.
+TEST(PPDStream, LinesOfEveryLengthAcrossBlocks) {
+  std::mt19937 random(5);
+  static const char kBytes[] = {'\n', '\r', '\0', ' '};
+  for (int k = 0; k < 400; ++k) {
+    std::string bytes(random() % 1200, 'x');
+    const unsigned spacing = 1 + random() % 300;
+    for (char& c : bytes) {
+      if (random() % spacing == 0) c = kBytes[random() % sizeof kBytes];
+    }
+    SCOPED_TRACE(testing::Message() << "case " << k);
+    EXPECT_EQ(LinesOf(bytes), DefinedLines(bytes));
+  }
 }
 
 }  // namespace

@@ -107,6 +107,27 @@ TEST(TextConverter, OutputConvertersNeverGuessMacRoman) {
   EXPECT_EQ(Converted(sjis, "z"), "z");
 }
 
+// Plain ASCII is recognised a word at a time: a byte that needs converting
+// is found at every place of a word, and the text's end too.
+TEST(TextConverter, AByteToConvertIsFoundAtEveryPlace) {
+  TextConverter converter("Polish", "ISOLatin1");
+  for (size_t n = 0; n < 20; ++n) {
+    SCOPED_TRACE(n);
+    const std::string before(n, 'x');
+    EXPECT_EQ(Converted(converter, before + "<41>y"), before + "Ay");
+    EXPECT_EQ(Converted(converter, before + "\xE9y"), before + "\xC3\xA9y");
+    if (n > 0) {
+      EXPECT_EQ(Converted(converter, before), before);
+    }
+    // A text that fills its buffer but for the NUL, and one without NUL,
+    // which ends a byte early.
+    EXPECT_EQ(Converted(converter, before + "z", long(n) + 2), before + "z");
+    std::string full = before + "z<";
+    EXPECT_EQ(converter.Convert(full.data(), long(full.size())), noErr);
+    EXPECT_EQ(full, before + "z<");
+  }
+}
+
 TEST(TextConverter, StatusesAndLimits) {
   TextConverter unknown("English", "Latin7");
   EXPECT_FALSE(unknown.ready());

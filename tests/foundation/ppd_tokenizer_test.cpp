@@ -2,10 +2,15 @@
 // lines they continue on.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "ppd/PPDStream.h"
 #include "ppd/PPDX.h"
+#include "ppd/VEKPPDParsing.h"
 
 namespace {
 
@@ -216,6 +221,78 @@ TEST(PPDTokenizer, AContinuationLineLongerThanALineIsJoinedWhole) {
   std::string rest;
   EXPECT_EQ(Read(text, true, kQuotesStringSizeLimit, &rest), (Value{303, "a\n" + longLine + "\n"}));
   EXPECT_EQ(rest, "next");
+}
+
+
+// Bytes that tokens are made of, line breaks, NUL and delimiters of every set
+// included, in random strings of up to 300 bytes.
+std::vector<std::string> RandomLines(unsigned seed, int count) {
+  static const char kBytes[] = {'a', 'b', ' ', '\t', ':', '/', '|', '"', '\r', '\n', '\0', '('};
+  std::mt19937 random(seed);
+  std::vector<std::string> lines;
+  for (int k = 0; k < count; ++k) {
+    std::string line(random() % 300, 'x');
+    // Mostly token bytes, so that runs of every length occur.
+    for (char& c : line) c = random() % 3 ? 'a' : kBytes[random() % sizeof kBytes];
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// What the tokens of the whole data are: each result, text and where the
+// stream stands after it.
+std::vector<std::string> AllTokens(PPDStream& s, const Delimiters& stops, bool strip) {
+  std::vector<std::string> out;
+  for (int k = 0; k < 400; ++k) {
+    char buffer[kTokenSize];
+    bool found = PPDX::NextToken(s, buffer, stops, strip);
+    out.push_back(std::to_string(found) + '"' + buffer + "\" " + std::to_string(s.End() - s.Position()) + ' ' +
+                  std::to_string(int(s.EndOfFile())));
+    if (!found && s.Position() == s.End()) break;
+  }
+  return out;
+}
+
+// The tokenizer takes bytes a block at a time where it can, and may read a
+// line buffer beyond the line; a set of more stop bytes than its blocks
+// hold is taken a byte at a time. Both give the same tokens.
+TEST(PPDTokenizer, BlocksGiveWhatBytesGive) {
+  for (const char* set : {":", "/:", " \t:", "|:\"", ";()"}) {
+    // The same set with bytes the data never holds: too many for blocks.
+    const std::string wide = std::string(set) + "\x01\x02\x03\x04\x05\x06\x07";
+    const Delimiters blocks(set), bytes(wide.c_str());
+    for (bool strip : {true, false}) {
+      for (const std::string& line : RandomLines(7, 300)) {
+        SCOPED_TRACE(testing::Message() << "set \"" << set << "\" strip " << strip << " line \"" << line << '"');
+        char buffer[512];
+        // Delimiters after the line: taken for data, they would show.
+        std::memset(buffer, set[0], sizeof buffer);
+        std::memcpy(buffer, line.data(), line.size());
+        PPDStream readable(buffer, long(line.size()));
+        readable.AllowReadingTo(buffer + sizeof buffer);
+        PPDStream plain(line.data(), long(line.size()));
+        PPDStream byByte(line.data(), long(line.size()));
+        const auto expected = AllTokens(byByte, bytes, strip);
+        EXPECT_EQ(AllTokens(readable, blocks, strip), expected);
+        EXPECT_EQ(AllTokens(plain, blocks, strip), expected);
+      }
+    }
+  }
+}
+
+// Flag words matched in place are the words the tokenizer gives, and the
+// line is left where the tokenizer leaves it.
+TEST(PPDTokenizer, WordsInPlaceAreTheTokens) {
+  for (const std::string& line : RandomLines(11, 2000)) {
+    SCOPED_TRACE(testing::Message() << "line \"" << line << '"');
+    std::vector<std::string> tokens, words;
+    PPDStream a(line.data(), long(line.size())), b(line.data(), long(line.size()));
+    vekppd::ForEachToken(a, kFlagKeywordDelimiters, [&](const char* word) { tokens.emplace_back(word); });
+    vekppd::ForEachWord(b, kFlagKeywordDelimiters, [&](std::string_view word) { words.emplace_back(word); });
+    EXPECT_EQ(words, tokens);
+    EXPECT_EQ(b.Position(), a.Position());
+    EXPECT_EQ(b.EndOfFile(), a.EndOfFile());
+  }
 }
 
 }  // namespace

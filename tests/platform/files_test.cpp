@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/system/files.h"
+#include "system/open_regular.h"
 #include "../support/fifo_watch.h"
 #include "../support/temp_directory.h"
 
@@ -205,6 +206,24 @@ TEST_F(FilesTest, OpeningWhileMakingTheSpecificationMatchesTheReference) {
     EXPECT_EQ(refNum, 0);
   }
   EXPECT_FALSE(fifo.Finish()) << "an open waited for a writer";
+}
+
+// A path that names every folder plainly needs no resolving when no link is
+// crossed; anything else takes the long way.
+TEST(OpenRegular, PlainAbsolutePaths) {
+  const struct {
+    const char* path;
+    bool plain;
+  } kCases[] = {
+      {"/a/b.ppd", true},      {"/a", true},          {"/.a/b..", true},      {"/a/...", true},
+      {"", false},             {"a/b", false},        {"/", false},           {"/a/", false},
+      {"//a", false},          {"/a//b", false},      {"/./a", false},        {"/a/.", false},
+      {"/a/../b", false},      {"/a/..", false},      {"./a", false},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(platform_files::IsPlainAbsolutePath(c.path), c.plain) << c.path;
+  }
+  EXPECT_FALSE(platform_files::IsPlainAbsolutePath(nullptr));
 }
 
 TEST_F(FilesTest, TemporaryFolderComesFromTheEnvironment) {
