@@ -89,8 +89,11 @@ PPDXErrorObj* VEKPPD::ParseGroupName(PPDStream& line) {
   bool hasKeyword;
   bool hasTranslation = ReadNameAndTranslation(line, keyword, translation, hasKeyword);
   if (!hasKeyword) return NewPPDError(PPDErr_GroupNameParsing, keyword, false);
-  // Hashed once for the three tables it is looked up in.
+  // Hashed once for the three tables it is looked up in, whose slots are
+  // fetched at once.
   const ppdtext::Key key(keyword);
+  if (mGroups) mGroups->Prefetch(key.hash);
+  mGroupNameIndex.Prefetch(key.hash);
   if (FindGroup(key)) return NewPPDError(PPDErr_Duplicate, keyword, false);
   if (!hasTranslation) return nullptr;
   Convert(translation);
