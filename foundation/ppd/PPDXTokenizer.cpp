@@ -14,7 +14,7 @@
 #if defined(__SSE2__)
 bool Delimiters::HasBlocks() const { return mBlocks; }
 
-inline int Delimiters::CopyBlock(const char* p, char* out) const {
+int Delimiters::CopyBlock(const char* p, char* out) const {
   const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   __m128i stops = _mm_cmpeq_epi8(bytes, _mm_load_si128(reinterpret_cast<const __m128i*>(mStops[0])));
   for (int k = 1; k < kMaxStops; ++k) {

@@ -74,8 +74,17 @@ template <typename Visit>
 void vekppd::ForEachWord(PPDStream& line, const Delimiters& delimiters, Visit visit) {
   const char* p = line.Position();
   const char* const end = line.End();
+  const char* const readable = line.ReadableEnd();
+  char scratch[Delimiters::kBlock];
   for (;;) {
     const char* e = p;
+    while (e < end && delimiters.HasBlocks() && readable - e >= Delimiters::kBlock) {
+      const int n = delimiters.CopyBlock(e, scratch);
+      e += n;
+      if (n < Delimiters::kBlock) break;
+    }
+    // A block may have run past the data; bytes are taken one by one after it.
+    if (e > end) e = end;
     while (e < end && delimiters.KindOf(*e) == Delimiters::kStore) ++e;
     if ((e < end && delimiters.KindOf(*e) != Delimiters::kDelimiter) || e - p >= kTokenSize - 1) {
       // A line break, a NUL byte or a full token: the tokenizer's own rules.

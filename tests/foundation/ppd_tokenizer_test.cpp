@@ -281,17 +281,24 @@ TEST(PPDTokenizer, BlocksGiveWhatBytesGive) {
 }
 
 // Flag words matched in place are the words the tokenizer gives, and the
-// line is left where the tokenizer leaves it.
+// line is left where the tokenizer leaves it, whether or not the words may
+// be scanned past the line's end.
 TEST(PPDTokenizer, WordsInPlaceAreTheTokens) {
   for (const std::string& line : RandomLines(11, 2000)) {
-    SCOPED_TRACE(testing::Message() << "line \"" << line << '"');
-    std::vector<std::string> tokens, words;
-    PPDStream a(line.data(), long(line.size())), b(line.data(), long(line.size()));
-    vekppd::ForEachToken(a, kFlagKeywordDelimiters, [&](const char* word) { tokens.emplace_back(word); });
-    vekppd::ForEachWord(b, kFlagKeywordDelimiters, [&](std::string_view word) { words.emplace_back(word); });
-    EXPECT_EQ(words, tokens);
-    EXPECT_EQ(b.Position(), a.Position());
-    EXPECT_EQ(b.EndOfFile(), a.EndOfFile());
+    for (char after : {'a', '|'}) {
+      SCOPED_TRACE(testing::Message() << "line \"" << line << "\" then " << after);
+      char buffer[512];
+      std::memset(buffer, after, sizeof buffer);
+      std::memcpy(buffer, line.data(), line.size());
+      std::vector<std::string> tokens, words;
+      PPDStream a(buffer, long(line.size())), b(buffer, long(line.size()));
+      b.AllowReadingTo(buffer + sizeof buffer);
+      vekppd::ForEachToken(a, kFlagKeywordDelimiters, [&](const char* word) { tokens.emplace_back(word); });
+      vekppd::ForEachWord(b, kFlagKeywordDelimiters, [&](std::string_view word) { words.emplace_back(word); });
+      EXPECT_EQ(words, tokens);
+      EXPECT_EQ(b.Position(), a.Position());
+      EXPECT_EQ(b.EndOfFile(), a.EndOfFile());
+    }
   }
 }
 
