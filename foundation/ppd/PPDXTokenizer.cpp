@@ -9,9 +9,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
-#endif
 
-#if defined(__SSE2__)
 bool Delimiters::HasBlocks() const { return mBlocks; }
 
 int Delimiters::CopyBlock(const char* p, char* out) const {

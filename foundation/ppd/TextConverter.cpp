@@ -74,13 +74,13 @@ bool AsciiIsItself(TextEncoding encoding) {
   }
 }
 
-// Text of ASCII characters only, without a hexadecimal run.
 constexpr uint64_t kLowBits = 0x0101010101010101ull;
 constexpr uint64_t kHighBits = 0x8080808080808080ull;
 
 // Nonzero when one of the word's bytes is 0.
 inline uint64_t HasZeroByte(uint64_t word) { return (word - kLowBits) & ~word & kHighBits; }
 
+// Text of ASCII characters only, without a hexadecimal run.
 bool IsPlainAscii(const char* text, size_t length) {
   return std::none_of(text, text + length, [](char c) { return (c & 0x80) != 0 || c == '<'; });
 }
