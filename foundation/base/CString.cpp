@@ -100,11 +100,7 @@ void CString::SetBuffer(const char* text) {
 }
 
 void CString::SetBuffer(const char* text, size_t length) {
-  if (!Install(text, length, nullptr, 0)) {
-    ClearBuffer();
-    return;
-  }
-  mLength = uint32_t(std::strlen(mText));
+  if (!Install(text, text ? strnlen(text, length) : 0, nullptr, 0)) ClearBuffer();
 }
 
 void CString::ClearBuffer() {

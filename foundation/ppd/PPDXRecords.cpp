@@ -25,14 +25,16 @@ uint32_t Decode(const uint8_t (&in)[n]) {
   return value;
 }
 
-// Reads a record of exactly n bytes (one lookup: Get gives back the
-// record's full size).
+// Reads a record of exactly n bytes, in place.
 template <size_t n>
 OSStatus GetExact(Settings& s, uint32_t tag, int32_t id, uint8_t (&out)[n]) {
-  int32_t size = int32_t(n);
-  OSStatus status = s.Get(tag, id, out, size);
+  const void* data = nullptr;
+  int32_t size = 0;
+  OSStatus status = s.View(tag, id, data, size);
   if (status != noErr) return status;
-  return size == int32_t(n) ? noErr : kRecordSizeErr;
+  if (size != int32_t(n)) return kRecordSizeErr;
+  std::memcpy(out, data, n);
+  return noErr;
 }
 
 }  // namespace
@@ -102,48 +104,26 @@ std::unique_ptr<CString> GetText(Settings& s, uint32_t tag, int32_t id) {
   return text;
 }
 
-namespace {
-
-// A record's bytes, read with one lookup when they fit on the stack.
-class RecordBytes {
- public:
-  // False when the record is missing or unreadable.
-  bool Read(Settings& s, uint32_t tag, int32_t id) {
-    int32_t size = int32_t(sizeof mLocal);
-    if (s.Get(tag, id, mLocal, size) != noErr || size < 0) return false;
-    mSize = size;
-    if (size <= int32_t(sizeof mLocal)) return true;
-    mAllocated.reset(new (std::nothrow) char[size_t(size)]);
-    if (!mAllocated) return false;
-    int32_t room = size;
-    return s.Get(tag, id, mAllocated.get(), room) == noErr && room == size;
-  }
-  const char* data() const { return mAllocated ? mAllocated.get() : mLocal; }
-  int32_t size() const { return mSize; }
-
- private:
-  char mLocal[256];
-  std::unique_ptr<char[]> mAllocated;
-  int32_t mSize = 0;
-};
-
-}  // namespace
-
 void GetText(Settings& s, uint32_t tag, int32_t id, CString& text) {
-  text.ClearBuffer();
-  RecordBytes record;
-  if (!record.Read(s, tag, id) || record.size() < 1) return;
-  size_t length = strnlen(record.data(), size_t(record.size()));
-  if (length > 0) text.SetBuffer(record.data(), length);
+  const void* data = nullptr;
+  int32_t size = 0;
+  if (s.View(tag, id, data, size) != noErr || size < 1) {
+    text.ClearBuffer();
+    return;
+  }
+  // The text ends at its first NUL byte, if any.
+  text.SetBuffer(static_cast<const char*>(data), size_t(size));
+  if (text.Size() == 0) text.ClearBuffer();
 }
 
 bool GetBytes(Settings& s, uint32_t tag, int32_t id, PSBlock& block) {
-  RecordBytes record;
-  if (!record.Read(s, tag, id) || record.size() < 1) return false;
-  auto* data = static_cast<unsigned char*>(std::malloc(size_t(record.size())));
+  const void* record = nullptr;
+  int32_t size = 0;
+  if (s.View(tag, id, record, size) != noErr || size < 1) return false;
+  auto* data = static_cast<unsigned char*>(std::malloc(size_t(size)));
   if (!data) return false;
-  std::memcpy(data, record.data(), size_t(record.size()));
-  block.Take(data, record.size());
+  std::memcpy(data, record, size_t(size));
+  block.Take(data, size);
   return true;
 }
 

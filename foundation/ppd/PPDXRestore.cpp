@@ -61,8 +61,8 @@ const char* TextOf(const std::unique_ptr<CString>& text) { return text ? (const 
 PPDXElement::PPDXElement(Settings& settings, const int32_t& id) {
   GetText(settings, kKeyword, id, mKeyword);
   GetText(settings, kUserName, id, mUserName);
-  GetText(settings, kParentName, id, mSavedParent);
   GetFlag(settings, kVisible, id, mVisible);
+  GetText(settings, kParentName, id, mSavedParent);
 }
 
 PPDXGroup::PPDXGroup(Settings& settings, const int32_t& id) : PPDXElement(settings, id) {}

@@ -47,6 +47,14 @@ int32_t Settings::Get(const uint32_t& tag, const int32_t& id, void* data, int32_
   return mStatus;
 }
 
+int32_t Settings::View(const uint32_t& tag, const int32_t& id, const void*& data, int32_t& size) {
+  if (!mValid) return mStatus = kNoCollection;
+  SInt32 itemSize = 0;
+  mStatus = StandInGetCollectionItemBytes(mItems.get(), tag, id, &data, &itemSize);
+  if (mStatus == noErr) size = itemSize;
+  return mStatus;
+}
+
 int32_t Settings::Save(DataStream* stream) {
   if (!stream || !stream->valid()) return mStatus = kBadStream;
   if (!mValid) return mStatus = kNoCollection;

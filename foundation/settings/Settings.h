@@ -31,6 +31,9 @@ class Settings {
   // at data on entry: at most that many bytes are copied, and size receives
   // the item's full size. -5751 when there is no such item.
   int32_t Get(const uint32_t& tag, const int32_t& id, void* data, int32_t& size);
+  // The item's bytes where the store keeps them, without a copy: valid until
+  // the store next changes. -5751 when there is no such item.
+  int32_t View(const uint32_t& tag, const int32_t& id, const void*& data, int32_t& size);
   // Writes the whole store to the stream as one block (one out call).
   int32_t Save(DataStream* stream);
   // Reads one block of size bytes (the stream's dataSize() when 0) and adds

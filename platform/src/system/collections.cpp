@@ -1,6 +1,7 @@
 #include "platform/system/collections.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -10,25 +11,85 @@
 #include "platform/system/memory.h"
 #include "system/block_cache.h"
 
+namespace {
+
+constexpr size_t kCountBytes = 4;
+constexpr size_t kItemHeaderBytes = 12;  // tag, id, size
+
+void PutU32(UInt8* p, UInt32 v) {
+  p[0] = UInt8(v >> 24);
+  p[1] = UInt8(v >> 16);
+  p[2] = UInt8(v >> 8);
+  p[3] = UInt8(v);
+}
+
+UInt32 GetU32(const UInt8* p) {
+  return UInt32(p[0]) << 24 | UInt32(p[1]) << 16 | UInt32(p[2]) << 8 | UInt32(p[3]);
+}
+
+// Whether every tag's ids came in strictly rising order, which proves that
+// no key came twice without looking any key up. A saved option model is
+// written that way. Exact: when it cannot tell (more tags than it follows),
+// it says no.
+class RisingIds {
+ public:
+  // False once a key's id does not rise above the last of its tag.
+  bool Next(CollectionTag tag, SInt32 id) {
+    if (!rising_) return false;
+    for (size_t slot = (tag * 0x9E3779B1u) >> (32 - kBits);; slot = (slot + 1) & (kSlots - 1)) {
+      Entry& entry = entries_[slot];
+      if (entry.used && entry.tag == tag) {
+        if (id <= entry.last) return rising_ = false;
+        entry.last = id;
+        return true;
+      }
+      if (!entry.used) {
+        if (++tags_ > kSlots / 2) return rising_ = false;
+        entry = Entry{tag, id, true};
+        return true;
+      }
+    }
+  }
+  bool rising() const { return rising_; }
+
+ private:
+  static constexpr unsigned kBits = 7;
+  static constexpr size_t kSlots = size_t(1) << kBits;
+  struct Entry {
+    CollectionTag tag;
+    SInt32 last;
+    bool used;
+  };
+  Entry entries_[kSlots] = {};
+  size_t tags_ = 0;
+  bool rising_ = true;
+};
+
+}  // namespace
+
 // Items in the order they were first added, as the Collection Manager keeps
 // them: flattening writes them in that order, and replacing an item's bytes
 // keeps its place.
 //
 // Flat, because a saved option model is thousands of small items written and
-// read once each: the items are one array over one block of bytes (an item
-// replaced leaves its old bytes behind until the block is compacted), found
-// through an open-addressed table of their keys, and a reader going through
-// them in order finds the next one without hashing. A new item is only
-// appended: the table takes it in (and a key that came before takes its
-// bytes, in its place) when the items are next looked up, counted or
-// walked, so that a collection being filled costs no lookup per item and
-// the table grows once.
+// read once each. The bytes are kept in the flattened form itself (a count,
+// then each item's header and bytes), so that flattening is one copy and
+// unflattening into an empty collection takes the block as it is; an item
+// replaced leaves its old header and bytes behind until the block is
+// compacted, and flattening then walks the items. The items are one array
+// over those bytes, found through an open-addressed table of their keys, and
+// a reader going through them in order finds the next one without hashing.
+// A new item is only appended: the items are told apart (a key that came
+// before takes the new bytes, in its place) when they are next looked up,
+// counted or walked, and not at all while every tag's ids rise, which
+// proves the keys distinct; the key table is laid out only when a lookup
+// misses the reader's place.
 class Items {
  public:
   struct Item {
     CollectionTag tag;
     SInt32 id;
-    UInt32 offset;  // in the bytes
+    UInt32 offset;  // of the item's bytes, after its header
     UInt32 size;
   };
   // Large blocks come back to the next collection (see block_cache.h).
@@ -38,10 +99,12 @@ class Items {
   // The item of that key, or null.
   const Item* Find(CollectionTag tag, SInt32 id) {
     Settle();
-    // Readers ask for an item's size and then its bytes, item after item.
-    for (size_t i = last_; i < last_ + 2 && i < list_.size(); ++i) {
+    // Readers go through the items in about the order they were written,
+    // skipping a few or looking one back.
+    for (size_t i = last_ > 0 ? last_ - 1 : 0; i < last_ + kNear && i < list_.size(); ++i) {
       if (list_[i].tag == tag && list_[i].id == id) return &list_[last_ = i];
     }
+    Index(list_.size());
     const size_t found = Lookup(slots_, list_, tag, id);
     if (found == kNone) return nullptr;
     last_ = found;
@@ -53,31 +116,43 @@ class Items {
   // new item at the end. Throws std::bad_alloc, leaving the items as they
   // were.
   void Put(CollectionTag tag, SInt32 id, const UInt8* data, UInt32 size) {
-    // Many items wait for the table only while they are few beside those
-    // in it, so that one key put over and over takes no more room.
-    if (list_.size() - indexed_ >= std::max<size_t>(64 * 1024, 2 * indexed_)) Settle();
+    // Many items wait to be told apart only while they are few beside those
+    // that were, so that one key put over and over takes no more room.
+    if (!rising_.rising() && list_.size() - settled_ >= std::max<size_t>(64 * 1024, 2 * settled_)) Settle();
     // Room for the item in the table now, so that taking it in never fails.
     Reserve(list_.size() + 1);
     if (list_.size() == list_.capacity()) list_.reserve(std::max<size_t>(16, 2 * list_.capacity()));
-    UInt32 offset = Append(data, size);
+    UInt32 offset = Append(tag, id, data, size);
+    // Once an id does not rise, every item before it is still distinct.
+    if (rising_.rising() && !rising_.Next(tag, id)) settled_ = list_.size();
     list_.push_back(Item{tag, id, offset, size});
   }
 
   // Takes over a flattened block's bytes whole, as those of an empty
   // collection, with its items at the given places; false (nothing taken)
-  // when a key comes twice. Throws std::bad_alloc.
-  bool Adopt(Vector<UInt8>& bytes, Vector<Item>& items, size_t garbage) {
-    Vector<Slot> slots(SlotsFor(items.size()));
-    for (size_t i = 0; i < items.size(); ++i) {
-      Prefetch(slots, items, i + kAhead);
-      if (Lookup(slots, items, items[i].tag, items[i].id) != kNone) return false;
-      Place(slots, items[i], i);
+  // when a key comes twice. rising tells whether the block's ids rose.
+  // Throws std::bad_alloc.
+  bool Adopt(Vector<UInt8>& bytes, Vector<Item>& items, const RisingIds& rising) {
+    Vector<Slot> slots;
+    if (rising.rising()) {
+      // Laid out when a lookup needs it.
+      slots.reserve(SlotsFor(items.size()));
+    } else {
+      slots.resize(SlotsFor(items.size()));
+      for (size_t i = 0; i < items.size(); ++i) {
+        Prefetch(slots, items, i + kAhead);
+        if (Lookup(slots, items, items[i].tag, items[i].id) != kNone) return false;
+        Place(slots, items[i], i);
+      }
     }
     bytes_.swap(bytes);
     list_.swap(items);
     slots_.swap(slots);
-    garbage_ = garbage;
-    indexed_ = list_.size();
+    rising_ = rising;
+    garbage_ = 0;
+    settled_ = list_.size();
+    indexed_ = rising.rising() ? 0 : list_.size();
+    exact_ = true;
     last_ = 0;
     return true;
   }
@@ -88,12 +163,24 @@ class Items {
     Settle();
     return list_;
   }
+  // The flattened collection as the bytes hold it, count and all; null when
+  // the bytes hold replaced items (or none).
+  UInt8* Flattened(size_t* length) {
+    Settle();
+    if (!exact_ || bytes_.empty()) return nullptr;
+    PutU32(bytes_.data(), UInt32(list_.size()));
+    *length = bytes_.size();
+    return bytes_.data();
+  }
   void swap(Items& other) {
     list_.swap(other.list_);
     bytes_.swap(other.bytes_);
     slots_.swap(other.slots_);
+    std::swap(rising_, other.rising_);
     std::swap(garbage_, other.garbage_);
+    std::swap(settled_, other.settled_);
     std::swap(indexed_, other.indexed_);
+    std::swap(exact_, other.exact_);
     std::swap(last_, other.last_);
   }
 
@@ -105,16 +192,13 @@ class Items {
     uint32_t check;
   };
   static constexpr size_t kNone = SIZE_MAX;
+  static constexpr size_t kNear = 4;
 
   static uint64_t Hash(CollectionTag tag, SInt32 id) {
     uint64_t h = (uint64_t(tag) << 32 | UInt32(id)) * 0x9E3779B97F4A7C15ull;
     return h ^ (h >> 29);
   }
-  static size_t SlotsFor(size_t count) {
-    size_t size = 16;
-    while (size < 2 * count) size *= 2;
-    return size;
-  }
+  static size_t SlotsFor(size_t count) { return std::bit_ceil(std::max<size_t>(16, 2 * count)); }
   // The index of the key's item among those in slots, or kNone.
   static size_t Lookup(const Vector<Slot>& slots, const Vector<Item>& items, CollectionTag tag, SInt32 id) {
     if (slots.empty()) return kNone;
@@ -145,7 +229,7 @@ class Items {
     slots[slot] = Slot{uint32_t(index + 1), uint32_t(h >> 32)};
   }
   // Room in the key table for count items: the table grown now when it
-  // holds items, else only its memory, laid out when items come in.
+  // holds items, else only its memory, laid out when a lookup needs it.
   void Reserve(size_t count) {
     const size_t size = SlotsFor(count);
     if (size <= slots_.size() || (indexed_ == 0 && size <= slots_.capacity())) return;
@@ -159,22 +243,38 @@ class Items {
     for (size_t i = 0; i < indexed_; ++i) Place(slots, list_[i], i);
     slots_.swap(slots);
   }
-  // Takes the appended items into the table: a key already there takes the
-  // new bytes in its place and the later item goes. Never allocates (Put
-  // made the room).
-  void Settle() {
-    if (indexed_ == list_.size()) return;
-    // An empty table is laid out in the room Put reserved.
+  // Takes the first count items, all distinct, into the key table. Never
+  // allocates (Put and Adopt made the room).
+  void Index(size_t count) {
+    if (indexed_ >= count) return;
+    // An empty table is laid out in the room reserved for it.
     if (indexed_ == 0 && slots_.size() < SlotsFor(list_.size())) slots_.assign(SlotsFor(list_.size()), Slot{});
-    size_t kept = indexed_;
-    for (size_t i = indexed_; i < list_.size(); ++i) {
+    for (size_t i = indexed_; i < count; ++i) {
+      Prefetch(slots_, list_, i + kAhead);
+      Place(slots_, list_[i], i);
+    }
+    indexed_ = count;
+  }
+  // Tells the appended items apart: a key already there takes the new bytes
+  // in its place and the later item goes. Never allocates (Put made the
+  // room).
+  void Settle() {
+    if (settled_ == list_.size()) return;
+    if (rising_.rising()) {
+      settled_ = list_.size();
+      return;
+    }
+    Index(settled_);
+    size_t kept = settled_;
+    for (size_t i = settled_; i < list_.size(); ++i) {
       Prefetch(slots_, list_, i + kAhead);
       const Item item = list_[i];
       const size_t found = Lookup(slots_, list_, item.tag, item.id);
       if (found != kNone) {
-        garbage_ += list_[found].size;
+        garbage_ += kItemHeaderBytes + list_[found].size;
         list_[found].offset = item.offset;
         list_[found].size = item.size;
+        exact_ = false;
         continue;
       }
       list_[kept] = item;
@@ -182,13 +282,23 @@ class Items {
       indexed_ = ++kept;
     }
     list_.resize(kept);
-    indexed_ = kept;
+    settled_ = indexed_ = kept;
     Compact();
   }
-  UInt32 Append(const UInt8* data, UInt32 size) {
-    if (bytes_.size() + size > UInt32(INT32_MAX)) throw std::bad_alloc();
-    UInt32 offset = UInt32(bytes_.size());
-    if (bytes_.capacity() - offset < size) bytes_.reserve(std::max<size_t>(2 * bytes_.capacity(), size_t(offset) + size));
+  // Appends the item's header and bytes; the offset of the bytes.
+  UInt32 Append(CollectionTag tag, SInt32 id, const UInt8* data, UInt32 size) {
+    const size_t start = bytes_.empty() ? kCountBytes : 0;
+    const size_t needed = start + kItemHeaderBytes + size_t(size);
+    if (bytes_.size() + needed > UInt32(INT32_MAX)) throw std::bad_alloc();
+    if (bytes_.capacity() - bytes_.size() < needed) {
+      bytes_.reserve(std::max<size_t>(2 * bytes_.capacity(), bytes_.size() + needed));
+    }
+    UInt8 header[kCountBytes + kItemHeaderBytes] = {};
+    PutU32(header + start, tag);
+    PutU32(header + start + 4, UInt32(id));
+    PutU32(header + start + 8, size);
+    bytes_.insert(bytes_.end(), header, header + start + kItemHeaderBytes);
+    const auto offset = UInt32(bytes_.size());
     bytes_.insert(bytes_.end(), data, data + size);
     return offset;
   }
@@ -202,20 +312,31 @@ class Items {
     } catch (const std::bad_alloc&) {
       return;
     }
+    bytes.resize(kCountBytes);
     for (Item& item : list_) {
-      UInt32 offset = UInt32(bytes.size());
+      // The header before the bytes names the key that first put them.
+      UInt8 header[kItemHeaderBytes];
+      PutU32(header, item.tag);
+      PutU32(header + 4, UInt32(item.id));
+      PutU32(header + 8, item.size);
+      bytes.insert(bytes.end(), header, header + kItemHeaderBytes);
+      const auto offset = UInt32(bytes.size());
       bytes.insert(bytes.end(), bytes_.begin() + long(item.offset), bytes_.begin() + long(item.offset + item.size));
       item.offset = offset;
     }
     bytes_.swap(bytes);
     garbage_ = 0;
+    exact_ = true;
   }
 
   Vector<Item> list_;
-  Vector<UInt8> bytes_;
+  Vector<UInt8> bytes_;    // empty, or the flattened form with garbage
   Vector<Slot> slots_;     // the keys of the first indexed_ items
+  RisingIds rising_;       // every item's key distinct while it holds
   size_t garbage_ = 0;     // bytes of bytes_ no item uses
-  size_t indexed_ = 0;     // items in the table; those after it wait
+  size_t settled_ = 0;     // items told apart; those after it wait
+  size_t indexed_ = 0;     // items in the table (at most settled_)
+  bool exact_ = true;      // bytes_ holds exactly the items, in order
   size_t last_ = 0;        // the item found last
 };
 
@@ -225,24 +346,10 @@ struct OpaqueCollection {
 
 namespace {
 
-constexpr size_t kCountBytes = 4;
-constexpr size_t kItemHeaderBytes = 12;  // tag, id, size
-
-void PutU32(UInt8* p, UInt32 v) {
-  p[0] = UInt8(v >> 24);
-  p[1] = UInt8(v >> 16);
-  p[2] = UInt8(v >> 8);
-  p[3] = UInt8(v);
-}
-
-UInt32 GetU32(const UInt8* p) {
-  return UInt32(p[0]) << 24 | UInt32(p[1]) << 16 | UInt32(p[2]) << 8 | UInt32(p[3]);
-}
-
 // The items of [p, limit) at their places in the block; false when the bytes
 // are not exactly one flattened collection. A key that comes again replaces
 // the earlier item's bytes in its place.
-bool Decode(const UInt8* p, const UInt8* limit, Items::Vector<Items::Item>& items) {
+bool Decode(const UInt8* p, const UInt8* limit, Items::Vector<Items::Item>& items, RisingIds& rising) {
   const UInt8* start = p;
   size_t left = size_t(limit - p);
   if (left < kCountBytes) return false;
@@ -259,6 +366,7 @@ bool Decode(const UInt8* p, const UInt8* limit, Items::Vector<Items::Item>& item
     p += kItemHeaderBytes;
     left -= kItemHeaderBytes;
     if (size > left || size > UInt32(INT32_MAX)) return false;
+    rising.Next(tag, id);
     items.push_back(Items::Item{tag, id, UInt32(p - start), size});
     p += size;
     left -= size;
@@ -298,10 +406,27 @@ OSErr GetCollectionItem(Collection c, CollectionTag tag, SInt32 id, SInt32* item
   return noErr;
 }
 
+OSErr StandInGetCollectionItemBytes(Collection c, CollectionTag tag, SInt32 id, const void** itemData,
+                                    SInt32* itemSize) {
+  if (!c || !itemData || !itemSize) return paramErr;
+  const Items::Item* item = c->items.Find(tag, id);
+  if (!item) return collectionItemNotFoundErr;
+  *itemData = c->items.Bytes(*item);
+  *itemSize = SInt32(item->size);
+  return noErr;
+}
+
 SInt32 CountCollectionItems(Collection c) { return c ? SInt32(c->items.Settled().size()) : 0; }
 
 OSErr FlattenCollectionToHdl(Collection c, Handle flattened) {
   if (!c || !flattened) return paramErr;
+  size_t length = 0;
+  if (const UInt8* bytes = c->items.Flattened(&length)) {
+    SetHandleSize(flattened, Size(length));
+    if (OSErr err = MemError()) return err;
+    std::memcpy(*flattened, bytes, length);
+    return noErr;
+  }
   const Items::Vector<Items::Item>& items = c->items.Settled();
   size_t total = kCountBytes;
   for (const Items::Item& item : items) total += kItemHeaderBytes + item.size;
@@ -329,13 +454,12 @@ OSErr UnflattenCollectionFromHdl(Collection c, Handle flattened) {
   try {
     if (length > size_t(INT32_MAX)) return collectionVersionErr;
     Items::Vector<Items::Item> items;
-    if (!Decode(p, p + length, items)) return collectionVersionErr;
+    RisingIds rising;
+    if (!Decode(p, p + length, items, rising)) return collectionVersionErr;
     if (c->items.empty()) {
       // The block's bytes become the collection's, headers and all.
       Items::Vector<UInt8> bytes(p, p + length);
-      size_t used = 0;
-      for (const Items::Item& item : items) used += item.size;
-      if (c->items.Adopt(bytes, items, length - used)) return noErr;
+      if (c->items.Adopt(bytes, items, rising)) return noErr;
     }
     // Into a copy, so that running out of memory leaves no trace.
     Items merged;

@@ -37,6 +37,13 @@ OSErr AddCollectionItem(Collection c, CollectionTag tag, SInt32 id, SInt32 itemS
 // there is no such item.
 OSErr GetCollectionItem(Collection c, CollectionTag tag, SInt32 id, SInt32* itemSize,
                         void* itemData);
+// This stand-in's own call, without counterpart on the original platform:
+// the item's bytes where the collection keeps them, read without a copy.
+// They stay valid until the collection next changes (an item added, a block
+// unflattened into it, or its disposal). collectionItemNotFoundErr when there
+// is no such item.
+OSErr StandInGetCollectionItemBytes(Collection c, CollectionTag tag, SInt32 id, const void** itemData,
+                                    SInt32* itemSize);
 SInt32 CountCollectionItems(Collection c);
 
 // Replaces the handle's contents with the flattened collection.
