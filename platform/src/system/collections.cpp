@@ -65,6 +65,49 @@ class RisingIds {
   bool rising_ = true;
 };
 
+// A growing run of bytes over a block from the block cache, written in place
+// (a vector would fill each header in twice).
+class Arena {
+ public:
+  Arena() = default;
+  Arena(const Arena&) = delete;
+  Arena& operator=(const Arena&) = delete;
+  ~Arena() { platform::blocks::Give(data_, capacity_); }
+
+  UInt8* data() { return data_; }
+  const UInt8* data() const { return data_; }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  // Room for count more bytes. Throws std::bad_alloc.
+  void Reserve(size_t count) {
+    if (capacity_ - size_ >= count) return;
+    size_t capacity;
+    const size_t wanted = std::max(2 * capacity_, size_ + count);
+    auto* grown = static_cast<UInt8*>(platform::blocks::Take(wanted, &capacity));
+    if (!grown) throw std::bad_alloc();
+    if (size_ > 0) std::memcpy(grown, data_, size_);
+    platform::blocks::Give(data_, capacity_);
+    data_ = grown;
+    capacity_ = capacity;
+  }
+  // count more bytes, not yet written, inside the room reserved.
+  UInt8* Extend(size_t count) {
+    UInt8* end = data_ + size_;
+    size_ += count;
+    return end;
+  }
+  void swap(Arena& other) {
+    std::swap(data_, other.data_);
+    std::swap(size_, other.size_);
+    std::swap(capacity_, other.capacity_);
+  }
+
+ private:
+  UInt8* data_ = nullptr;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
+
 }  // namespace
 
 // Items in the order they were first added, as the Collection Manager keeps
@@ -132,7 +175,7 @@ class Items {
   // collection, with its items at the given places; false (nothing taken)
   // when a key comes twice. rising tells whether the block's ids rose.
   // Throws std::bad_alloc.
-  bool Adopt(Vector<UInt8>& bytes, Vector<Item>& items, const RisingIds& rising) {
+  bool Adopt(Arena& bytes, Vector<Item>& items, const RisingIds& rising) {
     Vector<Slot> slots;
     if (rising.rising()) {
       // Laid out when a lookup needs it.
@@ -290,39 +333,34 @@ class Items {
     const size_t start = bytes_.empty() ? kCountBytes : 0;
     const size_t needed = start + kItemHeaderBytes + size_t(size);
     if (bytes_.size() + needed > UInt32(INT32_MAX)) throw std::bad_alloc();
-    if (bytes_.capacity() - bytes_.size() < needed) {
-      bytes_.reserve(std::max<size_t>(2 * bytes_.capacity(), bytes_.size() + needed));
-    }
-    UInt8 header[kCountBytes + kItemHeaderBytes] = {};
-    PutU32(header + start, tag);
-    PutU32(header + start + 4, UInt32(id));
-    PutU32(header + start + 8, size);
-    bytes_.insert(bytes_.end(), header, header + start + kItemHeaderBytes);
-    const auto offset = UInt32(bytes_.size());
-    bytes_.insert(bytes_.end(), data, data + size);
-    return offset;
+    bytes_.Reserve(needed);
+    UInt8* p = bytes_.Extend(needed);
+    if (start) PutU32(p, 0);
+    p += start;
+    PutU32(p, tag);
+    PutU32(p + 4, UInt32(id));
+    PutU32(p + 8, size);
+    if (size > 0) std::memcpy(p + kItemHeaderBytes, data, size);
+    return UInt32(p + kItemHeaderBytes - bytes_.data());
   }
   // Drops the bytes no item uses once they are most of the block (not when
   // memory runs out: they are only left where they are).
   void Compact() {
     if (garbage_ < 64 * 1024 || 2 * garbage_ < bytes_.size()) return;
-    Vector<UInt8> bytes;
+    Arena bytes;
     try {
-      bytes.reserve(bytes_.size() - garbage_);
+      bytes.Reserve(bytes_.size() - garbage_);
     } catch (const std::bad_alloc&) {
       return;
     }
-    bytes.resize(kCountBytes);
+    PutU32(bytes.Extend(kCountBytes), 0);
     for (Item& item : list_) {
-      // The header before the bytes names the key that first put them.
-      UInt8 header[kItemHeaderBytes];
-      PutU32(header, item.tag);
-      PutU32(header + 4, UInt32(item.id));
-      PutU32(header + 8, item.size);
-      bytes.insert(bytes.end(), header, header + kItemHeaderBytes);
-      const auto offset = UInt32(bytes.size());
-      bytes.insert(bytes.end(), bytes_.begin() + long(item.offset), bytes_.begin() + long(item.offset + item.size));
-      item.offset = offset;
+      UInt8* p = bytes.Extend(kItemHeaderBytes + item.size);
+      PutU32(p, item.tag);
+      PutU32(p + 4, UInt32(item.id));
+      PutU32(p + 8, item.size);
+      if (item.size > 0) std::memcpy(p + kItemHeaderBytes, bytes_.data() + item.offset, item.size);
+      item.offset = UInt32(p + kItemHeaderBytes - bytes.data());
     }
     bytes_.swap(bytes);
     garbage_ = 0;
@@ -330,7 +368,7 @@ class Items {
   }
 
   Vector<Item> list_;
-  Vector<UInt8> bytes_;    // empty, or the flattened form with garbage
+  Arena bytes_;            // empty, or the flattened form with garbage
   Vector<Slot> slots_;     // the keys of the first indexed_ items
   RisingIds rising_;       // every item's key distinct while it holds
   size_t garbage_ = 0;     // bytes of bytes_ no item uses
@@ -458,7 +496,9 @@ OSErr UnflattenCollectionFromHdl(Collection c, Handle flattened) {
     if (!Decode(p, p + length, items, rising)) return collectionVersionErr;
     if (c->items.empty()) {
       // The block's bytes become the collection's, headers and all.
-      Items::Vector<UInt8> bytes(p, p + length);
+      Arena bytes;
+      bytes.Reserve(length);
+      std::memcpy(bytes.Extend(length), p, length);
       if (c->items.Adopt(bytes, items, rising)) return noErr;
     }
     // Into a copy, so that running out of memory leaves no trace.
