@@ -69,13 +69,13 @@ CString& CString::operator=(const char* text) {
 bool CString::Install(const char* a, size_t na, const char* b, size_t nb) {
   const size_t length = na + nb;
   if (length + 1 <= kInline) {
-    // Through a copy: a or b may lie in the inline block.
-    char text[kInline];
-    if (na) std::memcpy(text, a, na);
-    if (nb) std::memcpy(text + na, b, nb);
-    text[length] = '\0';
-    ClearBuffer();
-    std::memcpy(mInline, text, length + 1);
+    // Moved, not copied: a or b may lie in the inline block. The heap block
+    // they may lie in goes only after.
+    char* heap = mText != mInline ? mText : nullptr;
+    if (na) std::memmove(mInline, a, na);
+    if (nb) std::memmove(mInline + na, b, nb);
+    mInline[length] = '\0';
+    delete[] heap;
     mText = mInline;
   } else {
     char* text = new (std::nothrow) char[length + 1];

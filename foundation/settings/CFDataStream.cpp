@@ -11,20 +11,24 @@ CFDataStream::CFDataStream() : mData(CFDataCreateMutable(kCFAllocatorDefault, 0)
 CFDataStream::CFDataStream(CFDataRef data) {
   CFIndex length = data ? CFDataGetLength(data) : 0;
   if (length <= 0 || uint64_t(length) > UINT32_MAX) return;
-  mData = CFDataCreateMutableCopy(kCFAllocatorDefault, 0, data);
-  if (!mData) {
-    mStatus = memFullErr;
-    return;
-  }
+  // Read where it lies; copied only when written to.
+  mSource = static_cast<CFDataRef>(CFRetain(data));
   mSize = uint32_t(length);
   mValid = true;
 }
 
 CFDataStream::~CFDataStream() {
   if (mData) CFRelease(mData);
+  if (mSource) CFRelease(mSource);
 }
 
 bool CFDataStream::out(const void* data, uint32_t length) {
+  if (mSource) {
+    mData = CFDataCreateMutableCopy(kCFAllocatorDefault, 0, mSource);
+    if (!mData) return false;
+    CFRelease(mSource);
+    mSource = nullptr;
+  }
   if (!mData || (length > 0 && !data) || length > UINT32_MAX - mSize) return false;
   if (length == 0) return true;
   CFDataAppendBytes(mData, static_cast<const UInt8*>(data), CFIndex(length));
@@ -37,11 +41,12 @@ bool CFDataStream::in(void* buffer, uint32_t length, uint32_t* got, int16_t* err
   mStatus = 0;
   if (error) *error = 0;
   if (got) *got = 0;
-  if (!mData) return false;
+  CFDataRef bytes = getData();
+  if (!bytes) return false;
   uint32_t count = std::min(length, mSize - std::min(mPosition, mSize));
   if (count > 0) {
     if (!buffer) return false;
-    std::memcpy(buffer, CFDataGetBytePtr(mData) + mPosition, count);
+    std::memcpy(buffer, CFDataGetBytePtr(bytes) + mPosition, count);
   }
   mPosition += count;
   if (got) *got = count;

@@ -1,5 +1,5 @@
 // CFDataStream: a DataStream over a growable in-memory data object that the
-// stream owns.
+// stream owns, or over a data object it reads in place.
 #pragma once
 
 #include "platform/corefoundation.h"
@@ -10,8 +10,10 @@ class CFDataStream : public DataStream {
   // An empty, valid stream over a new buffer; not valid with status -108 when
   // the buffer cannot be made.
   CFDataStream();
-  // A stream over a private copy of data, positioned at its start. Null or
-  // empty data gives a stream that is not valid, with size 0.
+  // A stream over data, positioned at its start: data is read in place
+  // (retained; the caller does not change it meanwhile), and copied before
+  // the stream's first write. Null or empty data gives a stream that is not
+  // valid, with size 0.
   explicit CFDataStream(CFDataRef data);
   ~CFDataStream() override;
 
@@ -21,10 +23,11 @@ class CFDataStream : public DataStream {
   // buffer.
   bool in(void* buffer, uint32_t length, uint32_t* got, int16_t* error) override;
 
-  // The bytes written or copied in; the stream keeps ownership (null when
-  // there is no buffer).
-  CFDataRef getData() const { return mData; }
+  // The bytes written or read; the stream keeps ownership (null when there is
+  // no buffer).
+  CFDataRef getData() const { return mData ? mData : mSource; }
 
  private:
   CFMutableDataRef mData = nullptr;
+  CFDataRef mSource = nullptr;  // read in place until written to
 };
