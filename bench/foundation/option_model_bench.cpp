@@ -105,7 +105,7 @@ const std::string& PopupModel() {
 }
 
 // Plain benchmarks of the two halves, on the synthetic model and on the
-// largest PPD's.
+// largest PPD's and the one's with the most options.
 void SaveHalf(benchmark::State& state, const std::string& path) {
   if (path.empty()) return state.SkipWithError("no PPD corpus");
   CFRef url(URLOf(path));
@@ -142,6 +142,10 @@ void BM_SaveLargest(benchmark::State& state) { SaveHalf(state, vekbench::Inputs(
 BENCHMARK(BM_SaveLargest)->Unit(benchmark::kMicrosecond);
 void BM_RestoreLargest(benchmark::State& state) { RestoreHalf(state, vekbench::Inputs().largest); }
 BENCHMARK(BM_RestoreLargest)->Unit(benchmark::kMicrosecond);
+void BM_SaveMostOptions(benchmark::State& state) { SaveHalf(state, vekbench::Inputs().mostOptions); }
+BENCHMARK(BM_SaveMostOptions)->Unit(benchmark::kMicrosecond);
+void BM_RestoreMostOptions(benchmark::State& state) { RestoreHalf(state, vekbench::Inputs().mostOptions); }
+BENCHMARK(BM_RestoreMostOptions)->Unit(benchmark::kMicrosecond);
 
 const bool kRegistered = [] {
   using vekbench::AtMost;

@@ -17,6 +17,8 @@ PPDFile::PPDFile(int16_t volume, int32_t directory, const char* name)
 
 PPDFile::PPDFile(CFURLRef url) : FileMac(SpecOfURL(url)) {}
 
+PPDFile::PPDFile(const FSSpec& spec) : FileMac(spec) {}
+
 PPDFile::~PPDFile() = default;
 
 void PPDFile::AdoptOpenFork(int16_t refNum) {

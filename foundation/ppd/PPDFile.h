@@ -11,6 +11,8 @@ class PPDFile : public FileMac {
   // specification of volume 0, directory 0 and an empty name, which names no
   // file: its data fork cannot be opened.
   explicit PPDFile(CFURLRef url);
+  // The file the specification names, as the URL's specification does.
+  explicit PPDFile(const FSSpec& spec);
   ~PPDFile() override;
 
   // Takes a data fork opened for this file (closed with the file).

@@ -60,8 +60,19 @@ void PPDX::BuildFromSettings(Settings& settings, CFURLRef url) {
   }
   mErrors.reset(new (std::nothrow) PPDXErrors);
   PSBlock spec;
-  if (GetBytes(settings, kTagPPD, kFSSpec, spec) && spec.Length() == kFlatSpecSize)
-    mFile.reset(new (std::nothrow) PPDFile(url));
+  if (GetBytes(settings, kTagPPD, kFSSpec, spec) && spec.Length() == kFlatSpecSize) {
+    // The path resolved once, on the open file, which the name check then
+    // reads; closed at once when there is none.
+    FSSpec file{};
+    int16_t fork = 0;
+    if (!openURLMakeFSSpec(url, &file, &fork)) convertURLtoFSSpec(url, &file);
+    mFile.reset(new (std::nothrow) PPDFile(file));
+    if (fork && mFile && mNames) {
+      mFile->AdoptOpenFork(fork);
+    } else if (fork) {
+      FSClose(fork);
+    }
+  }
   mPCFileName = GetText(settings, kTagPPD, kPCFileNameStr);
   if (mNames) {
     mValidName = mFile && ValidateAgainstPCFilename(mNames, mFile.get());
