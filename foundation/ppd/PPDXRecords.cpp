@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "base/CString.h"
 #include "ppd/PSBlock.h"
@@ -120,10 +121,9 @@ bool GetBytes(Settings& s, uint32_t tag, int32_t id, PSBlock& block) {
   const void* record = nullptr;
   int32_t size = 0;
   if (s.View(tag, id, record, size) != noErr || size < 1) return false;
-  auto* data = static_cast<unsigned char*>(std::malloc(size_t(size)));
-  if (!data) return false;
-  std::memcpy(data, record, size_t(size));
-  block.Take(data, size);
+  PSBlock copy;
+  if (!copy.Assign(record, size)) return false;
+  block = std::move(copy);
   return true;
 }
 
