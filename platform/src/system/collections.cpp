@@ -16,15 +16,17 @@ namespace {
 constexpr size_t kCountBytes = 4;
 constexpr size_t kItemHeaderBytes = 12;  // tag, id, size
 
+// Big-endian, whatever the host.
 void PutU32(UInt8* p, UInt32 v) {
-  p[0] = UInt8(v >> 24);
-  p[1] = UInt8(v >> 16);
-  p[2] = UInt8(v >> 8);
-  p[3] = UInt8(v);
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap32(v);
+  std::memcpy(p, &v, sizeof v);
 }
 
 UInt32 GetU32(const UInt8* p) {
-  return UInt32(p[0]) << 24 | UInt32(p[1]) << 16 | UInt32(p[2]) << 8 | UInt32(p[3]);
+  UInt32 v;
+  std::memcpy(&v, p, sizeof v);
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap32(v);
+  return v;
 }
 
 // Whether every tag's ids came in strictly rising order, which proves that
@@ -141,7 +143,7 @@ class Items {
 
   // The item of that key, or null.
   const Item* Find(CollectionTag tag, SInt32 id) {
-    Settle();
+    if (settled_ != list_.size()) Settle();
     // Readers go through the items in about the order they were written,
     // skipping a few or looking one back.
     for (size_t i = last_ > 0 ? last_ - 1 : 0; i < last_ + kNear && i < list_.size(); ++i) {
@@ -163,7 +165,8 @@ class Items {
     // that were, so that one key put over and over takes no more room.
     if (!rising_.rising() && list_.size() - settled_ >= std::max<size_t>(64 * 1024, 2 * settled_)) Settle();
     // Room for the item in the table now, so that taking it in never fails.
-    Reserve(list_.size() + 1);
+    const size_t wanted = 2 * (list_.size() + 1);
+    if (wanted > slots_.size() && (indexed_ > 0 || wanted > slots_.capacity())) Reserve(list_.size() + 1);
     if (list_.size() == list_.capacity()) list_.reserve(std::max<size_t>(16, 2 * list_.capacity()));
     UInt32 offset = Append(tag, id, data, size);
     // Once an id does not rise, every item before it is still distinct.
@@ -203,13 +206,13 @@ class Items {
   bool empty() const { return list_.empty(); }
   // The items, each key once, in order.
   const Vector<Item>& Settled() {
-    Settle();
+    if (settled_ != list_.size()) Settle();
     return list_;
   }
   // The flattened collection as the bytes hold it, count and all; null when
   // the bytes hold replaced items (or none).
   UInt8* Flattened(size_t* length) {
-    Settle();
+    if (settled_ != list_.size()) Settle();
     if (!exact_ || bytes_.empty()) return nullptr;
     PutU32(bytes_.data(), UInt32(list_.size()));
     *length = bytes_.size();
