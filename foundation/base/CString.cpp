@@ -100,7 +100,14 @@ void CString::SetBuffer(const char* text) {
 }
 
 void CString::SetBuffer(const char* text, size_t length) {
-  if (!Install(text, text ? strnlen(text, length) : 0, nullptr, 0)) ClearBuffer();
+  // Most texts are short: scanned here rather than through a call.
+  size_t n = 0;
+  if (text && length <= kInline) {
+    while (n < length && text[n]) ++n;
+  } else if (text) {
+    n = strnlen(text, length);
+  }
+  if (!Install(text, n, nullptr, 0)) ClearBuffer();
 }
 
 void CString::ClearBuffer() {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <utility>
 
 #include "base/CString.h"
 #include "ppd/PSBlock.h"
@@ -121,10 +120,7 @@ bool GetBytes(Settings& s, uint32_t tag, int32_t id, PSBlock& block) {
   const void* record = nullptr;
   int32_t size = 0;
   if (s.View(tag, id, record, size) != noErr || size < 1) return false;
-  PSBlock copy;
-  if (!copy.Assign(record, size)) return false;
-  block = std::move(copy);
-  return true;
+  return block.Assign(record, size);
 }
 
 OSStatus Probe(Settings& s, uint32_t tag, int32_t id) {

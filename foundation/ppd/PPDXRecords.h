@@ -169,8 +169,9 @@ bool GetCount(Settings& s, uint32_t tag, int32_t id, int32_t limit, int32_t& cou
 std::unique_ptr<CString> GetText(Settings& s, uint32_t tag, int32_t id);
 // The same into text, which has no buffer (absent) in those cases.
 void GetText(Settings& s, uint32_t tag, int32_t id, CString& text);
-// Replaces block with a copy of the record's bytes; false (block untouched)
-// when the record is missing, empty, unreadable or memory runs out.
+// Replaces block with a copy of the record's bytes; false when the record
+// is missing, empty or unreadable (block untouched) or memory runs out
+// (block emptied).
 bool GetBytes(Settings& s, uint32_t tag, int32_t id, PSBlock& block);
 // The record's status when probed with a null buffer (0: it exists).
 OSStatus Probe(Settings& s, uint32_t tag, int32_t id);

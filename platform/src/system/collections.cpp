@@ -146,7 +146,11 @@ class Items {
     if (settled_ != list_.size()) Settle();
     // Readers go through the items in about the order they were written,
     // skipping a few or looking one back.
-    for (size_t i = last_ > 0 ? last_ - 1 : 0; i < last_ + kNear && i < list_.size(); ++i) {
+    const size_t end = std::min(last_ + kNear, list_.size());
+    for (size_t i = last_ + 1; i < end; ++i) {
+      if (list_[i].tag == tag && list_[i].id == id) return &list_[last_ = i];
+    }
+    for (size_t i = last_ > 0 ? last_ - 1 : 0; i <= last_ && i < end; ++i) {
       if (list_[i].tag == tag && list_[i].id == id) return &list_[last_ = i];
     }
     Index(list_.size());
