@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/system/collections.h"
@@ -226,6 +227,151 @@ TEST(Collections, UnflattenAddsToExistingItems) {
   EXPECT_EQ(CountCollectionItems(c.get()), 3);
   EXPECT_EQ(ItemText(c.get(), FOUR_CHAR_CODE("KyWd"), -2), "hi");
   EXPECT_EQ(ItemText(c.get(), 9, 9), "keep");
+}
+
+// A collection driven side by side with a plain model of what it must hold:
+// the keys in the order first put, each with its last bytes.
+class Reference {
+ public:
+  void Put(CollectionTag tag, SInt32 id, const std::string& bytes) {
+    const auto key = std::make_pair(tag, id);
+    if (!last_.count(key)) order_.push_back(key);
+    last_[key] = bytes;
+  }
+  const std::string* Find(CollectionTag tag, SInt32 id) const {
+    auto it = last_.find(std::make_pair(tag, id));
+    return it == last_.end() ? nullptr : &it->second;
+  }
+  size_t size() const { return order_.size(); }
+  Bytes Flattened() const {
+    Bytes out;
+    auto put = [&out](UInt32 v) {
+      for (int shift = 24; shift >= 0; shift -= 8) out.push_back(UInt8(v >> shift));
+    };
+    put(UInt32(order_.size()));
+    for (const auto& key : order_) {
+      const std::string& bytes = last_.at(key);
+      put(key.first);
+      put(UInt32(key.second));
+      put(UInt32(bytes.size()));
+      out.insert(out.end(), bytes.begin(), bytes.end());
+    }
+    return out;
+  }
+
+ private:
+  std::vector<std::pair<CollectionTag, SInt32>> order_;
+  std::map<std::pair<CollectionTag, SInt32>, std::string> last_;
+};
+
+// The item's bytes as both readers give them; "<missing>" when absent.
+std::string BothReads(Collection c, CollectionTag tag, SInt32 id) {
+  const void* data = nullptr;
+  SInt32 size = -1;
+  const OSErr viewed = StandInGetCollectionItemBytes(c, tag, id, &data, &size);
+  const std::string copied = ItemText(c, tag, id);
+  if (viewed != noErr) {
+    EXPECT_EQ(viewed, collectionItemNotFoundErr);
+    EXPECT_EQ(copied, "<missing>");
+    return "<missing>";
+  }
+  std::string inPlace(static_cast<const char*>(data), size_t(size));
+  EXPECT_EQ(inPlace, copied);
+  return inPlace;
+}
+
+TEST(Collections, AnyMixOfPutsAndReadsFlattensAsThePlainModelSays) {
+  // Keys whose ids rise within each tag (as a saved model writes them),
+  // then keys put again, ids that fall, more tags than are followed at
+  // once, and items large enough to have the dropped bytes compacted; reads
+  // of present and absent keys in between, and a block read back into an
+  // empty and into a filled collection.
+  struct Pattern {
+    const char* name;
+    int tags;         // distinct tags the keys use
+    int repeatEvery;  // every n-th put names an earlier key (0: never)
+    bool falling;     // ids fall instead of rising
+    size_t large;     // bytes of every 97th item
+  };
+  const Pattern kPatterns[] = {
+      {"rising ids", 12, 0, false, 0},     {"rising ids, many tags", 300, 0, false, 0},
+      {"a key put again", 12, 41, false, 0}, {"falling ids", 5, 0, true, 0},
+      {"large items put again", 3, 7, false, 40000},
+      {"one key put over and over", 3, 1, false, 40000},
+  };
+  for (const Pattern& pattern : kPatterns) {
+    SCOPED_TRACE(pattern.name);
+    CollectionPtr c(NewCollection());
+    Reference reference;
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+    std::vector<std::pair<CollectionTag, SInt32>> keys;
+    for (int i = 0; i < 5000; ++i) {
+      CollectionTag tag;
+      SInt32 id;
+      if (pattern.repeatEvery && i % pattern.repeatEvery == pattern.repeatEvery - 1 && !keys.empty()) {
+        std::tie(tag, id) = keys[next() % keys.size()];
+      } else {
+        tag = FOUR_CHAR_CODE("Tg00") + CollectionTag(i % pattern.tags);
+        id = pattern.falling ? SInt32(100000 - i) : SInt32(5000 + i);
+        keys.emplace_back(tag, id);
+      }
+      std::string bytes(i % 97 == 0 && pattern.large ? pattern.large : next() % 24, char('a' + i % 26));
+      ASSERT_EQ(AddCollectionItem(c.get(), tag, id, SInt32(bytes.size()), bytes.data()), noErr);
+      reference.Put(tag, id, bytes);
+      if (i % 13 == 0) {
+        const auto& [t, k] = keys[next() % keys.size()];
+        const std::string* expected = reference.Find(t, k);
+        ASSERT_EQ(BothReads(c.get(), t, k), expected ? *expected : "<missing>");
+        const std::string* near = reference.Find(tag + 1, id + 1);
+        ASSERT_EQ(BothReads(c.get(), tag + 1, id + 1), near ? *near : "<missing>");
+      }
+      if (i % 501 == 0) {
+        ASSERT_EQ(size_t(CountCollectionItems(c.get())), reference.size());
+      }
+    }
+    // A large item replaced just before flattening: most bytes are then
+    // dropped ones, and the rest are moved together.
+    const std::string large(300000, 'z');
+    for (const std::string& bytes : {large, std::string("small")}) {
+      ASSERT_EQ(AddCollectionItem(c.get(), keys.front().first, keys.front().second, SInt32(bytes.size()),
+                                  bytes.data()),
+                noErr);
+      reference.Put(keys.front().first, keys.front().second, bytes);
+    }
+    HandlePtr flat(NewHandle(0));
+    ASSERT_EQ(FlattenCollectionToHdl(c.get(), flat.get()), noErr);
+    ASSERT_EQ(BytesOf(flat.get()), reference.Flattened());
+
+    CollectionPtr back(NewCollection());
+    ASSERT_EQ(UnflattenCollectionFromHdl(back.get(), flat.get()), noErr);
+    // Read back to front, every third key and the id below it.
+    for (size_t i = 0; i < keys.size(); i += 3) {
+      const auto& [t, k] = keys[keys.size() - 1 - i];
+      ASSERT_EQ(BothReads(back.get(), t, k), *reference.Find(t, k));
+      ASSERT_EQ(BothReads(back.get(), t, k - 1), reference.Find(t, k - 1) ? *reference.Find(t, k - 1) : "<missing>");
+    }
+    // Written to after being read: a key the block has and a new one.
+    const auto [t0, k0] = keys.front();
+    ASSERT_EQ(AddCollectionItem(back.get(), t0, k0, 3, "new"), noErr);
+    ASSERT_EQ(AddCollectionItem(back.get(), 7, 7, 4, "last"), noErr);
+    Reference more = reference;
+    more.Put(t0, k0, "new");
+    more.Put(7, 7, "last");
+    HandlePtr again(NewHandle(0));
+    ASSERT_EQ(FlattenCollectionToHdl(back.get(), again.get()), noErr);
+    EXPECT_EQ(BytesOf(again.get()), more.Flattened());
+
+    CollectionPtr merged(NewCollection());
+    ASSERT_EQ(AddCollectionItem(merged.get(), 7, 7, 5, "first"), noErr);
+    ASSERT_EQ(UnflattenCollectionFromHdl(merged.get(), flat.get()), noErr);
+    Reference both;
+    both.Put(7, 7, "first");
+    for (const auto& key : keys) both.Put(key.first, key.second, *reference.Find(key.first, key.second));
+    HandlePtr mergedFlat(NewHandle(0));
+    ASSERT_EQ(FlattenCollectionToHdl(merged.get(), mergedFlat.get()), noErr);
+    EXPECT_EQ(BytesOf(mergedFlat.get()), both.Flattened());
+  }
 }
 
 Bytes Truncated(size_t n) { return Bytes(kTwoItems.begin(), kTwoItems.begin() + long(n)); }
