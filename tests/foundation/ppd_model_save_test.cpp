@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -18,6 +19,7 @@
 #include "ppd/PPDXRecords.h"
 #include "ppd/PPDXShortcuts.h"
 #include "ppd/PPDXSpecialOption.h"
+#include "ppd/PSBlock.h"
 #include "settings/CFDataStream.h"
 #include "settings/Settings.h"
 #include "settings_test_util.h"
@@ -338,6 +340,64 @@ TEST(SavedModel, PopupItemsLiveUnderTheirOwnIds) {
   PPDXPopupControl empty("*E", nullptr, none, true, false, none, nullptr);
   ASSERT_EQ(empty.Save(s, 5003), noErr);
   EXPECT_EQ(Record(s, kPopupItemCount, 5003), "<missing>");
+}
+
+TEST(SavedModel, ItemPostScriptOfEveryLengthComesBackWhole) {
+  // Short blocks are held inside the item, long ones on their own; items
+  // are moved as the pop-up is built.
+  const size_t kLengths[] = {1, 51, 52, 53, 300};
+  PointerList none, items;
+  for (size_t length : kLengths) {
+    items.PushBack(Item(std::to_string(length).c_str(), nullptr, std::string(length, char('a' + length % 26))));
+  }
+  PPDXPopupControl popup("*P", nullptr, none, true, false, items, nullptr);
+  Settings s;
+  ASSERT_EQ(popup.Save(s, 5001), noErr);
+  PPDXPopupControl back(s, 5001);
+  ASSERT_EQ(back.ItemCount(), int32_t(std::size(kLengths)));
+  size_t n = 0;
+  for (_PopupItem* item = back.FirstItem(); item; item = back.NextItem(), ++n) {
+    SCOPED_TRACE(kLengths[n]);
+    const std::string expected(kLengths[n], char('a' + kLengths[n] % 26));
+    ASSERT_EQ(item->postScript.Length(), int32_t(expected.size()));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(item->postScript.Data()), expected.size()), expected);
+  }
+}
+
+TEST(PSBlock, MovesKeepTheBytesWhereverTheyAreHeld) {
+  const std::string kTexts[] = {"", "short", std::string(52, 's'), std::string(53, 'l'), std::string(400, 'h')};
+  auto make = [](const std::string& text) {
+    PSBlock block;
+    if (!text.empty()) {
+      EXPECT_TRUE(block.Assign(text.data(), int32_t(text.size())));
+    }
+    return block;
+  };
+  auto bytes = [](const PSBlock& block) {
+    return block.Empty() ? std::string() : std::string(reinterpret_cast<const char*>(block.Data()), size_t(block.Length()));
+  };
+  for (const std::string& text : kTexts) {
+    for (const std::string& over : kTexts) {
+      SCOPED_TRACE(std::to_string(text.size()) + " over " + std::to_string(over.size()));
+      PSBlock source = make(text);
+      PSBlock moved(std::move(source));
+      EXPECT_EQ(bytes(moved), text);
+      EXPECT_TRUE(source.Empty());
+      PSBlock target = make(over);
+      target = std::move(moved);
+      EXPECT_EQ(bytes(target), text);
+      EXPECT_TRUE(moved.Empty());
+      moved = make("again");  // the source stays usable
+      EXPECT_EQ(bytes(target), text);
+      auto* taken = static_cast<unsigned char*>(std::malloc(3));
+      std::memcpy(taken, "abc", 3);
+      target.Take(taken, 3);  // over inline or heap bytes
+      EXPECT_EQ(bytes(target), "abc");
+    }
+  }
+  PSBlock none;
+  EXPECT_FALSE(none.Assign("x", 0));
+  EXPECT_TRUE(none.Empty());
 }
 
 TEST(SavedModel, MultipleSelectionSurvives) {

@@ -218,6 +218,39 @@ TEST(CFDataStream, InGivesWhatRemains) {
   EXPECT_FALSE(null.in(buffer, 1, &got, &error));
 }
 
+TEST(CFDataStream, ReadsItsDataInPlaceAndCopiesItBeforeAWrite) {
+  DataPtr data = DataOf({1, 2, 3});
+  CFDataStream stream(data.get());
+  EXPECT_EQ(stream.getData(), data.get()) << "no copy to read";
+  UInt8 first = 0;
+  uint32_t got = 0;
+  ASSERT_TRUE(stream.in(&first, 1, &got, nullptr));
+  EXPECT_EQ(first, 1);
+  ASSERT_TRUE(stream.out("x", 1));
+  EXPECT_NE(stream.getData(), data.get());
+  EXPECT_EQ(BytesOf(stream.getData()), (Bytes{1, 2, 3, 'x'}));
+  EXPECT_EQ(BytesOf(data.get()), (Bytes{1, 2, 3})) << "the data read is never written";
+  UInt8 rest[4] = {};
+  ASSERT_TRUE(stream.in(rest, 4, &got, nullptr));
+  EXPECT_EQ(got, 3u);
+  EXPECT_EQ(rest[2], 'x');
+}
+
+TEST(Settings, ViewGivesTheItemsBytesWhereTheyAre) {
+  Settings settings;
+  ASSERT_EQ(settings.Add(FOUR_CHAR_CODE("KyWd"), 5001, "Duplex", 6), noErr);
+  ASSERT_EQ(settings.Add(FOUR_CHAR_CODE("isVs"), 5001, nullptr, 0), noErr);
+  const void* data = nullptr;
+  int32_t size = -1;
+  ASSERT_EQ(settings.View(FOUR_CHAR_CODE("KyWd"), 5001, data, size), noErr);
+  EXPECT_EQ(std::string(static_cast<const char*>(data), size_t(size)), "Duplex");
+  ASSERT_EQ(settings.View(FOUR_CHAR_CODE("isVs"), 5001, data, size), noErr);
+  EXPECT_EQ(size, 0);
+  size = 99;
+  EXPECT_EQ(settings.View(FOUR_CHAR_CODE("KyWd"), 5002, data, size), collectionItemNotFoundErr);
+  EXPECT_EQ(size, 99);
+}
+
 TEST(CFDataStream, OutAppends) {
   CFDataStream stream;
   ASSERT_TRUE(stream.valid());
