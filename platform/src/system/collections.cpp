@@ -32,38 +32,82 @@ UInt32 GetU32(const UInt8* p) {
 // Whether every tag's ids came in strictly rising order, which proves that
 // no key came twice without looking any key up. A saved option model is
 // written that way. Exact: when it cannot tell (more tags than it follows),
-// it says no.
+// it says no. While the ids rise, each tag's items are chained in order,
+// and a reader going through a tag's ids in rising order finds each, or
+// learns it is not there, a step or two past the last it asked for.
 class RisingIds {
  public:
-  // False once a key's id does not rise above the last of its tag.
+  static constexpr uint32_t kEnd = UINT32_MAX;
+
+  // Room to note count items in all. Throws std::bad_alloc.
+  void Reserve(size_t count) {
+    if (rising_ && next_.capacity() < count) next_.reserve(std::max(count, 2 * next_.capacity()));
+  }
+  // Notes the key of the next item (the items come in order; Reserve made
+  // the room); false once an id does not rise above the last of its tag.
   bool Next(CollectionTag tag, SInt32 id) {
     if (!rising_) return false;
-    for (size_t slot = (tag * 0x9E3779B1u) >> (32 - kBits);; slot = (slot + 1) & (kSlots - 1)) {
+    const auto index = uint32_t(next_.size());
+    for (size_t slot = Slot(tag);; slot = (slot + 1) & (kSlots - 1)) {
       Entry& entry = entries_[slot];
       if (entry.used && entry.tag == tag) {
         if (id <= entry.last) return rising_ = false;
         entry.last = id;
-        return true;
+        next_[entry.tail] = index;
+        entry.tail = index;
+        break;
       }
       if (!entry.used) {
         if (++tags_ > kSlots / 2) return rising_ = false;
-        entry = Entry{tag, id, true};
-        return true;
+        entry = Entry{tag, id, index, index, kEnd, true};
+        break;
       }
     }
+    next_.push_back(kEnd);
+    return true;
   }
   bool rising() const { return rising_; }
+  // Whether lookups walked so far that a key table serves better.
+  bool WalkedFar() const { return steps_ > 4 * next_.size() + 4096; }
+
+  // The index of the key's item among items (those noted), or kEnd.
+  template <typename Items>
+  uint32_t Find(CollectionTag tag, SInt32 id, const Items& items) {
+    for (size_t slot = Slot(tag);; slot = (slot + 1) & (kSlots - 1)) {
+      Entry& entry = entries_[slot];
+      if (!entry.used) return kEnd;
+      if (entry.tag != tag) continue;
+      // From the last item asked for, or from the first when it lies past.
+      uint32_t at = entry.cursor;
+      if (at == kEnd || items[at].id > id) at = entry.head;
+      uint32_t before = kEnd;
+      for (; at != kEnd && items[at].id < id; at = next_[at], ++steps_) before = at;
+      if (at != kEnd && items[at].id == id) {
+        entry.cursor = at;
+        return at;
+      }
+      if (before != kEnd) entry.cursor = before;
+      return kEnd;
+    }
+  }
 
  private:
   static constexpr unsigned kBits = 7;
   static constexpr size_t kSlots = size_t(1) << kBits;
   struct Entry {
     CollectionTag tag;
-    SInt32 last;
+    SInt32 last;      // the tag's highest id
+    uint32_t head;    // its first item
+    uint32_t tail;    // its last item
+    uint32_t cursor;  // the item a lookup found last, or kEnd
     bool used;
   };
+  static size_t Slot(CollectionTag tag) { return (tag * 0x9E3779B1u) >> (32 - kBits); }
+
   Entry entries_[kSlots] = {};
+  std::vector<uint32_t, platform::blocks::Allocator<uint32_t>> next_;  // each item's next of its tag
   size_t tags_ = 0;
+  size_t steps_ = 0;
   bool rising_ = true;
 };
 
@@ -153,8 +197,14 @@ class Items {
     for (size_t i = last_ > 0 ? last_ - 1 : 0; i <= last_ && i < end; ++i) {
       if (list_[i].tag == tag && list_[i].id == id) return &list_[last_ = i];
     }
-    Index(list_.size());
-    const size_t found = Lookup(slots_, list_, tag, id);
+    size_t found;
+    if (rising_.rising() && !rising_.WalkedFar()) {
+      found = rising_.Find(tag, id, list_);
+      if (found == RisingIds::kEnd) return nullptr;
+    } else {
+      Index(list_.size());
+      found = Lookup(slots_, list_, tag, id);
+    }
     if (found == kNone) return nullptr;
     last_ = found;
     return &list_[found];
@@ -172,6 +222,7 @@ class Items {
     const size_t wanted = 2 * (list_.size() + 1);
     if (wanted > slots_.size() && (indexed_ > 0 || wanted > slots_.capacity())) Reserve(list_.size() + 1);
     if (list_.size() == list_.capacity()) list_.reserve(std::max<size_t>(16, 2 * list_.capacity()));
+    rising_.Reserve(list_.size() + 1);
     UInt32 offset = Append(tag, id, data, size);
     // Once an id does not rise, every item before it is still distinct.
     if (rising_.rising() && !rising_.Next(tag, id)) settled_ = list_.size();
@@ -182,7 +233,7 @@ class Items {
   // collection, with its items at the given places; false (nothing taken)
   // when a key comes twice. rising tells whether the block's ids rose.
   // Throws std::bad_alloc.
-  bool Adopt(Arena& bytes, Vector<Item>& items, const RisingIds& rising) {
+  bool Adopt(Arena& bytes, Vector<Item>& items, RisingIds& rising) {
     Vector<Slot> slots;
     if (rising.rising()) {
       // Laid out when a lookup needs it.
@@ -198,7 +249,7 @@ class Items {
     bytes_.swap(bytes);
     list_.swap(items);
     slots_.swap(slots);
-    rising_ = rising;
+    std::swap(rising_, rising);
     garbage_ = 0;
     settled_ = list_.size();
     indexed_ = rising.rising() ? 0 : list_.size();
@@ -403,6 +454,7 @@ bool Decode(const UInt8* p, const UInt8* limit, Items::Vector<Items::Item>& item
   left -= kCountBytes;
   if (count > left / kItemHeaderBytes) return false;
   items.reserve(count);
+  rising.Reserve(count);
   for (UInt32 i = 0; i < count; ++i) {
     if (left < kItemHeaderBytes) return false;
     CollectionTag tag = GetU32(p);
