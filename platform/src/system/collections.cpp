@@ -166,13 +166,13 @@ class Arena {
 // unflattening into an empty collection takes the block as it is; an item
 // replaced leaves its old header and bytes behind until the block is
 // compacted, and flattening then walks the items. The items are one array
-// over those bytes, found through an open-addressed table of their keys, and
-// a reader going through them in order finds the next one without hashing.
-// A new item is only appended: the items are told apart (a key that came
-// before takes the new bytes, in its place) when they are next looked up,
-// counted or walked, and not at all while every tag's ids rise, which
-// proves the keys distinct; the key table is laid out only when a lookup
-// misses the reader's place.
+// over those bytes, and a reader going through them in order finds the next
+// one without a lookup. A new item is only appended: the items are told
+// apart (a key that came before takes the new bytes, in its place) when
+// they are next looked up, counted or walked, and not at all while every
+// tag's ids rise, which proves the keys distinct (a saved option model is
+// written so). Lookups then walk the tag's items; otherwise an
+// open-addressed table of the keys finds them.
 class Items {
  public:
   struct Item {
@@ -230,12 +230,13 @@ class Items {
   }
 
   // Takes over a flattened block's bytes whole, as those of an empty
-  // collection, with its items at the given places; false (nothing taken)
-  // when a key comes twice. rising tells whether the block's ids rose.
-  // Throws std::bad_alloc.
+  // collection, with its items at the given places and the notes rising
+  // made of their keys (taken too); false (nothing taken) when a key comes
+  // twice. Throws std::bad_alloc.
   bool Adopt(Arena& bytes, Vector<Item>& items, RisingIds& rising) {
+    const bool rose = rising.rising();
     Vector<Slot> slots;
-    if (rising.rising()) {
+    if (rose) {
       // Laid out when a lookup needs it.
       slots.reserve(SlotsFor(items.size()));
     } else {
@@ -252,7 +253,7 @@ class Items {
     std::swap(rising_, rising);
     garbage_ = 0;
     settled_ = list_.size();
-    indexed_ = rising.rising() ? 0 : list_.size();
+    indexed_ = rose ? 0 : list_.size();
     exact_ = true;
     last_ = 0;
     return true;
