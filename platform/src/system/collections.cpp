@@ -154,8 +154,6 @@ class Arena {
   size_t capacity_ = 0;
 };
 
-}  // namespace
-
 // Items in the order they were first added, as the Collection Manager keeps
 // them: flattening writes them in that order, and replacing an item's bytes
 // keeps its place.
@@ -436,6 +434,8 @@ class Items {
   bool exact_ = true;      // bytes_ holds exactly the items, in order
   size_t last_ = 0;        // the item found last
 };
+
+}  // namespace
 
 struct OpaqueCollection {
   Items items;
