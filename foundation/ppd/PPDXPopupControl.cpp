@@ -46,6 +46,7 @@ void PPDXPopupControl::TakeItems(PointerList& items) {
 
 void PPDXPopupControl::DeleteItems() {
   mItems.reset();
+  mItemPostScript.reset();
   mCount = 0;
   mItemCursor = -1;
   mCurrent = nullptr;

@@ -90,6 +90,8 @@ class PPDXPopupControl : public PPDXControl {
 
   bool mMultiple = false;
   std::unique_ptr<CString> mDefault;
+  // The PostScript of restored items, which they borrow: one block for all.
+  std::unique_ptr<unsigned char[]> mItemPostScript;
   std::unique_ptr<_PopupItem[]> mItems;
   int32_t mCount = 0;
   int32_t mItemCursor = -1;  // index of the item cursor; -1 before FirstItem

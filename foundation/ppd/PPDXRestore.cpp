@@ -144,14 +144,31 @@ PPDXPopupControl::PPDXPopupControl(Settings& settings, const int32_t& id)
   // selected item wins and a chosen item without keyword stays the choice.
   const char* select = DefaultKeyword();
   if (!MakeItems(count)) return;
+  // The items' PostScript is copied into one block once all is read (the
+  // records stay where they are meanwhile): one allocation, not one per item.
+  struct Script {
+    const void* bytes;
+    int32_t size;
+  } scripts[kMaxPopupItems];
+  size_t total = 0;
   for (int32_t j = 0; j < count; ++j) {
     const int32_t itemId = ItemId(id, j);
     _PopupItem& item = mItems[size_t(j)];
     GetText(settings, kItemKeyword, itemId, item.keyword);
     GetText(settings, kItemUserName, itemId, item.userName);
-    GetBytes(settings, kItemPS, itemId, item.postScript);
+    Script& script = scripts[j];
+    if (settings.View(kItemPS, itemId, script.bytes, script.size) != noErr || script.size < 1) script.size = 0;
+    total += size_t(script.size);
     GetFlag(settings, kItemSelected, itemId, item.selected);
     if (item.selected) select = item.Keyword();
+  }
+  if (total > 0) mItemPostScript.reset(new (std::nothrow) unsigned char[total]);
+  unsigned char* at = mItemPostScript.get();
+  for (int32_t j = 0; j < count && at; ++j) {
+    if (scripts[j].size == 0) continue;
+    std::memcpy(at, scripts[j].bytes, size_t(scripts[j].size));
+    mItems[size_t(j)].postScript.Borrow(at, scripts[j].size);
+    at += scripts[j].size;
   }
   if (select) SetKeywordSelect(select, true);
 }

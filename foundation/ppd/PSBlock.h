@@ -1,8 +1,7 @@
-// PSBlock: an owned block of PostScript bytes allocated with malloc (the
-// parser hands such blocks to the controls, and Inject returns one), with
-// its length. Empty: no bytes, length 0. A short copy is held inside the
-// block object (a restored model holds thousands), so its address changes
-// when the block is moved.
+// PSBlock: a block of PostScript bytes with its length, owned (allocated
+// with malloc: the parser hands such blocks to the controls, and Inject
+// returns one) or borrowed from a larger block that outlives it (a restored
+// pop-up keeps its items' bytes in one). Empty: no bytes, length 0.
 #pragma once
 
 #include <cstdint>
@@ -14,33 +13,40 @@ class PSBlock {
   PSBlock() = default;
   // Takes over a malloc block of length bytes (null gives an empty block).
   PSBlock(unsigned char* data, int32_t length) { Take(data, length); }
-  PSBlock(PSBlock&& other) noexcept { TakeFrom(other); }
+  PSBlock(PSBlock&& other) noexcept { Steal(other); }
   PSBlock& operator=(PSBlock&& other) noexcept {
     if (this != &other) {
-      Reset();
-      TakeFrom(other);
+      Release();
+      Steal(other);
     }
     return *this;
   }
   PSBlock(const PSBlock&) = delete;
   PSBlock& operator=(const PSBlock&) = delete;
-  ~PSBlock() { Reset(); }
+  ~PSBlock() { Release(); }
 
   void Take(unsigned char* data, int32_t length) {
-    if (mData != mInline) std::free(mData);
+    Release();
     mData = data;
     mLength = data ? length : 0;
+    mBorrowed = false;
+  }
+  // Refers to length bytes kept by something that outlives the block.
+  void Borrow(unsigned char* data, int32_t length) {
+    Release();
+    mData = data;
+    mLength = data ? length : 0;
+    mBorrowed = true;
   }
   // Replaces the bytes with a copy of length bytes (length > 0); false,
   // with the block left empty, when memory runs out.
   bool Assign(const void* bytes, int32_t length) {
     Reset();
     if (length <= 0) return false;
-    auto* data = size_t(length) <= sizeof mInline ? mInline : static_cast<unsigned char*>(std::malloc(size_t(length)));
+    auto* data = static_cast<unsigned char*>(std::malloc(size_t(length)));
     if (!data) return false;
     std::memcpy(data, bytes, size_t(length));
-    mData = data;
-    mLength = length;
+    Take(data, length);
     return true;
   }
   void Reset() { Take(nullptr, 0); }
@@ -50,19 +56,19 @@ class PSBlock {
   bool Empty() const { return !mData || mLength < 1; }
 
  private:
-  void TakeFrom(PSBlock& other) {
-    if (other.mData == other.mInline) {
-      std::memcpy(mInline, other.mInline, size_t(other.mLength));
-      mData = mInline;
-    } else {
-      mData = other.mData;
-    }
+  void Release() {
+    if (!mBorrowed) std::free(mData);
+  }
+  void Steal(PSBlock& other) {
+    mData = other.mData;
     mLength = other.mLength;
+    mBorrowed = other.mBorrowed;
     other.mData = nullptr;
     other.mLength = 0;
+    other.mBorrowed = false;
   }
 
-  unsigned char* mData = nullptr;  // mInline, a malloc block, or null
+  unsigned char* mData = nullptr;
   int32_t mLength = 0;
-  unsigned char mInline[52];       // the object 64 bytes in all
+  bool mBorrowed = false;
 };

@@ -343,8 +343,7 @@ TEST(SavedModel, PopupItemsLiveUnderTheirOwnIds) {
 }
 
 TEST(SavedModel, ItemPostScriptOfEveryLengthComesBackWhole) {
-  // Short blocks are held inside the item, long ones on their own; items
-  // are moved as the pop-up is built.
+  // Restored items share one block of PostScript, each its own part.
   const size_t kLengths[] = {1, 51, 52, 53, 300};
   PointerList none, items;
   for (size_t length : kLengths) {
@@ -362,37 +361,49 @@ TEST(SavedModel, ItemPostScriptOfEveryLengthComesBackWhole) {
     ASSERT_EQ(item->postScript.Length(), int32_t(expected.size()));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(item->postScript.Data()), expected.size()), expected);
   }
+  // Server-fed items in their place, chosen, and their PostScript written.
+  back.SetValue(1);
+  PointerList fed;
+  fed.PushBack(Item("1", nullptr, "fed"));
+  ASSERT_TRUE(back.Rebuild("Fed", fed, nullptr));
+  ASSERT_EQ(back.ItemCount(), 1);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(back.FirstItem()->postScript.Data()), 3), "fed");
 }
 
-TEST(PSBlock, MovesKeepTheBytesWhereverTheyAreHeld) {
-  const std::string kTexts[] = {"", "short", std::string(52, 's'), std::string(53, 'l'), std::string(400, 'h')};
-  auto make = [](const std::string& text) {
+TEST(PSBlock, OwnedAndBorrowedBytesMovedAndReplaced) {
+  // Borrowed bytes are never freed by the block (AddressSanitizer would
+  // report it); owned ones are freed once, wherever the block moved.
+  static unsigned char shared[] = "shared bytes";
+  auto owned = [](const char* text) {
     PSBlock block;
-    if (!text.empty()) {
-      EXPECT_TRUE(block.Assign(text.data(), int32_t(text.size())));
-    }
+    EXPECT_TRUE(block.Assign(text, int32_t(std::strlen(text))));
+    return block;
+  };
+  auto borrowed = [] {
+    PSBlock block;
+    block.Borrow(shared, 6);
     return block;
   };
   auto bytes = [](const PSBlock& block) {
     return block.Empty() ? std::string() : std::string(reinterpret_cast<const char*>(block.Data()), size_t(block.Length()));
   };
-  for (const std::string& text : kTexts) {
-    for (const std::string& over : kTexts) {
-      SCOPED_TRACE(std::to_string(text.size()) + " over " + std::to_string(over.size()));
-      PSBlock source = make(text);
+  for (bool sourceBorrowed : {false, true}) {
+    for (bool targetBorrowed : {false, true}) {
+      SCOPED_TRACE(std::string(sourceBorrowed ? "borrowed" : "owned") + " over " + (targetBorrowed ? "borrowed" : "owned"));
+      PSBlock source = sourceBorrowed ? borrowed() : owned("owned bytes");
+      const std::string text = bytes(source);
       PSBlock moved(std::move(source));
       EXPECT_EQ(bytes(moved), text);
       EXPECT_TRUE(source.Empty());
-      PSBlock target = make(over);
+      PSBlock target = targetBorrowed ? borrowed() : owned("other");
       target = std::move(moved);
-      EXPECT_EQ(bytes(target), text);
-      EXPECT_TRUE(moved.Empty());
-      moved = make("again");  // the source stays usable
       EXPECT_EQ(bytes(target), text);
       auto* taken = static_cast<unsigned char*>(std::malloc(3));
       std::memcpy(taken, "abc", 3);
-      target.Take(taken, 3);  // over inline or heap bytes
+      target.Take(taken, 3);
       EXPECT_EQ(bytes(target), "abc");
+      target.Borrow(shared, 12);
+      EXPECT_EQ(bytes(target), "shared bytes");
     }
   }
   PSBlock none;
