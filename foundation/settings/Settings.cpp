@@ -34,23 +34,10 @@ Settings::Settings() : mItems(NewCollection()) {
 
 Settings::~Settings() = default;
 
-int32_t Settings::Add(const uint32_t& tag, const int32_t& id, const void* data, int32_t size) {
-  if (!mValid) return mStatus = kNoCollection;
-  return mStatus = AddCollectionItem(mItems.get(), tag, id, size, data);
-}
-
 int32_t Settings::Get(const uint32_t& tag, const int32_t& id, void* data, int32_t& size) {
   if (!mValid) return mStatus = kNoCollection;
   SInt32 itemSize = data ? std::max<SInt32>(size, 0) : 0;
   mStatus = GetCollectionItem(mItems.get(), tag, id, &itemSize, data);
-  if (mStatus == noErr) size = itemSize;
-  return mStatus;
-}
-
-int32_t Settings::View(const uint32_t& tag, const int32_t& id, const void*& data, int32_t& size) {
-  if (!mValid) return mStatus = kNoCollection;
-  SInt32 itemSize = 0;
-  mStatus = StandInGetCollectionItemBytes(mItems.get(), tag, id, &data, &itemSize);
   if (mStatus == noErr) size = itemSize;
   return mStatus;
 }

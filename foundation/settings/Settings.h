@@ -26,14 +26,25 @@ class Settings {
   virtual ~Settings();
 
   // Stores size bytes from data under (tag, id), replacing an existing item.
-  int32_t Add(const uint32_t& tag, const int32_t& id, const void* data, int32_t size);
+  // Inline: a save adds every record.
+  int32_t Add(const uint32_t& tag, const int32_t& id, const void* data, int32_t size) {
+    if (!mValid) return mStatus = kNoCollection;
+    return mStatus = AddCollectionItem(mItems.get(), tag, id, size, data);
+  }
   // With data null, size receives the item's size. Otherwise size is the room
   // at data on entry: at most that many bytes are copied, and size receives
   // the item's full size. -5751 when there is no such item.
   int32_t Get(const uint32_t& tag, const int32_t& id, void* data, int32_t& size);
   // The item's bytes where the store keeps them, without a copy: valid until
-  // the store next changes. -5751 when there is no such item.
-  int32_t View(const uint32_t& tag, const int32_t& id, const void*& data, int32_t& size);
+  // the store next changes. -5751 when there is no such item. Inline: a
+  // restore views every record.
+  int32_t View(uint32_t tag, int32_t id, const void*& data, int32_t& size) {
+    if (!mValid) return mStatus = kNoCollection;
+    SInt32 itemSize = 0;
+    mStatus = StandInGetCollectionItemBytes(mItems.get(), tag, id, &data, &itemSize);
+    if (mStatus == noErr) size = itemSize;
+    return mStatus;
+  }
   // Writes the whole store to the stream as one block (one out call).
   int32_t Save(DataStream* stream);
   // Reads one block of size bytes (the stream's dataSize() when 0) and adds
