@@ -111,10 +111,21 @@ class ColourServer : public testing_session::SessionTest {
     items.getExpertColorFeaturesAsync(&handler);
     return items.currentFetch();
   }
+  // Until the fetch has handed its result over and posted its "done": the
+  // worker hands over first, so that the pane, acting on the event, finds
+  // the result in place.
   void AwaitFetch(ExpertColorFeatures& items) {
     const auto deadline = std::chrono::steady_clock::now() + 60s;
     while (items.isFetching() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
     ASSERT_FALSE(items.isFetching());
+    const UInt32 generation = items.currentFetch();
+    if (generation == 0) return;  // stopped: no "done" comes
+    auto done = [generation] {
+      const std::vector<std::string> events = EventsOf(generation);
+      return std::find(events.begin(), events.end(), "done") != events.end();
+    };
+    while (!done() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(done());
   }
   PigmoraBIDIItemList* ServerList(ExpertColorFeatures& items) {
     return dynamic_cast<PigmoraBIDIItemList*>(items.getExpertColorFeatures());
