@@ -42,22 +42,16 @@ Keystream::~Keystream() {
 }
 
 void Keystream::refill() {
-  uint8_t in[16];
-  for (int w = 0; w < 4; ++w) {
+  uint8_t in[kBytes];
+  for (int w = 0; w < kBytes / 4; ++w) {
     state_ = scramblerStep(state_);
     littleEndian(state_, in + 4 * w);
   }
-  uint8_t out[16];
-  gcry_cipher_encrypt(cipher_, out, 16, in, 16);
+  uint8_t out[kBytes];
+  gcry_cipher_encrypt(cipher_, out, kBytes, in, kBytes);
   // Each 4-byte group of the cipher's output is used back to front.
-  for (int i = 0; i < 16; ++i) block_[i] = out[(i & ~3) + 3 - (i & 3)];
+  for (int i = 0; i < kBytes; ++i) block_[i] = out[(i & ~3) + 3 - (i & 3)];
   used_ = 0;
-}
-
-uint8_t Keystream::next() {
-  if (used_ == 16) refill();
-  ++handed_;
-  return block_[used_++];
 }
 
 void Keystream::skipTo(int64_t target) {

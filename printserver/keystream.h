@@ -23,20 +23,26 @@ class Keystream {
   Keystream& operator=(const Keystream&) = delete;
 
   bool ok() const { return ok_; }
-  uint8_t next();
+  uint8_t next() {
+    if (used_ == kBytes) refill();
+    ++handed_;
+    return block_[used_++];
+  }
   // What the client calls the keystream position: 1 + bytes handed out.
   int64_t position() const { return 1 + handed_; }
   // Hands out bytes until position() reaches target.
   void skipTo(int64_t target);
 
  private:
+  // Made 16 blocks at a time: one cipher call for a request's header.
+  static constexpr int kBytes = 256;
   void refill();
 
   gcry_cipher_hd_t cipher_ = nullptr;
   bool ok_ = false;
   uint32_t state_;
-  uint8_t block_[16];
-  int used_ = 16;  // bytes of block_ already taken
+  uint8_t block_[kBytes];
+  int used_ = kBytes;  // bytes of block_ already taken
   int64_t handed_ = 0;
 };
 

@@ -90,7 +90,9 @@ std::vector<LoggedCall> PrintServer::calls() const {
 
 PrintServerStats PrintServer::stats() const {
   std::lock_guard<std::mutex> lock(statsMutex_);
-  return stats_;
+  PrintServerStats s = stats_;
+  s.calls = callCount_.load(std::memory_order_relaxed);
+  return s;
 }
 
 }  // namespace printserver

@@ -85,6 +85,9 @@ class PrintServer {
     fn(stats_);
   }
   void log(LoggedCall call);
+  // Counts a call and returns its number, from 1; no lock, since every
+  // connection counts every call.
+  int countCall() { return callCount_.fetch_add(1, std::memory_order_relaxed) + 1; }
 
  private:
   void acceptLoop();
@@ -99,7 +102,8 @@ class PrintServer {
   std::vector<std::thread> sessions_;  // guarded by sessionsMutex_
   std::set<int> sockets_;              // guarded by sessionsMutex_
   mutable std::mutex statsMutex_;
-  PrintServerStats stats_;             // guarded by statsMutex_
+  PrintServerStats stats_;             // guarded by statsMutex_, but for calls
+  alignas(64) std::atomic<int> callCount_{0};  // stands for stats_.calls
   std::vector<LoggedCall> calls_;      // guarded by statsMutex_
 };
 

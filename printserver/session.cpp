@@ -1,4 +1,5 @@
 // One client connection, from the banner to the last call.
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -102,8 +103,12 @@ class Session {
   }
 
   bool sendReply(const char* kind, int32_t length, const std::vector<uint8_t>& payload) {
-    std::string head = kind + std::to_string(length) + "/";
-    return channel_.write(head.data(), head.size(), payload.data(), payload.size());
+    char head[48];
+    size_t n = std::strlen(kind);
+    std::memcpy(head, kind, n);
+    char* end = std::to_chars(head + n, head + sizeof head - 1, length).ptr;
+    *end++ = '/';
+    return channel_.write(head, static_cast<size_t>(end - head), payload.data(), payload.size());
   }
 
   bool sendRawReply() {
@@ -118,6 +123,7 @@ class Session {
 
   // Waits up to ms for a cancel marker; keepalives are counted.
   bool cancelledWithin(int ms) {
+    if (ms <= 0) return false;  // no wait, no clock
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     for (;;) {
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -151,8 +157,7 @@ class Session {
   }
 
   bool answer(const RequestHeader& h, const std::vector<uint8_t>& payload) {
-    int call = 0;
-    server_.record([&](PrintServerStats& s) { call = ++s.calls; });
+    const int call = server_.countCall();
     Keystream* itemsIn = channel_.version() >= 10 ? channel_.itemsIn() : nullptr;
     // The position matters only to a payload's items (a request without
     // payload may carry 0).
@@ -163,7 +168,8 @@ class Session {
       itemsIn->skipTo(h.position);
     }
     auto handler = config_.handlers.find(h.operation);
-    std::vector<Item> items;
+    std::vector<Item>& items = items_;
+    items.clear();
     bool known = handler != config_.handlers.end() &&
                  readItems(payload, handler->second.requestFormat, channel_.version(), itemsIn, &items);
     if (config_.logCalls) server_.log({h.operation, h.major, h.minor, h.position, payload, items});
@@ -193,6 +199,7 @@ class Session {
   std::map<int32_t, OpenSession> sessions_;  // this connection's service sessions
   std::vector<uint8_t> payload_;             // the request being answered, kept for the next
   std::vector<uint8_t> reply_;               // the reply's payload, kept for the next
+  std::vector<Item> items_;                  // the request's items, kept for the next
   int32_t nextSession_ = 1;
 };
 

@@ -27,7 +27,8 @@ int compareAddresses(const void* a, const void* b) {
   return x < y ? -1 : (x > y ? 1 : 0);
 }
 
-struct Shard {
+// A cache line each: callers on other connections take other shards.
+struct alignas(64) Shard {
   std::mutex mutex;
   meltrin_set set{};  // guarded by mutex
 };

@@ -1,5 +1,6 @@
 #include "client/api/wire_frames.h"
 
+#include <charconv>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +21,13 @@ int trpc_banner_matcher::feed(char c) {
 namespace {
 // Room for the decimal fields after the name: five numbers and their "/".
 constexpr size_t kFieldsRoom = 96;
+
+// Writes the number and "/" at out; returns the end.
+char* putField(char* out, long long value) {
+  out = std::to_chars(out, out + 20, value).ptr;
+  *out++ = '/';
+  return out;
+}
 }  // namespace
 
 size_t trpc_request_header_room(const char* operation) {
@@ -28,13 +36,20 @@ size_t trpc_request_header_room(const char* operation) {
 
 size_t trpc_format_request_header(char* out, const char* operation, int version, int major, int minor, int flag,
                                   int payload_length, int64_t position) {
-  size_t room = trpc_request_header_room(operation);
-  int n = std::snprintf(out, room, "%s%s/", kTrpcCallHeader, operation);
-  if (version >= 3) n += std::snprintf(out + n, room - n, "%d/%d/", major, minor);
-  if (version >= 9) n += std::snprintf(out + n, room - n, "%d/", flag);
-  n += std::snprintf(out + n, room - n, "%d/", payload_length);
-  if (version >= 11) n += std::snprintf(out + n, room - n, "%lld/", static_cast<long long>(position));
-  return static_cast<size_t>(n);
+  // Built by hand: the header is made for every call.
+  char* p = out;
+  std::memcpy(p, kTrpcCallHeader, sizeof kTrpcCallHeader - 1);
+  p += sizeof kTrpcCallHeader - 1;
+  size_t name = std::strlen(operation);
+  std::memcpy(p, operation, name);
+  p += name;
+  *p++ = '/';
+  if (version >= 3) p = putField(putField(p, major), minor);
+  if (version >= 9) p = putField(p, flag);
+  p = putField(p, payload_length);
+  if (version >= 11) p = putField(p, position);
+  *p = '\0';
+  return static_cast<size_t>(p - out);
 }
 
 char* trpc_request_header(const char* operation, int version, int major, int minor, int flag, int payload_length,

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "client/api/heap.h"
@@ -31,6 +32,9 @@ TEST(RequestHeader, FieldsFollowTheVersion) {
   for (const Case& c : cases) EXPECT_EQ(header("LOCL_getString", c.version, 1, 4, 0, 1), c.expected) << c.version;
   EXPECT_EQ(header("DEV_getInfo", 12, 1, 18, 5, 4294967297LL), "[trpc_call_v2]/DEV_getInfo/1/18/0/5/4294967297/");
   EXPECT_EQ(header("trpc_set_client_version_12", 1, 0, 0, 0, 0), "[trpc_call_v2]/trpc_set_client_version_12/0/");
+  // The widest fields fill the header's room.
+  EXPECT_EQ(header("X", 12, INT32_MIN, -1, INT32_MAX, INT64_MIN),
+            "[trpc_call_v2]/X/-2147483648/-1/0/2147483647/-9223372036854775808/");
 }
 
 TEST(Banner, MatchesAfterNoiseFailsLateAndRestartsEarly) {
