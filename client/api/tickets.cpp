@@ -19,7 +19,7 @@ namespace {
 // The live calls, in shards by address, each a sorted set under its own
 // lock: a ticket is valid while its call is in the set and the call's owner
 // is that ticket. A shard's lock is taken before a call's, never after.
-constexpr int kShardBits = 6;
+constexpr int kShardBits = 8;
 
 int compareAddresses(const void* a, const void* b) {
   auto x = reinterpret_cast<uintptr_t>(a);
