@@ -1,11 +1,20 @@
 #include "base/PointerList.h"
 
+#include <cstddef>
 #include <new>
 
-PNode::~PNode() {
-  mPrevious = nullptr;
-  mNext = nullptr;
-}
+// Blocks double from 2 nodes to 512: a short list costs little, a long one
+// one allocation per 512 nodes.
+struct PointerList::Block {
+  Block* next;
+  int32_t capacity;
+  PNode* Nodes() { return reinterpret_cast<PNode*>(this + 1); }
+};
+
+namespace {
+constexpr int32_t kFirstBlock = 2;
+constexpr int32_t kLargestBlock = 512;
+}  // namespace
 
 PointerListItr& PointerListItr::operator++() {
   if (mNode) mNode = mNode->mNext;
@@ -41,7 +50,7 @@ PointerList::PointerList() : mCount(0) {
 
 PointerList::PointerList(const PointerList& other) : PointerList() { *this = other; }
 
-PointerList::~PointerList() { MakeEmpty(); }
+PointerList::~PointerList() { ReleaseBlocks(); }
 
 PointerList& PointerList::operator=(const PointerList& other) {
   if (this == &other) return *this;
@@ -59,7 +68,7 @@ PointerListItr PointerList::PushBack(const void* data) { return InsertBefore(End
 PointerListItr PointerList::InsertBefore(PointerListItr position, const void* data) {
   PNode* next = position.Node();
   if (!next || next == &mHead) return PointerListItr();
-  PNode* node = new (std::nothrow) PNode(data);
+  PNode* node = NewNode(data);
   if (!node) return PointerListItr();
   node->mPrevious = next->mPrevious;
   node->mNext = next;
@@ -76,8 +85,14 @@ PointerListItr PointerList::Erase(PointerListItr position) {
   PNode* next = node->mNext;
   node->mPrevious->mNext = next;
   next->mPrevious = node->mPrevious;
-  delete node;
   --mCount;
+  if (mCount == 0) {
+    ReleaseBlocks();  // a list filled and drained gives its memory back
+  } else {
+    node->mData = nullptr;
+    node->mNext = mFree;
+    mFree = node;
+  }
   return PointerListItr(next);
 }
 
@@ -90,5 +105,37 @@ void PointerList::PopBack() {
 }
 
 void PointerList::MakeEmpty() {
-  while (mCount) PopFront();
+  ReleaseBlocks();
+  mCount = 0;
+  mHead.mNext = &mTail;
+  mTail.mPrevious = &mHead;
+}
+
+PNode* PointerList::NewNode(const void* data) {
+  PNode* node = mFree;
+  if (node) {
+    mFree = node->mNext;
+  } else {
+    if (mUnused == 0) {
+      static_assert(sizeof(Block) % alignof(PNode) == 0);
+      const int32_t capacity = mBlocks ? (mBlocks->capacity < kLargestBlock ? 2 * mBlocks->capacity : kLargestBlock)
+                                       : kFirstBlock;
+      void* memory = ::operator new(sizeof(Block) + size_t(capacity) * sizeof(PNode), std::nothrow);
+      if (!memory) return nullptr;
+      mBlocks = new (memory) Block{mBlocks, capacity};
+      mUnused = capacity;
+    }
+    node = mBlocks->Nodes() + (mBlocks->capacity - mUnused--);
+  }
+  return new (node) PNode(data);
+}
+
+void PointerList::ReleaseBlocks() {
+  while (mBlocks) {
+    Block* next = mBlocks->next;
+    ::operator delete(mBlocks);
+    mBlocks = next;
+  }
+  mUnused = 0;
+  mFree = nullptr;
 }

@@ -1,5 +1,8 @@
 // PointerList: a doubly linked list of untyped pointers between two sentinel
 // nodes. The list never owns the data it holds. One thread at a time.
+// Nodes come from blocks the list keeps (a model's lists hold up to hundreds
+// of thousands of elements: one allocation per node was a third of a
+// parse's allocations); a node stays where it is until it is erased.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +10,6 @@
 class PNode {
  public:
   explicit PNode(const void* data = nullptr) : mData(data), mPrevious(nullptr), mNext(nullptr) {}
-  virtual ~PNode();
 
   const void* mData;
   PNode* mPrevious;
@@ -76,7 +78,14 @@ class PointerList {
   void MakeEmpty();
 
  private:
+  struct Block;
+  PNode* NewNode(const void* data);
+  void ReleaseBlocks();
+
   int32_t mCount;
   PNode mHead;  // sentinel: mHead.mNext is the first node
   PNode mTail;  // sentinel: mTail.mPrevious is the last node
+  Block* mBlocks = nullptr;     // newest first
+  int32_t mUnused = 0;          // nodes of mBlocks never handed out yet
+  PNode* mFree = nullptr;       // erased nodes, chained through mNext
 };

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <list>
+#include <random>
 #include <vector>
 
 #include "base/PointerList.h"
@@ -71,6 +73,62 @@ TEST(PointerList, AssignmentCopiesPointers) {
   PointerList copy(list);
   list.MakeEmpty();
   EXPECT_EQ(contents(copy), (std::vector<int>{1, 2}));
+}
+
+// Nodes come from the list's blocks and erased ones are reused: a long run
+// of inserts and erases anywhere, draining to empty and filling again, keeps
+// the order a plain list keeps, and a node not erased stays where it is
+// while the list grows past many blocks.
+TEST(PointerList, LongRunsOfInsertsAndErasesKeepOrderAndNodes) {
+  std::vector<int> values(4000);
+  for (int i = 0; i < int(values.size()); ++i) values[size_t(i)] = i;
+  std::mt19937 random(7);
+  PointerList list;
+  std::list<int> model;
+  auto check = [&] {
+    ASSERT_EQ(list.Size(), int32_t(model.size()));
+    EXPECT_EQ(contents(list), std::vector<int>(model.begin(), model.end()));
+  };
+  for (int round = 0; round < 3; ++round) {
+    PointerListItr first = list.PushBack(&values[0]);
+    model.push_back(0);
+    for (int step = 1; step < 3000; ++step) {
+      const int v = int(random() % values.size());
+      switch (random() % 4) {
+        case 0:
+        case 1:
+          list.PushBack(&values[size_t(v)]);
+          model.push_back(v);
+          break;
+        case 2:
+          list.InsertBefore(list.Begin(), &values[size_t(v)]);
+          model.push_front(v);
+          break;
+        default:
+          if (list.Size() > 1 && *list.Begin() != &values[0]) {
+            list.PopFront();
+            model.pop_front();
+          } else if (list.Back() != &values[0]) {
+            list.PopBack();
+            model.pop_back();
+          }
+      }
+    }
+    check();
+    EXPECT_EQ(*first, &values[0]) << "a node not erased stays put";
+    if (round == 1) {
+      list.MakeEmpty();
+      model.clear();
+    } else {
+      for (PointerListItr it = list.Begin(); it != list.End();) it = list.Erase(it);
+      model.clear();
+    }
+    check();
+  }
+  PointerList copy(list);
+  list.PushBack(&values[1]);
+  EXPECT_TRUE(copy.Empty());
+  EXPECT_EQ(contents(list), std::vector<int>{1});
 }
 
 struct Tracked : LinkElement_Dual {
