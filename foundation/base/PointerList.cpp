@@ -13,7 +13,7 @@ struct PointerList::Block {
 
 namespace {
 constexpr int32_t kFirstBlock = 2;
-constexpr int32_t kLargestBlock = 512;
+constexpr int32_t kLargestBlock = 32;
 }  // namespace
 
 PointerListItr& PointerListItr::operator++() {
