@@ -85,7 +85,11 @@ const std::string& Synthetic(const std::string& family, int n) {
 // untimed to warm the process up: parsed right after the large one it would
 // pay for sorting the large one's freed memory back into the allocator. Its
 // time is the median of several parses: one parse of a few milliseconds
-// moves with every preemption.
+// moves with every preemption. The large one is warmed the same way before
+// it is timed: as the process's first parse of its size it paid for the
+// kernel's first touch of tens of megabytes (tens of thousands of page
+// faults) that the warm small parse does not, so the figure depended on
+// whether earlier figures had left that memory to the process.
 void Linearity(benchmark::State& state, const std::string& family) {
   const std::string& small = Synthetic(family, 1000);
   const std::string& large = Synthetic(family, 100000);
@@ -97,6 +101,7 @@ void Linearity(benchmark::State& state, const std::string& family) {
     for (int i = 0; i < 9; ++i) smalls.push_back(Seconds([&] { return ParseWithVEKPPD(smallURL.ref); }));
     std::nth_element(smalls.begin(), smalls.begin() + 4, smalls.end());
     double b = *std::min_element(smalls.begin(), smalls.end()) < 0 ? -1 : smalls[4];
+    ParseWithVEKPPD(largeURL.ref);
     double a = Seconds([&] { return ParseWithVEKPPD(largeURL.ref); });
     if (a < 0 || b < 0) {
       state.SkipWithError("a synthetic PPD does not parse");
