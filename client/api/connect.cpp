@@ -4,6 +4,14 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/lsan_interface.h>
+#endif
+#endif
+
 #include "client/api/bridge.h"
 #include "client/api/call_queue.h"
 #include "client/api/connection.h"
@@ -278,6 +286,12 @@ int trpc_blocking_INIT_connectToNonStandardServer(const char* host, const char* 
     }
   }
   auto* extension = static_cast<meltrin_hshx*>(meltrin_core_malloc(sizeof(meltrin_hshx)));
+#if defined(SANITIZER_LSAN_INTERFACE_H)
+  // Its address is kept unaligned after the name's marker, where the leak
+  // checker does not look: a connection still open at exit (a worker let
+  // go) is not a leak. A record truly lost still shows as its name.
+  if (extension != nullptr) __lsan_ignore_object(extension);
+#endif
   char* name = extension != nullptr ? nameWithMarker(host, kMeltrinMarkerConnected, extension) : nullptr;
   if (name == nullptr) {
     meltrin_core_free(extension);

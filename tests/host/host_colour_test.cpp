@@ -119,12 +119,18 @@ TEST(HostColour, AFetchErrorIsOneAlertAndSwitchesTwoWayOff) {
       {"--server-address", "127.0.0.1", "--script",
        folder.Script("wait Settings…\ncheck Use two-way communication\nwait Settings…\nok\n")});
   EXPECT_EQ(run.status, 0) << run.out;
-  EXPECT_TRUE(Has(run.out,
-                  "  wait Settings…\n"
-                  "    alert: The print server's colour settings are not available. The print server does not "
-                  "offer expert colour settings for this printer.\n"
-                  "  ok\n"))
-      << run.out;
+  // The alert comes while the host handles the check or the wait after it,
+  // as soon as the server has answered; once, and before OK.
+  const std::string alert =
+      "    alert: The print server's colour settings are not available. The print server does not "
+      "offer expert colour settings for this printer.\n";
+  const size_t check = run.out.find("  check Use two-way communication\n");
+  const size_t shown = run.out.find(alert);
+  const size_t ok = run.out.find("  ok\n");
+  ASSERT_NE(shown, std::string::npos) << run.out;
+  ASSERT_NE(ok, std::string::npos) << run.out;
+  EXPECT_TRUE(check < shown && shown < ok) << run.out;
+  EXPECT_EQ(run.out.find(alert, shown + 1), std::string::npos) << "one alert: " << run.out;
   EXPECT_TRUE(Has(run.out, "  RGB Source: sRGB\n")) << run.out;
   const std::string list = ReadFile(folder.path() + "/Library/Preferences/VEK.MeltrinPrinter.plist");
   EXPECT_FALSE(Has(list, "<true/>")) << list;
