@@ -11,7 +11,7 @@ class PPDFile : public FileMac {
   // specification of volume 0, directory 0 and an empty name, which names no
   // file: its data fork cannot be opened.
   explicit PPDFile(CFURLRef url);
-  // The file the specification names, as the URL's specification does.
+  // The file the FSSpec names, as for the URL's FSSpec.
   explicit PPDFile(const FSSpec& spec);
   ~PPDFile() override;
 
