@@ -141,11 +141,9 @@ TEST(HostColour, AFetchErrorIsOneAlertAndSwitchesTwoWayOff) {
 // reached or that never answers, the job still carries the user's expert
 // settings (the PPD's, as after a failed fetch), not the colour mode alone.
 TEST(HostColour, OKBeforeTheServerAnsweredKeepsTheExpertSettings) {
-  printserver::PrintServerConfig config;
-  config.silent = true;
-  printserver::PrintServer silent(std::move(config));
-  ASSERT_TRUE(silent.start());
-  for (const int port : {ClosedPort(), silent.port()}) {
+  const auto silent = StartSilentServer();
+  ASSERT_TRUE(silent);
+  for (const int port : {ClosedPort(), silent->port()}) {
     HostFolder folder(port, kBundle);
     const HostRun run = folder.Run(
         {"--server-address", "127.0.0.1", "--script",
@@ -163,11 +161,9 @@ TEST(HostColour, OKBeforeTheServerAnsweredKeepsTheExpertSettings) {
 // While the server's settings are on their way the Settings button is
 // disabled: the host says so, and the pane's beep for the refused click.
 TEST(HostColour, ADisabledButtonIsReportedAsSuch) {
-  printserver::PrintServerConfig config;
-  config.silent = true;
-  printserver::PrintServer silent(std::move(config));
-  ASSERT_TRUE(silent.start());
-  HostFolder folder(silent.port(), kBundle);
+  const auto silent = StartSilentServer();
+  ASSERT_TRUE(silent);
+  HostFolder folder(silent->port(), kBundle);
   const HostRun run =
       folder.Run({"--server-address", "127.0.0.1", "--script",
                   folder.Script("wait Settings…\ncheck Use two-way communication\nbutton Settings…\nok\n")});

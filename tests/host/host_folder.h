@@ -9,11 +9,13 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "../support/temp_directory.h"
+#include "printserver/server.h"
 
 inline const std::string kHost = std::string(VEK_BINARY_DIR) + "/host/pdehost";
 inline const std::string kPPD = std::string(VEK_EXAMPLES) + "/ppd/TRV9000.PPD";
@@ -67,3 +69,13 @@ class HostFolder {
   TempDirectory mDirectory;
   std::string mBundle;
 };
+
+// A print server that accepts connections and never answers; null when it
+// could not start.
+inline std::unique_ptr<printserver::PrintServer> StartSilentServer() {
+  printserver::PrintServerConfig config;
+  config.silent = true;
+  auto server = std::make_unique<printserver::PrintServer>(std::move(config));
+  if (!server->start()) return nullptr;
+  return server;
+}

@@ -99,11 +99,9 @@ TEST(HostStatus, NothingListeningAtTheAddressBeepsOnceAndShowsNA) {
 // A server that accepts and never answers holds the connect for good; the
 // dialog still comes to its end within the pane's bound.
 TEST(HostStatus, AServerThatNeverAnswersDoesNotHoldTheDialog) {
-  printserver::PrintServerConfig config;
-  config.silent = true;
-  printserver::PrintServer server(std::move(config));
-  ASSERT_TRUE(server.start());
-  HostFolder folder(server.port(), kBundle);
+  const auto server = StartSilentServer();
+  ASSERT_TRUE(server);
+  HostFolder folder(server->port(), kBundle);
   const HostRun run = folder.Run({"--server-address", "127.0.0.1", "--script", folder.Script("ok\n")});
   EXPECT_EQ(run.status, 0) << run.out;
   EXPECT_NE(run.out.find("GetSummaryText: 0\n  N/A: N/A\n"), std::string::npos) << run.out;
