@@ -1,6 +1,8 @@
 #include "ppd/PPDXElement.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -17,20 +19,47 @@ std::unique_ptr<CString> CopyText(const char* text) {
 
 namespace {
 
-// The field becomes a copy of text, or absent for a null or empty text.
-void SetText(CString& field, const char* text) {
-  if (text && *text) field.SetBuffer(text);
-  else field.ClearBuffer();
-}
+// Null for a null or empty text: such a text is absent.
+const char* Present(const char* text) { return text && *text ? text : nullptr; }
 
 }  // namespace
 
 PPDXElement::PPDXElement(const char* keyword, const char* userName, const bool& visible) : mVisible(visible) {
-  SetText(mKeyword, keyword);
-  SetText(mUserName, userName);
+  SetTexts(Present(keyword), Present(userName));
 }
 
-PPDXElement::~PPDXElement() = default;
+PPDXElement::~PPDXElement() { ReleaseTexts(); }
+
+void PPDXElement::ReleaseTexts() {
+  if (mTexts != mInline) std::free(mTexts);
+  mTexts = nullptr;
+  mHasKeyword = mHasUserName = false;
+  mUserNameAt = 0;
+}
+
+void PPDXElement::SetTexts(const char* keyword, const char* userName) {
+  const size_t keywordSize = keyword ? std::strlen(keyword) + 1 : 0;
+  const size_t userNameSize = userName ? std::strlen(userName) + 1 : 0;
+  const size_t size = keywordSize + userNameSize;
+  // Built apart from the old texts, which either text may lie in.
+  char local[kInline];
+  char* texts = size <= kInline ? local : size <= UINT32_MAX ? static_cast<char*>(std::malloc(size)) : nullptr;
+  if (!texts) {
+    ReleaseTexts();
+    return;
+  }
+  if (keyword) std::memcpy(texts, keyword, keywordSize);
+  if (userName) std::memcpy(texts + keywordSize, userName, userNameSize);
+  ReleaseTexts();
+  if (texts == local) {
+    std::memcpy(mInline, local, size);
+    texts = size ? mInline : nullptr;
+  }
+  mTexts = texts;
+  mHasKeyword = keyword != nullptr;
+  mHasUserName = userName != nullptr;
+  mUserNameAt = uint32_t(keywordSize);
+}
 
 bool PPDXElement::OkayToDisplay(const _DISPLAY_OPTIONS_& options) const {
   switch (options) {
@@ -45,7 +74,7 @@ bool PPDXElement::OkayToDisplay(const _DISPLAY_OPTIONS_& options) const {
   }
 }
 
-void PPDXElement::SetUserName(const char* text) { SetText(mUserName, text); }
+void PPDXElement::SetUserName(const char* text) { SetTexts(Keyword(), Present(text)); }
 
 bool ppdwalk::KeywordMatches(const char* keyword, const char* text, bool exact) {
   if (!keyword || !text) return false;

@@ -28,8 +28,8 @@ class PPDXElement {
   PPDXElement& operator=(const PPDXElement&) = delete;
 
   // The texts, or null when absent.
-  const char* Keyword() const { return mKeyword; }
-  const char* UserName() const { return mUserName; }
+  const char* Keyword() const { return mHasKeyword ? mTexts : nullptr; }
+  const char* UserName() const { return mHasUserName ? mTexts + mUserNameAt : nullptr; }
 
   bool IsVisible() const { return mVisible; }
   bool IsOrphan() const { return mParent == nullptr; }
@@ -44,20 +44,33 @@ class PPDXElement {
 
   // The parent keyword read back from a saved model, until it is resolved
   // (null when none). The model clears it once it has been looked up.
-  const char* SavedParentName() const { return mSavedParent; }
-  void ClearSavedParentName() { mSavedParent.ClearBuffer(); }
+  const char* SavedParentName() const { return mSavedParent ? static_cast<const char*>(*mSavedParent) : nullptr; }
+  void ClearSavedParentName() { mSavedParent.reset(); }
 
  protected:
   // Replaces the user name by a copy of text (absent for null or "").
   void SetUserName(const char* text);
 
  private:
-  // Each text is absent while its string has no buffer.
-  CString mKeyword;
-  CString mUserName;
+  // Makes the texts copies of keyword and userName, each absent when null
+  // (an empty text stays present); both absent when memory runs out.
+  void SetTexts(const char* keyword, const char* userName);
+  void ReleaseTexts();
+
+  // Keyword and user name live together, each NUL-terminated, in mInline
+  // when they fit and in one heap block otherwise: a large PPD makes
+  // hundreds of thousands of elements, and most names are short.
+  static constexpr size_t kInline = 40;
+
+  char* mTexts = nullptr;  // mInline, a heap block, or null when both are absent
+  uint32_t mUserNameAt = 0;
+  bool mHasKeyword = false;
+  bool mHasUserName = false;
   bool mVisible = false;
   PPDXElement* mParent = nullptr;
-  CString mSavedParent;
+  // Only a restored model has one, until it is resolved.
+  std::unique_ptr<CString> mSavedParent;
+  char mInline[kInline];
 };
 
 // A new string holding a copy of text, or null for a null or empty text or

@@ -59,10 +59,12 @@ const char* TextOf(const std::unique_ptr<CString>& text) { return text ? (const 
 }  // namespace
 
 PPDXElement::PPDXElement(Settings& settings, const int32_t& id) {
-  GetText(settings, kKeyword, id, mKeyword);
-  GetText(settings, kUserName, id, mUserName);
+  CString keyword, userName;
+  GetText(settings, kKeyword, id, keyword);
+  GetText(settings, kUserName, id, userName);
+  SetTexts(keyword, userName);
   GetFlag(settings, kVisible, id, mVisible);
-  GetText(settings, kParentName, id, mSavedParent);
+  mSavedParent = GetText(settings, kParentName, id);
 }
 
 PPDXGroup::PPDXGroup(Settings& settings, const int32_t& id) : PPDXElement(settings, id) {}
