@@ -59,6 +59,47 @@ TEST(PPDXElement, EmptyTextsAreAbsent) {
   EXPECT_FALSE(named.IsVisible());
 }
 
+// An element whose user name a test can replace, as a pop-up's rebuild does.
+class RenamableGroup : public PPDXGroup {
+ public:
+  using PPDXGroup::PPDXGroup;
+  using PPDXElement::SetUserName;
+};
+
+// The texts share one store, held inside the element up to a size and on the
+// heap beyond it: every pair of lengths around that size, each renamed to
+// every length (also to its own keyword and its own user name), keeps both
+// texts whole.
+TEST(PPDXElement, KeywordAndUserNameOfEveryLengthStayWholeWhenRenamed) {
+  const size_t lengths[] = {0, 1, 18, 19, 20, 21, 38, 39, 40, 41, 200};
+  auto text = [](char c, size_t n) { return std::string(n, c); };
+  auto expectText = [](const char* got, const std::string& want) {
+    if (want.empty()) EXPECT_EQ(got, nullptr);
+    else EXPECT_STREQ(got, want.c_str());
+  };
+  for (size_t k : lengths) {
+    for (size_t u : lengths) {
+      SCOPED_TRACE("keyword " + std::to_string(k) + ", user name " + std::to_string(u));
+      const std::string keyword = text('k', k), userName = text('u', u);
+      RenamableGroup group(keyword.c_str(), userName.c_str(), true);
+      expectText(group.Keyword(), keyword);
+      expectText(group.UserName(), userName);
+      for (size_t r : lengths) {
+        const std::string rename = text('r', r);
+        group.SetUserName(rename.c_str());
+        expectText(group.Keyword(), keyword);
+        expectText(group.UserName(), rename);
+      }
+      group.SetUserName(group.Keyword());
+      expectText(group.UserName(), keyword);
+      group.SetUserName(userName.c_str());
+      group.SetUserName(group.UserName());
+      expectText(group.Keyword(), keyword);
+      expectText(group.UserName(), userName);
+    }
+  }
+}
+
 TEST(PPDXElement, OkayToDisplayByFilter) {
   PPDXRollDown parent("*Parent", nullptr, true);
   struct Case {
