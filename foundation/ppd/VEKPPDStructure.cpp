@@ -15,6 +15,8 @@ namespace {
 
 using vekppd::Equal;
 
+constexpr size_t kFirstGroupNames = 16;
+
 // The flag words after "keyword/translation:", up to the end of the line.
 template <typename Visit>
 void ForEachFlagWord(PPDStream& line, Visit visit) {
@@ -131,6 +133,12 @@ void VEKPPD::AddNewGroupName(const ppdtext::Key& keyword, const char* translatio
   const size_t at = mGroupNameTexts.size();
   if (at + k.size() + t.size() + 2 > UINT32_MAX || mGroupNames.size() >= UINT32_MAX) return;
   try {
+    // Room for a few names at once: growing from nothing took a dozen
+    // allocations for the first ten names.
+    if (mGroupNames.empty()) {
+      mGroupNames.reserve(kFirstGroupNames);
+      mGroupNameTexts.reserve(kFirstGroupNames * 32);
+    }
     // Appended, not resized and then filled: no byte is written twice.
     mGroupNameTexts.insert(mGroupNameTexts.end(), k.begin(), k.end());
     mGroupNameTexts.push_back('\0');
