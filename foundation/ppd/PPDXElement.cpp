@@ -17,15 +17,19 @@ std::unique_ptr<CString> CopyText(const char* text) {
   return copy;
 }
 
-namespace {
+PPDXElement::Text PPDXElement::Present(const char* text) {
+  // A null or empty text is absent.
+  if (!text || !*text) return {};
+  return {text, std::strlen(text)};
+}
 
-// Null for a null or empty text: such a text is absent.
-const char* Present(const char* text) { return text && *text ? text : nullptr; }
-
-}  // namespace
+PPDXElement::Text PPDXElement::Current(bool has, uint32_t at) const {
+  if (!has) return {};
+  return {mTexts + at, std::strlen(mTexts + at)};
+}
 
 PPDXElement::PPDXElement(const char* keyword, const char* userName, const bool& visible) : mVisible(visible) {
-  SetTexts(Present(keyword), Present(userName));
+  SetTexts(Present(keyword), Present(userName), {});
 }
 
 PPDXElement::~PPDXElement() { ReleaseTexts(); }
@@ -33,32 +37,39 @@ PPDXElement::~PPDXElement() { ReleaseTexts(); }
 void PPDXElement::ReleaseTexts() {
   if (mTexts != mInline) std::free(mTexts);
   mTexts = nullptr;
-  mHasKeyword = mHasUserName = false;
-  mUserNameAt = 0;
+  mHasKeyword = mHasUserName = mHasSavedParent = false;
+  mUserNameAt = mSavedParentAt = 0;
 }
 
-void PPDXElement::SetTexts(const char* keyword, const char* userName) {
-  const size_t keywordSize = keyword ? std::strlen(keyword) + 1 : 0;
-  const size_t userNameSize = userName ? std::strlen(userName) + 1 : 0;
-  const size_t size = keywordSize + userNameSize;
-  // Built apart from the old texts, which either text may lie in.
+void PPDXElement::SetTexts(Text keyword, Text userName, Text savedParent) {
+  auto sizeOf = [](const Text& t) { return t.text ? t.length + 1 : 0; };
+  const size_t keywordSize = sizeOf(keyword), userNameSize = sizeOf(userName);
+  const size_t size = keywordSize + userNameSize + sizeOf(savedParent);
+  // Built apart from the old texts, which any of the new ones may lie in.
   char local[kInline];
   char* texts = size <= kInline ? local : size <= UINT32_MAX ? static_cast<char*>(std::malloc(size)) : nullptr;
   if (!texts) {
     ReleaseTexts();
     return;
   }
-  if (keyword) std::memcpy(texts, keyword, keywordSize);
-  if (userName) std::memcpy(texts + keywordSize, userName, userNameSize);
+  char* at = texts;
+  for (const Text& t : {keyword, userName, savedParent}) {
+    if (!t.text) continue;
+    std::memcpy(at, t.text, t.length);
+    at[t.length] = '\0';
+    at += t.length + 1;
+  }
   ReleaseTexts();
   if (texts == local) {
     std::memcpy(mInline, local, size);
     texts = size ? mInline : nullptr;
   }
   mTexts = texts;
-  mHasKeyword = keyword != nullptr;
-  mHasUserName = userName != nullptr;
+  mHasKeyword = keyword.text != nullptr;
+  mHasUserName = userName.text != nullptr;
+  mHasSavedParent = savedParent.text != nullptr;
   mUserNameAt = uint32_t(keywordSize);
+  mSavedParentAt = uint32_t(keywordSize + userNameSize);
 }
 
 bool PPDXElement::OkayToDisplay(const _DISPLAY_OPTIONS_& options) const {
@@ -74,7 +85,9 @@ bool PPDXElement::OkayToDisplay(const _DISPLAY_OPTIONS_& options) const {
   }
 }
 
-void PPDXElement::SetUserName(const char* text) { SetTexts(Keyword(), Present(text)); }
+void PPDXElement::SetUserName(const char* text) {
+  SetTexts(Current(mHasKeyword, 0), Present(text), Current(mHasSavedParent, mSavedParentAt));
+}
 
 bool ppdwalk::KeywordMatches(const char* keyword, const char* text, bool exact) {
   if (!keyword || !text) return false;

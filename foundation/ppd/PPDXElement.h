@@ -44,32 +44,40 @@ class PPDXElement {
 
   // The parent keyword read back from a saved model, until it is resolved
   // (null when none). The model clears it once it has been looked up.
-  const char* SavedParentName() const { return mSavedParent ? static_cast<const char*>(*mSavedParent) : nullptr; }
-  void ClearSavedParentName() { mSavedParent.reset(); }
+  const char* SavedParentName() const { return mHasSavedParent ? mTexts + mSavedParentAt : nullptr; }
+  void ClearSavedParentName() { mHasSavedParent = false; }
 
  protected:
   // Replaces the user name by a copy of text (absent for null or "").
   void SetUserName(const char* text);
 
  private:
-  // Makes the texts copies of keyword and userName, each absent when null
-  // (an empty text stays present); both absent when memory runs out.
-  void SetTexts(const char* keyword, const char* userName);
+  // A text to keep: absent when text is null (an empty text stays present).
+  struct Text {
+    const char* text = nullptr;
+    size_t length = 0;
+  };
+  // Makes the texts copies of keyword, userName and savedParent; all three
+  // absent when memory runs out.
+  void SetTexts(Text keyword, Text userName, Text savedParent);
   void ReleaseTexts();
+  static Text Present(const char* text);
+  Text Current(bool has, uint32_t at) const;
 
-  // Keyword and user name live together, each NUL-terminated, in mInline
-  // when they fit and in one heap block otherwise: a large PPD makes
-  // hundreds of thousands of elements, and most names are short.
+  // The keyword, the user name and a restored model's parent name live
+  // together, each NUL-terminated, in mInline when they fit and in one heap
+  // block otherwise: a large PPD makes hundreds of thousands of elements,
+  // and most names are short.
   static constexpr size_t kInline = 40;
 
-  char* mTexts = nullptr;  // mInline, a heap block, or null when both are absent
+  char* mTexts = nullptr;  // mInline, a heap block, or null when all are absent
+  PPDXElement* mParent = nullptr;
   uint32_t mUserNameAt = 0;
+  uint32_t mSavedParentAt = 0;
   bool mHasKeyword = false;
   bool mHasUserName = false;
+  bool mHasSavedParent = false;
   bool mVisible = false;
-  PPDXElement* mParent = nullptr;
-  // Only a restored model has one, until it is resolved.
-  std::unique_ptr<CString> mSavedParent;
   char mInline[kInline];
 };
 

@@ -59,12 +59,18 @@ const char* TextOf(const std::unique_ptr<CString>& text) { return text ? (const 
 }  // namespace
 
 PPDXElement::PPDXElement(Settings& settings, const int32_t& id) {
-  CString keyword, userName;
-  GetText(settings, kKeyword, id, keyword);
-  GetText(settings, kUserName, id, userName);
-  SetTexts(keyword, userName);
+  // The texts are copied straight from the store (which views do not
+  // change); each ends at its first NUL byte, and an empty one is absent.
+  auto view = [&settings, id](uint32_t tag) -> Text {
+    const void* data = nullptr;
+    int32_t size = 0;
+    if (settings.View(tag, id, data, size) != noErr || size < 1) return {};
+    const auto* text = static_cast<const char*>(data);
+    const size_t length = strnlen(text, size_t(size));
+    return length ? Text{text, length} : Text{};
+  };
+  SetTexts(view(kKeyword), view(kUserName), view(kParentName));
   GetFlag(settings, kVisible, id, mVisible);
-  mSavedParent = GetText(settings, kParentName, id);
 }
 
 PPDXGroup::PPDXGroup(Settings& settings, const int32_t& id) : PPDXElement(settings, id) {}

@@ -10,8 +10,10 @@
 #include "ppd/PPDXGroup.h"
 #include "ppd/PPDXJobNote.h"
 #include "ppd/PPDXProperty.h"
+#include "ppd/PPDXRecords.h"
 #include "ppd/PPDXSpecialOption.h"
 #include "ppd_model_util.h"
+#include "settings/Settings.h"
 
 namespace {
 
@@ -97,6 +99,52 @@ TEST(PPDXElement, KeywordAndUserNameOfEveryLengthStayWholeWhenRenamed) {
       expectText(group.Keyword(), keyword);
       expectText(group.UserName(), userName);
     }
+  }
+}
+
+// A restored element reads its texts from the records in place: each ends at
+// its first NUL byte, an empty or missing one is absent, and the saved parent
+// name, kept with the other two, survives renaming until it is cleared.
+TEST(PPDXElement, RestoredTextsAndTheSavedParentName) {
+  const std::string missing = "<missing>";
+  const std::string longText(60, 'x');
+  const struct {
+    std::string keyword, userName, parent;
+    const char *wantKeyword, *wantUserName, *wantParent;
+  } kCases[] = {
+      {"*QWRD", "Paper", "*QWCS", "*QWRD", "Paper", "*QWCS"},
+      {"*QWRD", missing, missing, "*QWRD", nullptr, nullptr},
+      {missing, missing, "*QWCS", nullptr, nullptr, "*QWCS"},
+      {std::string("*QW\0RD", 6), std::string("\0", 1), "", "*QW", nullptr, nullptr},
+      {"*QWRD", "Paper", longText, "*QWRD", "Paper", longText.c_str()},
+      {longText, longText, longText, longText.c_str(), longText.c_str(), longText.c_str()},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.keyword + " / " + c.userName + " / " + c.parent);
+    Settings settings;
+    const std::pair<uint32_t, const std::string*> records[] = {
+        {ppdrec::kKeyword, &c.keyword}, {ppdrec::kUserName, &c.userName}, {ppdrec::kParentName, &c.parent}};
+    for (const auto& [tag, bytes] : records) {
+      if (*bytes == missing) continue;
+      ASSERT_EQ(ppdrec::PutBytes(settings, tag, 4001, bytes->data(), int32_t(bytes->size())), noErr);
+    }
+    RenamableGroup group(settings, 4001);
+    auto expectText = [](const char* got, const char* want) {
+      if (want) EXPECT_STREQ(got, want);
+      else EXPECT_EQ(got, nullptr);
+    };
+    expectText(group.Keyword(), c.wantKeyword);
+    expectText(group.UserName(), c.wantUserName);
+    expectText(group.SavedParentName(), c.wantParent);
+    for (const char* rename : {"Tray", longText.c_str(), ""}) {
+      group.SetUserName(rename);
+      expectText(group.Keyword(), c.wantKeyword);
+      expectText(group.UserName(), *rename ? rename : nullptr);
+      expectText(group.SavedParentName(), c.wantParent);
+    }
+    group.ClearSavedParentName();
+    EXPECT_EQ(group.SavedParentName(), nullptr);
+    expectText(group.Keyword(), c.wantKeyword);
   }
 }
 
