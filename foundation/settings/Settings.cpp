@@ -68,8 +68,9 @@ int32_t Settings::Read(DataStream* stream, uint32_t size) {
     return mStatus = error != noErr ? int32_t(error) : int32_t(kBadStream);
   }
   // Only the bytes actually read are decoded; a short block fails there.
+  // The collection may take the block rather than copy it.
   SetHandleSize(block.get(), Size(std::min(got, size)));
-  return mStatus = UnflattenCollectionFromHdl(mItems.get(), block.get());
+  return mStatus = StandInUnflattenCollectionTakingHdl(mItems.get(), block.get());
 }
 
 CString* GetSettingsString(Settings& settings, const uint32_t& tag, const int32_t& id) {

@@ -292,12 +292,17 @@ TEST(Collections, AnyMixOfPutsAndReadsFlattensAsThePlainModelSays) {
     int repeatEvery;  // every n-th put names an earlier key (0: never)
     bool falling;     // ids fall instead of rising
     size_t large;     // bytes of every 97th item
+    int readEvery;    // reads after every n-th put (0: only after the last)
   };
   const Pattern kPatterns[] = {
-      {"rising ids", 12, 0, false, 0},     {"rising ids, many tags", 300, 0, false, 0},
-      {"a key put again", 12, 41, false, 0}, {"falling ids", 5, 0, true, 0},
-      {"large items put again", 3, 7, false, 40000},
-      {"one key put over and over", 3, 1, false, 40000},
+      {"rising ids", 12, 0, false, 0, 13},
+      {"rising ids, read only once all are put", 12, 0, false, 0, 0},
+      {"rising ids, many tags", 300, 0, false, 0, 13},
+      {"a key put again", 12, 41, false, 0, 13},
+      {"a key put again, seldom read", 12, 1999, false, 0, 1000},
+      {"falling ids", 5, 0, true, 0, 13},
+      {"large items put again", 3, 7, false, 40000, 13},
+      {"one key put over and over", 3, 1, false, 40000, 13},
   };
   for (const Pattern& pattern : kPatterns) {
     SCOPED_TRACE(pattern.name);
@@ -319,7 +324,7 @@ TEST(Collections, AnyMixOfPutsAndReadsFlattensAsThePlainModelSays) {
       std::string bytes(i % 97 == 0 && pattern.large ? pattern.large : next() % 24, char('a' + i % 26));
       ASSERT_EQ(AddCollectionItem(c.get(), tag, id, SInt32(bytes.size()), bytes.data()), noErr);
       reference.Put(tag, id, bytes);
-      if (i % 13 == 0) {
+      if (pattern.readEvery ? i % pattern.readEvery == 0 : i == 4999) {
         const auto& [t, k] = keys[next() % keys.size()];
         const std::string* expected = reference.Find(t, k);
         ASSERT_EQ(BothReads(c.get(), t, k), expected ? *expected : "<missing>");

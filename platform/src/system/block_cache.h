@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <new>
 
+#include "platform/types.h"
+
 namespace platform::blocks {
 
 inline constexpr size_t kLargeBlock = 64 * 1024;
@@ -21,6 +23,11 @@ inline constexpr size_t kLargeBlock = 64 * 1024;
 void* Take(size_t size, size_t* capacity);
 // Gives back a block Take gave (or any malloc'd block of that capacity).
 void Give(void* block, size_t capacity);
+
+// Detaches the handle's block (from Take), to be given back with Give, and
+// leaves the handle empty; false (the handle untouched) when it is locked or
+// memory for its new empty block runs out. Defined with the handles.
+bool TakeHandleBlock(Handle h, void** block, size_t* size, size_t* capacity);
 
 // A standard allocator over Take and Give, for containers that grow large.
 template <typename T>

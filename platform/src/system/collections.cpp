@@ -39,33 +39,28 @@ class RisingIds {
  public:
   static constexpr uint32_t kEnd = UINT32_MAX;
 
-  // Room to note count items in all. Throws std::bad_alloc.
+  // Room to chain count items in all. Throws std::bad_alloc.
   void Reserve(size_t count) {
     if (rising_ && next_.capacity() < count) next_.reserve(std::max(count, 2 * next_.capacity()));
   }
-  // Notes the key of the next item (the items come in order; Reserve made
-  // the room); false once an id does not rise above the last of its tag.
+  // Notes the key of the next item and chains it to its tag's (the items
+  // come in order; Reserve made the room); false once an id does not rise
+  // above the last of its tag.
   bool Next(CollectionTag tag, SInt32 id) {
     if (!rising_) return false;
-    const auto index = uint32_t(next_.size());
-    for (size_t slot = Slot(tag);; slot = (slot + 1) & (kSlots - 1)) {
-      Entry& entry = entries_[slot];
-      if (entry.used && entry.tag == tag) {
-        if (id <= entry.last) return rising_ = false;
-        entry.last = id;
-        next_[entry.tail] = index;
-        entry.tail = index;
-        break;
-      }
-      if (!entry.used) {
-        if (++tags_ > kSlots / 2) return rising_ = false;
-        entry = Entry{tag, id, index, index, kEnd, true};
-        break;
-      }
-    }
-    next_.push_back(kEnd);
+    Entry* entry = Noted(tag, id);
+    if (!entry) return rising_ = false;
+    Chain(*entry);
     return true;
   }
+  // Notes the key of the next item without chaining it (Chain does, later,
+  // in the same order); false, noting nothing, when the id does not rise
+  // above the last of its tag or there are too many tags: the caller then
+  // stops the notes.
+  bool Note(CollectionTag tag, SInt32 id) { return Noted(tag, id) != nullptr; }
+  // Chains the next item to the items of its tag, which Note took.
+  void Chain(CollectionTag tag) { Chain(*Of(tag)); }
+  void Stop() { rising_ = false; }
   bool rising() const { return rising_; }
   // Whether lookups walked so far that a key table serves better.
   bool WalkedFar() const { return steps_ > 4 * next_.size() + 4096; }
@@ -103,6 +98,37 @@ class RisingIds {
     bool used;
   };
   static size_t Slot(CollectionTag tag) { return (tag * 0x9E3779B1u) >> (32 - kBits); }
+  Entry* Noted(CollectionTag tag, SInt32 id) {
+    for (size_t slot = Slot(tag);; slot = (slot + 1) & (kSlots - 1)) {
+      Entry& entry = entries_[slot];
+      if (entry.used && entry.tag == tag) {
+        if (id <= entry.last) return nullptr;
+        entry.last = id;
+        return &entry;
+      }
+      if (!entry.used) {
+        if (tags_ + 1 > kSlots / 2) return nullptr;
+        ++tags_;
+        entry = Entry{tag, id, kEnd, kEnd, kEnd, true};
+        return &entry;
+      }
+    }
+  }
+  Entry* Of(CollectionTag tag) {
+    for (size_t slot = Slot(tag);; slot = (slot + 1) & (kSlots - 1)) {
+      if (entries_[slot].tag == tag && entries_[slot].used) return &entries_[slot];
+    }
+  }
+  void Chain(Entry& entry) {
+    const auto index = uint32_t(next_.size());
+    if (entry.head == kEnd) {
+      entry.head = index;
+    } else {
+      next_[entry.tail] = index;
+    }
+    entry.tail = index;
+    next_.push_back(kEnd);
+  }
 
   Entry entries_[kSlots] = {};
   std::vector<uint32_t, platform::blocks::Allocator<uint32_t>> next_;  // each item's next of its tag
@@ -141,6 +167,14 @@ class Arena {
     UInt8* end = data_ + size_;
     size_ += count;
     return end;
+  }
+  // Takes over a block from the block cache holding size bytes, in place of
+  // its own.
+  void Adopt(void* data, size_t size, size_t capacity) {
+    platform::blocks::Give(data_, capacity_);
+    data_ = static_cast<UInt8*>(data);
+    size_ = size;
+    capacity_ = capacity;
   }
   void swap(Arena& other) {
     std::swap(data_, other.data_);
@@ -183,8 +217,10 @@ class Items {
   template <typename T>
   using Vector = std::vector<T, platform::blocks::Allocator<T>>;
 
-  // The item of that key, or null.
+  // The item of that key, or null. Throws std::bad_alloc (listing the
+  // items put last), leaving the items as they were.
   const Item* Find(CollectionTag tag, SInt32 id) {
+    List();
     if (settled_ != list_.size()) Settle();
     // Readers go through the items in about the order they were written,
     // skipping a few or looking one back.
@@ -213,18 +249,31 @@ class Items {
   // new item at the end. Throws std::bad_alloc, leaving the items as they
   // were.
   void Put(CollectionTag tag, SInt32 id, const UInt8* data, UInt32 size) {
+    if (rising_.rising()) {
+      // While the ids rise an item only goes into the bytes (a save writes
+      // thousands and reads none); it is listed when the items are next
+      // read.
+      Room(size);
+      if (rising_.Note(tag, id)) {
+        Append(tag, id, data, size);
+        ++pending_;
+        return;
+      }
+      // Every item before this one is distinct.
+      List();
+      rising_.Stop();
+      settled_ = list_.size();
+    }
     // Many items wait to be told apart only while they are few beside those
     // that were, so that one key put over and over takes no more room.
-    if (!rising_.rising() && list_.size() - settled_ >= std::max<size_t>(64 * 1024, 2 * settled_)) Settle();
+    if (list_.size() - settled_ >= std::max<size_t>(64 * 1024, 2 * settled_)) Settle();
     // Room for the item in the table now, so that taking it in never fails.
     const size_t wanted = 2 * (list_.size() + 1);
     if (wanted > slots_.size() && (indexed_ > 0 || wanted > slots_.capacity())) Reserve(list_.size() + 1);
     if (list_.size() == list_.capacity()) list_.reserve(std::max<size_t>(16, 2 * list_.capacity()));
-    rising_.Reserve(list_.size() + 1);
-    UInt32 offset = Append(tag, id, data, size);
-    // Once an id does not rise, every item before it is still distinct.
-    if (rising_.rising() && !rising_.Next(tag, id)) settled_ = list_.size();
-    list_.push_back(Item{tag, id, offset, size});
+    Room(size);
+    list_.push_back(Item{tag, id, Append(tag, id, data, size), size});
+    listed_ = bytes_.size();
   }
 
   // Takes over a flattened block's bytes whole, as those of an empty
@@ -251,15 +300,22 @@ class Items {
     std::swap(rising_, rising);
     garbage_ = 0;
     settled_ = list_.size();
+    listed_ = bytes_.size();
     indexed_ = rose ? 0 : list_.size();
     exact_ = true;
     last_ = 0;
     return true;
   }
 
-  bool empty() const { return list_.empty(); }
-  // The items, each key once, in order.
+  bool empty() const { return list_.empty() && pending_ == 0; }
+  // How many keys there are.
+  size_t Count() {
+    if (rising_.rising()) return list_.size() + pending_;
+    return Settled().size();
+  }
+  // The items, each key once, in order. Throws std::bad_alloc, as Find.
   const Vector<Item>& Settled() {
+    List();
     if (settled_ != list_.size()) Settle();
     return list_;
   }
@@ -268,7 +324,7 @@ class Items {
   UInt8* Flattened(size_t* length) {
     if (settled_ != list_.size()) Settle();
     if (!exact_ || bytes_.empty()) return nullptr;
-    PutU32(bytes_.data(), UInt32(list_.size()));
+    PutU32(bytes_.data(), UInt32(list_.size() + pending_));
     *length = bytes_.size();
     return bytes_.data();
   }
@@ -279,6 +335,8 @@ class Items {
     std::swap(rising_, other.rising_);
     std::swap(garbage_, other.garbage_);
     std::swap(settled_, other.settled_);
+    std::swap(listed_, other.listed_);
+    std::swap(pending_, other.pending_);
     std::swap(indexed_, other.indexed_);
     std::swap(exact_, other.exact_);
     std::swap(last_, other.last_);
@@ -385,13 +443,38 @@ class Items {
     settled_ = indexed_ = kept;
     Compact();
   }
-  // Appends the item's header and bytes; the offset of the bytes.
-  UInt32 Append(CollectionTag tag, SInt32 id, const UInt8* data, UInt32 size) {
-    const size_t start = bytes_.empty() ? kCountBytes : 0;
-    const size_t needed = start + kItemHeaderBytes + size_t(size);
+  // Lists the items put since the items were last read, from their headers
+  // in the bytes. Throws std::bad_alloc, leaving the items as they were.
+  void List() {
+    if (pending_ > 0) ListPending();
+  }
+  [[gnu::noinline]] void ListPending() {
+    const size_t count = list_.size() + pending_;
+    if (count > list_.capacity()) list_.reserve(std::max(count, 2 * list_.capacity()));
+    rising_.Reserve(count);
+    Reserve(count);
+    const UInt8* bytes = bytes_.data();
+    for (size_t at = std::max(listed_, kCountBytes); pending_ > 0; --pending_) {
+      const Item item{GetU32(bytes + at), SInt32(GetU32(bytes + at + 4)), UInt32(at + kItemHeaderBytes),
+                      GetU32(bytes + at + 8)};
+      rising_.Chain(item.tag);
+      list_.push_back(item);
+      at = item.offset + item.size;
+    }
+    listed_ = bytes_.size();
+  }
+  // Room for an item of size bytes at the end of the bytes. Throws
+  // std::bad_alloc.
+  void Room(UInt32 size) {
+    const size_t needed = (bytes_.empty() ? kCountBytes : 0) + kItemHeaderBytes + size_t(size);
     if (bytes_.size() + needed > UInt32(INT32_MAX)) throw std::bad_alloc();
     bytes_.Reserve(needed);
-    UInt8* p = bytes_.Extend(needed);
+  }
+  // Appends the item's header and bytes in the room made for them; the
+  // offset of the bytes.
+  UInt32 Append(CollectionTag tag, SInt32 id, const UInt8* data, UInt32 size) {
+    const size_t start = bytes_.empty() ? kCountBytes : 0;
+    UInt8* p = bytes_.Extend(start + kItemHeaderBytes + size_t(size));
     if (start) PutU32(p, 0);
     p += start;
     PutU32(p, tag);
@@ -420,6 +503,7 @@ class Items {
       item.offset = UInt32(p + kItemHeaderBytes - bytes.data());
     }
     bytes_.swap(bytes);
+    listed_ = bytes_.size();
     garbage_ = 0;
     exact_ = true;
   }
@@ -430,6 +514,8 @@ class Items {
   RisingIds rising_;       // every item's key distinct while it holds
   size_t garbage_ = 0;     // bytes of bytes_ no item uses
   size_t settled_ = 0;     // items told apart; those after it wait
+  size_t listed_ = 0;      // bytes of the items listed (the rest pending)
+  size_t pending_ = 0;     // items put in the bytes but not yet listed
   size_t indexed_ = 0;     // items in the table (at most settled_)
   bool exact_ = true;      // bytes_ holds exactly the items, in order
   size_t last_ = 0;        // the item found last
@@ -494,7 +580,12 @@ OSErr AddCollectionItem(Collection c, CollectionTag tag, SInt32 id, SInt32 itemS
 OSErr GetCollectionItem(Collection c, CollectionTag tag, SInt32 id, SInt32* itemSize,
                         void* itemData) {
   if (!c) return paramErr;
-  const Items::Item* item = c->items.Find(tag, id);
+  const Items::Item* item;
+  try {
+    item = c->items.Find(tag, id);
+  } catch (const std::bad_alloc&) {
+    return memFullErr;
+  }
   if (!item) return collectionItemNotFoundErr;
   auto size = SInt32(item->size);
   if (itemData && itemSize && *itemSize > 0 && size > 0) {
@@ -507,14 +598,19 @@ OSErr GetCollectionItem(Collection c, CollectionTag tag, SInt32 id, SInt32* item
 OSErr StandInGetCollectionItemBytes(Collection c, CollectionTag tag, SInt32 id, const void** itemData,
                                     SInt32* itemSize) {
   if (!c || !itemData || !itemSize) return paramErr;
-  const Items::Item* item = c->items.Find(tag, id);
+  const Items::Item* item;
+  try {
+    item = c->items.Find(tag, id);
+  } catch (const std::bad_alloc&) {
+    return memFullErr;
+  }
   if (!item) return collectionItemNotFoundErr;
   *itemData = c->items.Bytes(*item);
   *itemSize = SInt32(item->size);
   return noErr;
 }
 
-SInt32 CountCollectionItems(Collection c) { return c ? SInt32(c->items.Settled().size()) : 0; }
+SInt32 CountCollectionItems(Collection c) { return c ? SInt32(c->items.Count()) : 0; }
 
 OSErr FlattenCollectionToHdl(Collection c, Handle flattened) {
   if (!c || !flattened) return paramErr;
@@ -545,7 +641,13 @@ OSErr FlattenCollectionToHdl(Collection c, Handle flattened) {
   return noErr;
 }
 
-OSErr UnflattenCollectionFromHdl(Collection c, Handle flattened) {
+}  // extern "C"
+
+namespace {
+
+// Unflattens the block; an empty collection takes the handle's block itself
+// when take is set, else a copy.
+OSErr Unflatten(Collection c, Handle flattened, bool take) {
   if (!c || !flattened) return paramErr;
   auto* p = reinterpret_cast<const UInt8*>(*flattened);
   const size_t length = size_t(GetHandleSize(flattened));
@@ -554,11 +656,19 @@ OSErr UnflattenCollectionFromHdl(Collection c, Handle flattened) {
     Items::Vector<Items::Item> items;
     RisingIds rising;
     if (!Decode(p, p + length, items, rising)) return collectionVersionErr;
+    Arena bytes;  // holds the block taken until the end
     if (c->items.empty()) {
-      // The block's bytes become the collection's, headers and all.
-      Arena bytes;
-      bytes.Reserve(length);
-      std::memcpy(bytes.Extend(length), p, length);
+      // The block's bytes become the collection's, headers and all. The
+      // items' places are offsets, so the block taken is read where it lay.
+      void* block;
+      size_t size, capacity;
+      if (take && platform::blocks::TakeHandleBlock(flattened, &block, &size, &capacity)) {
+        bytes.Adopt(block, size, capacity);
+      } else {
+        bytes.Reserve(length);
+        std::memcpy(bytes.Extend(length), p, length);
+      }
+      p = bytes.data();
       if (c->items.Adopt(bytes, items, rising)) return noErr;
     }
     // Into a copy, so that running out of memory leaves no trace.
@@ -571,5 +681,13 @@ OSErr UnflattenCollectionFromHdl(Collection c, Handle flattened) {
   }
   return noErr;
 }
+
+}  // namespace
+
+extern "C" {
+
+OSErr UnflattenCollectionFromHdl(Collection c, Handle flattened) { return Unflatten(c, flattened, false); }
+
+OSErr StandInUnflattenCollectionTakingHdl(Collection c, Handle flattened) { return Unflatten(c, flattened, true); }
 
 }  // extern "C"

@@ -155,6 +155,29 @@ void SetHandleSize(Handle h, Size newSize) {
 
 OSErr MemError(void) { return tMemError; }
 
+}  // extern "C"
+
+namespace platform::blocks {
+
+bool TakeHandleBlock(Handle h, void** data, size_t* size, size_t* capacity) {
+  if (!h || BlockOf(h)->locked) return false;
+  Block* block = BlockOf(h);
+  size_t emptyCapacity;
+  void* empty = Take(0, &emptyCapacity);
+  if (!empty) return false;
+  *data = block->data;
+  *size = size_t(block->size);
+  *capacity = size_t(block->capacity);
+  block->data = static_cast<char*>(empty);
+  block->size = 0;
+  block->capacity = Size(emptyCapacity);
+  return true;
+}
+
+}  // namespace platform::blocks
+
+extern "C" {
+
 void PlatformFailNextHandleAllocations(int count) {
   gFailAllocations.store(count > 0 ? count : 0, std::memory_order_relaxed);
 }

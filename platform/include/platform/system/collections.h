@@ -51,5 +51,9 @@ OSErr FlattenCollectionToHdl(Collection c, Handle flattened);
 // Adds the items of a flattened block to the collection (replacing items of
 // the same key). A malformed block adds nothing and gives collectionVersionErr.
 OSErr UnflattenCollectionFromHdl(Collection c, Handle flattened);
+// This stand-in's own call, without counterpart on the original platform:
+// UnflattenCollectionFromHdl, but a collection still empty may take the
+// handle's bytes instead of copying them (the handle is then left empty).
+OSErr StandInUnflattenCollectionTakingHdl(Collection c, Handle flattened);
 
 }  // extern "C"
