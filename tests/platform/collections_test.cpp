@@ -200,14 +200,16 @@ TEST(Collections, ABlockNamingAKeyTwiceKeepsTheLastBytesInTheFirstPlace) {
                        0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 'a',           // (1, 1) a
                        0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 'b',           // (2, 2) b
                        0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 2, 'c', 'c'};     // (1, 1) cc
+  for (auto unflatten : {UnflattenCollectionFromHdl, StandInUnflattenCollectionTakingHdl})
   for (bool empty : {true, false}) {
     SCOPED_TRACE(empty ? "into an empty collection" : "into one with items");
+    SCOPED_TRACE(unflatten == UnflattenCollectionFromHdl ? "copying" : "taking the block");
     CollectionPtr c(NewCollection());
     if (!empty) {
       ASSERT_EQ(AddCollectionItem(c.get(), 2, 2, 1, "x"), noErr);
     }
     HandlePtr flat = HandleOf(twice);
-    ASSERT_EQ(UnflattenCollectionFromHdl(c.get(), flat.get()), noErr);
+    ASSERT_EQ(unflatten(c.get(), flat.get()), noErr);
     EXPECT_EQ(CountCollectionItems(c.get()), 2);
     EXPECT_EQ(ItemText(c.get(), 1, 1), "cc");
     EXPECT_EQ(ItemText(c.get(), 2, 2), "b");
@@ -215,6 +217,47 @@ TEST(Collections, ABlockNamingAKeyTwiceKeepsTheLastBytesInTheFirstPlace) {
     ASSERT_EQ(FlattenCollectionToHdl(c.get(), out.get()), noErr);
     const Bytes order = BytesOf(out.get());
     EXPECT_EQ(order[7], empty ? 1 : 2) << "the first key keeps its place";
+  }
+}
+
+TEST(Collections, TheTakingUnflattenTakesOnlyAnUnlockedBlockIntoAnEmptyCollection) {
+  const struct {
+    const char* name;
+    bool filled;  // the collection holds an item already
+    bool locked;
+    Bytes block;
+    OSErr result;
+    bool taken;
+  } kCases[] = {
+      {"into an empty collection", false, false, kTwoItems, noErr, true},
+      {"into one with items", true, false, kTwoItems, noErr, false},
+      {"a locked handle", false, true, kTwoItems, noErr, false},
+      {"a forged block", false, false, Bytes(kTwoItems.begin(), kTwoItems.end() - 1), collectionVersionErr, false},
+  };
+  for (const auto& test : kCases) {
+    SCOPED_TRACE(test.name);
+    CollectionPtr c(NewCollection());
+    if (test.filled) {
+      ASSERT_EQ(AddCollectionItem(c.get(), 9, 9, 4, "keep"), noErr);
+    }
+    HandlePtr flat = HandleOf(test.block);
+    if (test.locked) HLock(flat.get());
+    EXPECT_EQ(StandInUnflattenCollectionTakingHdl(c.get(), flat.get()), test.result);
+    EXPECT_EQ(BytesOf(flat.get()), test.taken ? Bytes() : test.block);
+    ASSERT_NE(*flat.get(), nullptr);
+    if (test.result != noErr) continue;
+    EXPECT_EQ(CountCollectionItems(c.get()), test.filled ? 3 : 2);
+    EXPECT_EQ(ItemText(c.get(), FOUR_CHAR_CODE("KyWd"), -2), "hi");
+    // The collection and the handle go on apart.
+    HUnlock(flat.get());
+    SetHandleSize(flat.get(), 64);
+    ASSERT_EQ(MemError(), noErr);
+    std::memset(*flat.get(), 0, 64);
+    HandlePtr out(NewHandle(0));
+    ASSERT_EQ(FlattenCollectionToHdl(c.get(), out.get()), noErr);
+    if (!test.filled) {
+      EXPECT_EQ(BytesOf(out.get()), kTwoItems);
+    }
   }
 }
 
