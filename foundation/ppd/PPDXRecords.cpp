@@ -107,13 +107,30 @@ std::unique_ptr<CString> GetText(Settings& s, uint32_t tag, int32_t id) {
 void GetText(Settings& s, uint32_t tag, int32_t id, CString& text) {
   const void* data = nullptr;
   int32_t size = 0;
-  if (s.View(tag, id, data, size) != noErr || size < 1) {
+  if (s.View(tag, id, data, size) != noErr) size = -1;
+  TextOf(data, size, text);
+}
+
+void TextOf(const void* data, int32_t size, CString& text) {
+  if (size < 1) {
     text.ClearBuffer();
     return;
   }
   // The text ends at its first NUL byte, if any.
   text.SetBuffer(static_cast<const char*>(data), size_t(size));
   if (text.Size() == 0) text.ClearBuffer();
+}
+
+void FlagOf(const void* data, int32_t size, bool& value) {
+  if (size == 1) value = *static_cast<const uint8_t*>(data) != 0;
+}
+
+void ViewRecords(Settings& s, int32_t id, int32_t count, const uint32_t* tags, const void** data, int32_t* sizes) {
+  if (s.ViewAll(id, count, tags, data, sizes) == noErr) return;
+  for (int32_t i = 0; i < count; ++i) {
+    data[i] = nullptr;
+    sizes[i] = -1;
+  }
 }
 
 bool GetBytes(Settings& s, uint32_t tag, int32_t id, PSBlock& block) {

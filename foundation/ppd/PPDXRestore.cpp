@@ -3,7 +3,9 @@
 // (Restore). A missing record leaves a field at its default; a number or
 // flag of the wrong size is ignored; a count beyond the layout's limits is
 // not believed, so the collection stays empty.
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <new>
 
 #include "ppd/PPDXBooleanControl.h"
@@ -39,17 +41,13 @@ GroupKind ProbeGroupKind(Settings& settings, int32_t id) {
   return GroupKind::kNone;
 }
 
+// The kind of the first marker present, in this order.
 CNTL_TYPE ProbeControlKind(Settings& settings, int32_t id) {
-  static const std::pair<uint32_t, CNTL_TYPE> kMarkers[] = {
-      {kBooleanMarker, kCntlBoolean},
-      {kJobNoteMarker, kCntlJobNote},
-      {kPopupMarker, kCntlPopup},
-      {kRangeMarker, kCntlRange},
-  };
-  for (const auto& [marker, kind] : kMarkers) {
-    OSStatus status = Probe(settings, marker, id);
-    if (status == noErr) return kind;
-    if (status != collectionItemNotFoundErr) return kCntlNone;
+  static constexpr uint32_t kMarkers[] = {kBooleanMarker, kJobNoteMarker, kPopupMarker, kRangeMarker};
+  static constexpr CNTL_TYPE kKinds[] = {kCntlBoolean, kCntlJobNote, kCntlPopup, kCntlRange};
+  const Records records(settings, id, kMarkers);
+  for (size_t i = 0; i < std::size(kMarkers); ++i) {
+    if (records.Has(i)) return kKinds[i];
   }
   return kCntlNone;
 }
@@ -59,18 +57,18 @@ const char* TextOf(const std::unique_ptr<CString>& text) { return text ? (const 
 }  // namespace
 
 PPDXElement::PPDXElement(Settings& settings, const int32_t& id) {
+  static constexpr uint32_t kTags[] = {kKeyword, kUserName, kVisible, kParentName};
+  const Records records(settings, id, kTags);
   // The texts are copied straight from the store (which views do not
   // change); each ends at its first NUL byte, and an empty one is absent.
-  auto view = [&settings, id](uint32_t tag) -> Text {
-    const void* data = nullptr;
-    int32_t size = 0;
-    if (settings.View(tag, id, data, size) != noErr || size < 1) return {};
-    const auto* text = static_cast<const char*>(data);
-    const size_t length = strnlen(text, size_t(size));
-    return length ? Text{text, length} : Text{};
+  auto text = [&records](size_t i) -> Text {
+    if (records.sizes[i] < 1) return {};
+    const auto* at = static_cast<const char*>(records.data[i]);
+    const size_t length = strnlen(at, size_t(records.sizes[i]));
+    return length ? Text{at, length} : Text{};
   };
-  SetTexts(view(kKeyword), view(kUserName), view(kParentName));
-  GetFlag(settings, kVisible, id, mVisible);
+  SetTexts(text(0), text(1), text(3));
+  records.Flag(2, mVisible);
 }
 
 PPDXGroup::PPDXGroup(Settings& settings, const int32_t& id) : PPDXElement(settings, id) {}
@@ -91,19 +89,23 @@ PPDXProperty::PPDXProperty(Settings& settings, const int32_t& id) : PPDXElement(
 PPDXControl::PPDXControl(Settings& settings, const int32_t& id) : PPDXElement(settings, id) {
   GetInt16(settings, kOrder, id, mOrder);
   GetBytes(settings, kPSData, id, mPSData);
-  std::unique_ptr<CString> joined = GetText(settings, kControlFlags, id);
-  if (!joined) return;
-  // Split at every separator; empty pieces are dropped.
-  const size_t length = std::strlen(*joined);
-  std::unique_ptr<char[]> pieces(new (std::nothrow) char[length + 1]);
-  if (!pieces) return;
-  std::memcpy(pieces.get(), static_cast<const char*>(*joined), length + 1);
-  for (size_t i = 0; i < length; ++i) {
-    if (pieces[i] == kFlagSeparator) pieces[i] = '\0';
-  }
-  for (size_t i = 0; i < length; i += std::strlen(&pieces[i]) + 1) {
-    std::unique_ptr<CString> word = CopyText(&pieces[i]);
-    if (word && mFlags.PushBack(word.get()).Node()) word.release();
+  // The flags are split where the record lies (the text ends at its first
+  // NUL byte): no copy of the whole to free again. Empty pieces are dropped.
+  const void* data = nullptr;
+  int32_t size = 0;
+  if (settings.View(kControlFlags, id, data, size) != noErr || size < 1) return;
+  const char* piece = static_cast<const char*>(data);
+  const char* const end = piece + strnlen(piece, size_t(size));
+  while (piece < end) {
+    const auto* separator = static_cast<const char*>(std::memchr(piece, kFlagSeparator, size_t(end - piece)));
+    const char* pieceEnd = separator ? separator : end;
+    if (pieceEnd > piece) {
+      std::unique_ptr<CString> word(new (std::nothrow) CString);
+      if (word) word->SetBuffer(piece, size_t(pieceEnd - piece));
+      if (word && !word->Empty() && mFlags.PushBack(word.get()).Node()) word.release();
+    }
+    if (!separator) break;
+    piece = separator + 1;
   }
 }
 
@@ -159,15 +161,17 @@ PPDXPopupControl::PPDXPopupControl(Settings& settings, const int32_t& id)
     int32_t size;
   } scripts[kMaxPopupItems];
   size_t total = 0;
+  static constexpr uint32_t kItemTags[] = {kItemKeyword, kItemUserName, kItemPS, kItemSelected};
   for (int32_t j = 0; j < count; ++j) {
-    const int32_t itemId = ItemId(id, j);
     _PopupItem& item = mItems[size_t(j)];
-    GetText(settings, kItemKeyword, itemId, item.keyword);
-    GetText(settings, kItemUserName, itemId, item.userName);
+    const Records records(settings, ItemId(id, j), kItemTags);
+    records.Text(0, item.keyword);
+    records.Text(1, item.userName);
     Script& script = scripts[j];
-    if (settings.View(kItemPS, itemId, script.bytes, script.size) != noErr || script.size < 1) script.size = 0;
+    script.bytes = records.data[2];
+    script.size = std::max(records.sizes[2], 0);
     total += size_t(script.size);
-    GetFlag(settings, kItemSelected, itemId, item.selected);
+    records.Flag(3, item.selected);
     if (item.selected) select = item.Keyword();
   }
   if (total > 0) mItemPostScript.reset(new (std::nothrow) unsigned char[total]);

@@ -45,6 +45,13 @@ class Settings {
     if (mStatus == noErr) size = itemSize;
     return mStatus;
   }
+  // For each of count tags, the bytes of the item (tags[i], id) as View
+  // gives them, or null and size -1 when there is none. Inline: a restore
+  // views the records of an element or a pop-up item together.
+  int32_t ViewAll(int32_t id, int32_t count, const uint32_t* tags, const void** data, int32_t* sizes) {
+    if (!mValid) return mStatus = kNoCollection;
+    return mStatus = StandInGetCollectionItemsBytes(mItems.get(), id, count, tags, data, sizes);
+  }
   // Writes the whole store to the stream as one block (one out call).
   int32_t Save(DataStream* stream);
   // Reads one block of size bytes (the stream's dataSize() when 0) and adds

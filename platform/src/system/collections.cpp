@@ -610,6 +610,21 @@ OSErr StandInGetCollectionItemBytes(Collection c, CollectionTag tag, SInt32 id, 
   return noErr;
 }
 
+OSErr StandInGetCollectionItemsBytes(Collection c, SInt32 id, SInt32 count, const CollectionTag* tags,
+                                     const void** itemData, SInt32* itemSizes) {
+  if (!c || count < 0 || (count > 0 && (!tags || !itemData || !itemSizes))) return paramErr;
+  try {
+    for (SInt32 i = 0; i < count; ++i) {
+      const Items::Item* item = c->items.Find(tags[i], id);
+      itemData[i] = item ? c->items.Bytes(*item) : nullptr;
+      itemSizes[i] = item ? SInt32(item->size) : -1;
+    }
+  } catch (const std::bad_alloc&) {
+    return memFullErr;
+  }
+  return noErr;
+}
+
 SInt32 CountCollectionItems(Collection c) { return c ? SInt32(c->items.Count()) : 0; }
 
 OSErr FlattenCollectionToHdl(Collection c, Handle flattened) {

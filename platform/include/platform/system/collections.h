@@ -44,6 +44,12 @@ OSErr GetCollectionItem(Collection c, CollectionTag tag, SInt32 id, SInt32* item
 // is no such item.
 OSErr StandInGetCollectionItemBytes(Collection c, CollectionTag tag, SInt32 id, const void** itemData,
                                     SInt32* itemSize);
+// This stand-in's own call too: for each of count tags, the bytes of the
+// item (tags[i], id) as StandInGetCollectionItemBytes gives them, or null
+// and size -1 when there is no such item. One call for the several records
+// a reader takes of one id.
+OSErr StandInGetCollectionItemsBytes(Collection c, SInt32 id, SInt32 count, const CollectionTag* tags,
+                                     const void** itemData, SInt32* itemSizes);
 SInt32 CountCollectionItems(Collection c);
 
 // Replaces the handle's contents with the flattened collection.
