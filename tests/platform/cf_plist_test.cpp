@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -176,6 +177,43 @@ TEST(PropertyList, DataOfEveryLengthIsWrittenAndReadBackExactly) {
     Owned<CFDataRef> back(static_cast<CFDataRef>(parse("<plist>" + expected + "</plist>")));
     ASSERT_NE(back.get(), nullptr);
     EXPECT_EQ(textOf(back), bytes);
+  }
+}
+
+TEST(PropertyList, LargeDataIsWrittenInLinesAtAnyDepthAndReadBack) {
+  // Large enough to be written and read in many pieces; nested so that the
+  // lines are indented and narrower, and the closing tags indented.
+  for (size_t length : {size_t(2995), size_t(40000), size_t(200001)}) {
+    for (int depth : {0, 1, 9}) {
+      SCOPED_TRACE(std::to_string(length) + " bytes at depth " + std::to_string(depth));
+      std::string bytes(length, '\0');
+      for (size_t i = 0; i < length; ++i) bytes[i] = char(i * 131 + i / 7);
+      CFTypeRef nested = dataOf(bytes);
+      for (int level = 0; level < depth; ++level) {
+        CFArrayRef outer = CFArrayCreate(nullptr, &nested, 1, &kCFTypeArrayCallBacks);
+        CFRelease(nested);
+        nested = outer;
+      }
+      Owned<CFTypeRef> plist(nested);
+      const size_t indent = size_t(std::min(depth, 8));
+      const size_t width = 76 - 8 * indent;
+      const std::string text = ReferenceBase64(bytes);
+      std::string expected;
+      for (int level = 0; level < depth; ++level) expected += std::string(size_t(level), '\t') + "<array>\n";
+      expected += std::string(size_t(depth), '\t') + "<data>\n";
+      for (size_t at = 0; at < text.size(); at += width) {
+        expected += std::string(indent, '\t') + text.substr(at, width) + "\n";
+      }
+      expected += std::string(size_t(depth), '\t') + "</data>\n";
+      for (int level = depth - 1; level >= 0; --level) expected += std::string(size_t(level), '\t') + "</array>\n";
+      const std::string written = writtenBody(plist);
+      ASSERT_EQ(written, expected);
+      Owned<CFTypeRef> back(parse("<plist>" + written + "</plist>"));
+      ASSERT_NE(back.get(), nullptr);
+      CFTypeRef inner = back.get();
+      for (int level = 0; level < depth; ++level) inner = CFArrayGetValueAtIndex(static_cast<CFArrayRef>(inner), 0);
+      EXPECT_EQ(textOf(static_cast<CFDataRef>(inner)), bytes);
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <mutex>
@@ -207,6 +208,22 @@ class Reader {
   std::string error_;
 };
 
+// The parser reads the text from where it lies, a few kilobytes at a time:
+// it keeps no copy of the whole.
+struct Source {
+  const char* at;
+  size_t left;
+};
+
+int readSource(void* context, char* buffer, int length) {
+  auto* source = static_cast<Source*>(context);
+  const size_t n = std::min(source->left, size_t(length > 0 ? length : 0));
+  std::memcpy(buffer, source->at, n);
+  source->at += n;
+  source->left -= n;
+  return int(n);
+}
+
 void initialiseLibxml() {
   static std::once_flag once;
   std::call_once(once, [] { xmlInitParser(); });
@@ -232,9 +249,9 @@ CFPropertyListRef CFPropertyListCreateWithData(CFAllocatorRef, CFDataRef data, C
     setError(error, kCFPropertyListReadCorruptError, "out of memory");
     return nullptr;
   }
-  xmlDocPtr doc = xmlCtxtReadMemory(context, reinterpret_cast<const char*>(CFDataGetBytePtr(data)),
-                                    int(size), nullptr, nullptr,
-                                    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  Source source{reinterpret_cast<const char*>(CFDataGetBytePtr(data)), size_t(size)};
+  xmlDocPtr doc = xmlCtxtReadIO(context, readSource, nullptr, &source, nullptr, nullptr,
+                                XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
   CFPropertyListRef result = nullptr;
   if (!doc) {
     const xmlError* parseError = xmlCtxtGetLastError(context);

@@ -2,6 +2,7 @@
 #include <libxml/xmlwriter.h>
 
 #include <algorithm>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,10 @@ class Writer {
     return xmlTextWriterStartElement(w_, X(name)) >= 0 &&
            xmlTextWriterWriteRaw(w_, X(content.c_str())) >= 0 && xmlTextWriterEndElement(w_) >= 0;
   }
+  // Content written as it stands, in pieces: the same bytes as one piece.
+  bool raw(const char* text, size_t length) {
+    return xmlTextWriterWriteRawLen(w_, X(text), int(length)) >= 0;
+  }
   bool empty(const char* name) {
     return xmlTextWriterStartElement(w_, X(name)) >= 0 && xmlTextWriterEndElement(w_) >= 0;
   }
@@ -96,17 +101,34 @@ class Writer {
     const size_t lineBytes = width / 4 * 3;
     const uint8_t* bytes = CFDataGetBytePtr(data);
     const size_t size = size_t(CFDataGetLength(data));
-    const size_t lines = (size + lineBytes - 1) / lineBytes;
-    std::string body(1 + encodedBase64Size(size) + lines * size_t(indent + 1) + size_t(depth), '\t');
-    char* p = body.data();
-    *p++ = '\n';
+    // Written a few lines at a time from a small buffer: a large block
+    // needs no text of its size.
+    char chunk[4096];
+    size_t used = 0;
+    auto flush = [&] {
+      const bool ok = used == 0 || raw(chunk, used);
+      used = 0;
+      return ok;
+    };
+    auto room = [&](size_t n) { return sizeof chunk - used >= n || flush(); };
+    if (xmlTextWriterStartElement(w_, X("data")) < 0) return false;
+    chunk[used++] = '\n';
     for (size_t at = 0; at < size; at += lineBytes) {
-      p += indent;  // the tabs are there already
-      p += encodeBase64(bytes + at, std::min(lineBytes, size - at), p);
-      *p++ = '\n';
+      if (!room(size_t(indent) + width + 1)) return false;
+      std::fill_n(chunk + used, indent, '\t');
+      used += size_t(indent);
+      used += encodeBase64(bytes + at, std::min(lineBytes, size - at), chunk + used);
+      chunk[used++] = '\n';
     }
-    body.resize(size_t(p - body.data()) + size_t(depth));
-    return leaf("data", body);
+    // The closing tag's indentation.
+    for (size_t left = size_t(depth); left > 0;) {
+      if (!room(1)) return false;
+      const size_t n = std::min(left, sizeof chunk - used);
+      std::fill_n(chunk + used, n, '\t');
+      used += n;
+      left -= n;
+    }
+    return flush() && xmlTextWriterEndElement(w_) >= 0;
   }
 
   bool value(CFPropertyListRef plist, int depth) {
@@ -164,6 +186,19 @@ class Writer {
   std::string error_;
 };
 
+// The writer's output goes straight into the data object returned, a few
+// kilobytes at a time: no buffer of the whole text beside it.
+int appendToData(void* context, const char* bytes, int length) {
+  auto* data = static_cast<CFMutableDataRef>(context);
+  const CFIndex before = CFDataGetLength(data);
+  try {
+    CFDataAppendBytes(data, reinterpret_cast<const UInt8*>(bytes), length);
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
+  return CFDataGetLength(data) == before + length ? length : -1;
+}
+
 }  // namespace
 }  // namespace cf::plist
 
@@ -177,10 +212,12 @@ CFDataRef CFPropertyListCreateData(CFAllocatorRef, CFPropertyListRef propertyLis
     setError(error, kCFPropertyListWriteInvalidError, "only the XML format is written");
     return nullptr;
   }
-  xmlBufferPtr buffer = xmlBufferCreate();
-  xmlTextWriterPtr writer = buffer ? xmlNewTextWriterMemory(buffer, 0) : nullptr;
+  CFMutableDataRef data = CFDataCreateMutable(nullptr, 0);
+  xmlOutputBufferPtr out = data ? xmlOutputBufferCreateIO(appendToData, nullptr, data, nullptr) : nullptr;
+  xmlTextWriterPtr writer = out ? xmlNewTextWriter(out) : nullptr;
   if (!writer) {
-    if (buffer) xmlBufferFree(buffer);
+    if (out) xmlOutputBufferClose(out);
+    if (data) CFRelease(data);
     setError(error, kCFPropertyListWriteInvalidError, "out of memory");
     return nullptr;
   }
@@ -188,12 +225,11 @@ CFDataRef CFPropertyListCreateData(CFAllocatorRef, CFPropertyListRef propertyLis
   xmlTextWriterSetIndentString(writer, reinterpret_cast<const xmlChar*>("\t"));
   Writer plist(writer);
   bool ok = plist.document(propertyList);
-  xmlFreeTextWriter(writer);  // flushes into the buffer
-  CFDataRef data = nullptr;
-  if (ok) data = CFDataCreate(nullptr, xmlBufferContent(buffer), xmlBufferLength(buffer));
-  else setError(error, kCFPropertyListWriteInvalidError, plist.error().empty() ? "cannot write" : plist.error());
-  xmlBufferFree(buffer);
-  return data;
+  xmlFreeTextWriter(writer);  // flushes into the data and closes the output
+  if (ok) return data;
+  setError(error, kCFPropertyListWriteInvalidError, plist.error().empty() ? "cannot write" : plist.error());
+  CFRelease(data);
+  return nullptr;
 }
 
 Boolean CFPropertyListIsValid(CFPropertyListRef plist, CFPropertyListFormat format) {
