@@ -307,19 +307,34 @@ class Reference {
   std::map<std::pair<CollectionTag, SInt32>, std::string> last_;
 };
 
-// The item's bytes as both readers give them; "<missing>" when absent.
-std::string BothReads(Collection c, CollectionTag tag, SInt32 id) {
+// The item's bytes as every reader gives them; "<missing>" when absent.
+// The reader of several records at once is asked for the key between two
+// others (one of them absent), each of which it must give as the single
+// readers do.
+std::string ViewedText(Collection c, CollectionTag tag, SInt32 id) {
   const void* data = nullptr;
   SInt32 size = -1;
   const OSErr viewed = StandInGetCollectionItemBytes(c, tag, id, &data, &size);
-  const std::string copied = ItemText(c, tag, id);
   if (viewed != noErr) {
     EXPECT_EQ(viewed, collectionItemNotFoundErr);
-    EXPECT_EQ(copied, "<missing>");
     return "<missing>";
   }
-  std::string inPlace(static_cast<const char*>(data), size_t(size));
-  EXPECT_EQ(inPlace, copied);
+  return std::string(static_cast<const char*>(data), size_t(size));
+}
+
+std::string BothReads(Collection c, CollectionTag tag, SInt32 id) {
+  const std::string inPlace = ViewedText(c, tag, id);
+  EXPECT_EQ(ItemText(c, tag, id), inPlace);
+  const CollectionTag tags[] = {tag + 1, tag, FOUR_CHAR_CODE("None")};
+  const void* data[3] = {};
+  SInt32 sizes[3] = {};
+  EXPECT_EQ(StandInGetCollectionItemsBytes(c, id, 3, tags, data, sizes), noErr);
+  for (size_t i = 0; i < 3; ++i) {
+    const std::string together =
+        sizes[i] < 0 ? "<missing>" : std::string(static_cast<const char*>(data[i]), size_t(sizes[i]));
+    EXPECT_EQ(together, i == 1 ? inPlace : ViewedText(c, tags[i], id)) << i;
+    EXPECT_EQ(sizes[i] < 0, data[i] == nullptr) << i;
+  }
   return inPlace;
 }
 
