@@ -108,10 +108,10 @@ void GetText(Settings& s, uint32_t tag, int32_t id, CString& text) {
   const void* data = nullptr;
   int32_t size = 0;
   if (s.View(tag, id, data, size) != noErr) size = -1;
-  TextOf(data, size, text);
+  TextFrom(data, size, text);
 }
 
-void TextOf(const void* data, int32_t size, CString& text) {
+void TextFrom(const void* data, int32_t size, CString& text) {
   if (size < 1) {
     text.ClearBuffer();
     return;
@@ -121,7 +121,7 @@ void TextOf(const void* data, int32_t size, CString& text) {
   if (text.Size() == 0) text.ClearBuffer();
 }
 
-void FlagOf(const void* data, int32_t size, bool& value) {
+void FlagFrom(const void* data, int32_t size, bool& value) {
   if (size == 1) value = *static_cast<const uint8_t*>(data) != 0;
 }
 

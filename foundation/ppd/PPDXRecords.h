@@ -178,8 +178,8 @@ OSStatus Probe(Settings& s, uint32_t tag, int32_t id);
 
 // A record viewed in place (size -1: missing), read as GetText and GetFlag
 // read theirs.
-void TextOf(const void* data, int32_t size, CString& text);
-void FlagOf(const void* data, int32_t size, bool& value);
+void TextFrom(const void* data, int32_t size, CString& text);
+void FlagFrom(const void* data, int32_t size, bool& value);
 
 // Views the records (tags[i], id) of count tags with one lookup call; a
 // record that cannot be viewed is missing (size -1).
@@ -189,8 +189,8 @@ void ViewRecords(Settings& s, int32_t id, int32_t count, const uint32_t* tags, c
 template <size_t n>
 struct Records {
   Records(Settings& s, int32_t id, const uint32_t (&tags)[n]) { ViewRecords(s, id, int32_t(n), tags, data, sizes); }
-  void Text(size_t i, CString& text) const { TextOf(data[i], sizes[i], text); }
-  void Flag(size_t i, bool& value) const { FlagOf(data[i], sizes[i], value); }
+  void Text(size_t i, CString& text) const { TextFrom(data[i], sizes[i], text); }
+  void Flag(size_t i, bool& value) const { FlagFrom(data[i], sizes[i], value); }
   bool Has(size_t i) const { return sizes[i] >= 0; }
 
   const void* data[n];
