@@ -29,6 +29,29 @@ UInt32 GetU32(const UInt8* p) {
   return v;
 }
 
+// Copies n bytes; most items are a few bytes, copied here without a call.
+inline void CopyBytes(UInt8* to, const UInt8* from, size_t n) {
+  if (n > 16) {
+    std::memcpy(to, from, n);
+  } else if (n >= 8) {
+    uint64_t head, tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + n - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + n - 8, &tail, 8);
+  } else if (n >= 4) {
+    uint32_t head, tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + n - 4, 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + n - 4, &tail, 4);
+  } else if (n > 0) {
+    to[0] = from[0];
+    to[n / 2] = from[n / 2];
+    to[n - 1] = from[n - 1];
+  }
+}
+
 // Whether every tag's ids came in strictly rising order, which proves that
 // no key came twice without looking any key up. A saved option model is
 // written that way. Exact: when it cannot tell (more tags than it follows),
@@ -480,7 +503,7 @@ class Items {
     PutU32(p, tag);
     PutU32(p + 4, UInt32(id));
     PutU32(p + 8, size);
-    if (size > 0) std::memcpy(p + kItemHeaderBytes, data, size);
+    CopyBytes(p + kItemHeaderBytes, data, size);
     return UInt32(p + kItemHeaderBytes - bytes_.data());
   }
   // Drops the bytes no item uses once they are most of the block (not when
