@@ -233,6 +233,18 @@ TEST(PropertyList, DataReadsWhateverWhiteSpaceStandsInIt) {
       {"aGVsbA==aGVs", nullptr},
       {"aGV-bA==", nullptr},
       {"", ""},
+      // Longer texts, read several groups at a time: white space, padding
+      // and a stray character where a group of them would be.
+      {"aGVsbG8gd29ybGQh", "hello world!"},
+      {"aGVsbG8gd29ybGQ=", "hello world"},
+      {"aGVsbG8gd29ybA==", "hello worl"},
+      {"aGVsbG8g\nd29y bGQh\n", "hello world!"},
+      {"aGVsbG8gd2 9ybGQh", "hello world!"},
+      {"aGVsbG8gd29ybGQhaGVsbG8gd29ybGQh", "hello world!hello world!"},
+      {"aGVsbG8gd29ybGQhaGVsbG8gd29ybGQ", "hello world!hello world"},
+      {"aGVsbG8gd29ybGQ=aGVsbG8gd29ybGQh", nullptr},
+      {"aGVsbG8gd29y*GQhaGVsbG8gd29ybGQh", nullptr},
+      {"aGVsbG8gd29ybGQhaGVsbG8gd29ybGQh=", nullptr},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.text);

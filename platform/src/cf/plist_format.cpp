@@ -1,5 +1,6 @@
 #include "cf/plist_format.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -23,6 +24,24 @@ struct Base64Table {
   }
 };
 constexpr Base64Table kBase64;
+
+// Each character's value already in its place in a group of four (the
+// first character's at bit 18, the last's at bit 0), or kOutside for any
+// character that is not in the alphabet: a group is four lookups and three
+// ors, and one test tells whether all four were letters of the alphabet.
+struct Base64Places {
+  static constexpr uint32_t kOutside = 0x80000000u;
+  uint32_t at[4][256];
+  constexpr Base64Places() : at() {
+    for (int place = 0; place < 4; ++place) {
+      for (int c = 0; c < 256; ++c) {
+        const uint8_t v = kBase64.value[c];
+        at[place][c] = v < 64 ? uint32_t(v) << (6 * (3 - place)) : kOutside;
+      }
+    }
+  }
+};
+constexpr Base64Places kPlaces;
 
 // The two characters of every 12-bit value, so that three bytes are written
 // with two lookups.
@@ -115,13 +134,20 @@ std::optional<size_t> decodeBase64(std::string_view text, uint8_t* out) {
     // Between groups, whole groups of four alphabet characters at once.
     if (held == 0 && !padding) {
       for (; end - p >= 4; p += 4, o += 3) {
-        const uint32_t a = kBase64.value[uint8_t(p[0])], b = kBase64.value[uint8_t(p[1])],
-                       c = kBase64.value[uint8_t(p[2])], d = kBase64.value[uint8_t(p[3])];
-        if ((a | b | c | d) >= 64) break;
-        const uint32_t group = a << 18 | b << 12 | c << 6 | d;
-        o[0] = uint8_t(group >> 16);
-        o[1] = uint8_t(group >> 8);
-        o[2] = uint8_t(group);
+        const uint32_t group = kPlaces.at[0][uint8_t(p[0])] | kPlaces.at[1][uint8_t(p[1])] |
+                               kPlaces.at[2][uint8_t(p[2])] | kPlaces.at[3][uint8_t(p[3])];
+        if (group & Base64Places::kOutside) break;
+        if (end - p >= 8) {
+          // Four bytes in one store; the fourth is the next group's first
+          // (the room holds three bytes for every four characters left).
+          uint32_t bytes = group << 8;
+          if constexpr (std::endian::native == std::endian::little) bytes = __builtin_bswap32(bytes);
+          std::memcpy(o, &bytes, 4);
+        } else {
+          o[0] = uint8_t(group >> 16);
+          o[1] = uint8_t(group >> 8);
+          o[2] = uint8_t(group);
+        }
       }
       if (p == end) break;
     }
