@@ -100,6 +100,17 @@ bool digits(std::string_view text, size_t at, size_t count, unsigned& value) {
 size_t encodeBase64(const uint8_t* bytes, size_t size, char* out) {
   char* p = out;
   size_t i = 0;
+  // Three bytes at a time, read with one load of four while a fourth byte
+  // follows them.
+  for (; i + 4 <= size; i += 3) {
+    uint32_t four;
+    std::memcpy(&four, bytes + i, 4);
+    if constexpr (std::endian::native == std::endian::little) four = __builtin_bswap32(four);
+    const uint32_t chunk = four >> 8;
+    std::memcpy(p, kPairs.pair[chunk >> 12], 2);
+    std::memcpy(p + 2, kPairs.pair[chunk & 4095], 2);
+    p += 4;
+  }
   for (; i + 3 <= size; i += 3) {
     uint32_t chunk = uint32_t(bytes[i]) << 16 | uint32_t(bytes[i + 1]) << 8 | bytes[i + 2];
     std::memcpy(p, kPairs.pair[chunk >> 12], 2);
