@@ -125,6 +125,17 @@ void FlagFrom(const void* data, int32_t size, bool& value) {
   if (size == 1) value = *static_cast<const uint8_t*>(data) != 0;
 }
 
+void Int16From(const void* data, int32_t size, int16_t& value) {
+  uint8_t bytes[2];
+  if (size != int32_t(sizeof bytes)) return;
+  std::memcpy(bytes, data, sizeof bytes);
+  value = int16_t(uint16_t(Decode(bytes)));
+}
+
+void BytesFrom(const void* data, int32_t size, PSBlock& block) {
+  if (size >= 1) block.Assign(data, size);
+}
+
 void ViewRecords(Settings& s, int32_t id, int32_t count, const uint32_t* tags, const void** data, int32_t* sizes) {
   if (s.ViewAll(id, count, tags, data, sizes) == noErr) return;
   for (int32_t i = 0; i < count; ++i) {

@@ -180,6 +180,9 @@ OSStatus Probe(Settings& s, uint32_t tag, int32_t id);
 // read theirs.
 void TextFrom(const void* data, int32_t size, CString& text);
 void FlagFrom(const void* data, int32_t size, bool& value);
+// As GetInt16 and GetBytes read theirs.
+void Int16From(const void* data, int32_t size, int16_t& value);
+void BytesFrom(const void* data, int32_t size, PSBlock& block);
 
 // Views the records (tags[i], id) of count tags with one lookup call; a
 // record that cannot be viewed is missing (size -1).
@@ -191,6 +194,8 @@ struct Records {
   Records(Settings& s, int32_t id, const uint32_t (&tags)[n]) { ViewRecords(s, id, int32_t(n), tags, data, sizes); }
   void Text(size_t i, CString& text) const { TextFrom(data[i], sizes[i], text); }
   void Flag(size_t i, bool& value) const { FlagFrom(data[i], sizes[i], value); }
+  void Int16(size_t i, int16_t& value) const { Int16From(data[i], sizes[i], value); }
+  void Bytes(size_t i, PSBlock& block) const { BytesFrom(data[i], sizes[i], block); }
   bool Has(size_t i) const { return sizes[i] >= 0; }
 
   const void* data[n];

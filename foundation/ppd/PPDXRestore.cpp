@@ -87,15 +87,15 @@ PPDXProperty::PPDXProperty(Settings& settings, const int32_t& id) : PPDXElement(
 }
 
 PPDXControl::PPDXControl(Settings& settings, const int32_t& id) : PPDXElement(settings, id) {
-  GetInt16(settings, kOrder, id, mOrder);
-  GetBytes(settings, kPSData, id, mPSData);
+  static constexpr uint32_t kTags[] = {kOrder, kPSData, kControlFlags};
+  const Records records(settings, id, kTags);
+  records.Int16(0, mOrder);
+  records.Bytes(1, mPSData);
   // The flags are split where the record lies (the text ends at its first
   // NUL byte): no copy of the whole to free again. Empty pieces are dropped.
-  const void* data = nullptr;
-  int32_t size = 0;
-  if (settings.View(kControlFlags, id, data, size) != noErr || size < 1) return;
-  const char* piece = static_cast<const char*>(data);
-  const char* const end = piece + strnlen(piece, size_t(size));
+  if (records.sizes[2] < 1) return;
+  const char* piece = static_cast<const char*>(records.data[2]);
+  const char* const end = piece + strnlen(piece, size_t(records.sizes[2]));
   while (piece < end) {
     const auto* separator = static_cast<const char*>(std::memchr(piece, kFlagSeparator, size_t(end - piece)));
     const char* pieceEnd = separator ? separator : end;
