@@ -603,16 +603,30 @@ OSErr AddCollectionItem(Collection c, CollectionTag tag, SInt32 id, SInt32 itemS
   return noErr;
 }
 
+}  // extern "C"
+
+namespace {
+
+// The item of that key: collectionItemNotFoundErr when there is none,
+// memFullErr when listing the items put last runs out of memory.
+OSErr FindItem(Collection c, CollectionTag tag, SInt32 id, const Items::Item** item) {
+  try {
+    *item = c->items.Find(tag, id);
+  } catch (const std::bad_alloc&) {
+    return memFullErr;
+  }
+  return *item ? OSErr(noErr) : OSErr(collectionItemNotFoundErr);
+}
+
+}  // namespace
+
+extern "C" {
+
 OSErr GetCollectionItem(Collection c, CollectionTag tag, SInt32 id, SInt32* itemSize,
                         void* itemData) {
   if (!c) return paramErr;
   const Items::Item* item;
-  try {
-    item = c->items.Find(tag, id);
-  } catch (const std::bad_alloc&) {
-    return memFullErr;
-  }
-  if (!item) return collectionItemNotFoundErr;
+  if (OSErr err = FindItem(c, tag, id, &item)) return err;
   auto size = SInt32(item->size);
   if (itemData && itemSize && *itemSize > 0 && size > 0) {
     std::memcpy(itemData, c->items.Bytes(*item), size_t(std::min(*itemSize, size)));
@@ -625,12 +639,7 @@ OSErr StandInGetCollectionItemBytes(Collection c, CollectionTag tag, SInt32 id, 
                                     SInt32* itemSize) {
   if (!c || !itemData || !itemSize) return paramErr;
   const Items::Item* item;
-  try {
-    item = c->items.Find(tag, id);
-  } catch (const std::bad_alloc&) {
-    return memFullErr;
-  }
-  if (!item) return collectionItemNotFoundErr;
+  if (OSErr err = FindItem(c, tag, id, &item)) return err;
   *itemData = c->items.Bytes(*item);
   *itemSize = SInt32(item->size);
   return noErr;
