@@ -130,8 +130,11 @@ const bool kRegistered = [] {
                        [family, n](benchmark::State& s) { SideBySide(s, Synthetic(family, n), AtMost(1)); })
                     ->UseManualTime()
                     ->Unit(benchmark::kMillisecond);
-      // libcups alone takes minutes over 100,000 options.
-      if (n == 100000) b->Iterations(1)->Repetitions(1);
+      // One parse of each per repetition at 100,000, the figure being their
+      // median as at the smaller sizes. libcups alone takes over a minute
+      // over 100,000 options or groups, so those two rows are timed once.
+      if (n == 100000) b->Iterations(1);
+      if (n == 100000 && std::string(family) != "parents") b->Repetitions(1);
     }
     Figure("ppd_linear_" + std::string(family), [family](benchmark::State& s) { Linearity(s, family); })
         ->UseManualTime()
