@@ -48,8 +48,11 @@ bool KeywordMatches(const char* keyword, const char* text, bool exact);
 // finds its entry without walking the list: a parse looks up every new
 // element's keyword among those before it. Built on the first search and
 // kept up to date by Added; an element's keyword never changes while it is
-// listed. When memory runs out the index gives up (Usable() false) and
-// searches walk the list.
+// listed. Nodes added go into the table when the next search comes: a large
+// PPD adds hundreds of thousands of groups that nothing looks up while it is
+// read, and the table's slots then miss the caches one at a time. When
+// memory runs out the index gives up (Usable() false) and searches walk the
+// list.
 class KeywordIndex {
  public:
   bool Usable() const { return !mFailed; }
@@ -63,7 +66,8 @@ class KeywordIndex {
   template <typename Accept>
   const PNode* Find(const PointerList& list, const ppdtext::Key& key, Accept accept) {
     if (!mBuilt) Build(list);
-    if (mFailed) return nullptr;
+    if (!mFailed && mIndexed < mNodes.size()) IndexAdded();
+    if (mFailed) return Walk(list, key.text, accept);
     int64_t found = mTable.Find(
         key.View(), key.hash, [this](uint32_t id) { return KeywordOf(mNodes[id]); },
         [this, &accept](uint32_t id) { return accept(ElementOf(mNodes[id])); });
@@ -75,11 +79,11 @@ class KeywordIndex {
   }
   // A node just appended to the list.
   void Added(const PNode* node) {
-    if (mBuilt && !mFailed) Insert(node, nullptr);
+    if (mBuilt && !mFailed) Add(node, nullptr);
   }
   // The same when the hash of its element's keyword is known.
   void Added(const PNode* node, uint32_t keywordHash) {
-    if (mBuilt && !mFailed) Insert(node, &keywordHash);
+    if (mBuilt && !mFailed) Add(node, &keywordHash);
   }
 
  private:
@@ -87,11 +91,26 @@ class KeywordIndex {
     return static_cast<PPDXElement*>(const_cast<void*>(node->mData));
   }
   static const char* KeywordOf(const PNode* node) { return ElementOf(node)->Keyword(); }
+  // The search without the index.
+  template <typename Accept>
+  static const PNode* Walk(const PointerList& list, const char* text, Accept& accept) {
+    for (ConstPointerListItr it = list.Begin(); it != list.End(); ++it) {
+      PPDXElement* element = ElementOf(it.Node());
+      if (element && KeywordMatches(element->Keyword(), text, true) && accept(element)) return it.Node();
+    }
+    return nullptr;
+  }
   void Build(const PointerList& list);
-  void Insert(const PNode* node, const uint32_t* keywordHash);
+  // Lists the node and its keyword's hash; the table takes it later.
+  void Add(const PNode* node, const uint32_t* keywordHash);
+  // Puts the nodes added since the last search into the table.
+  void IndexAdded();
+  void GiveUp();
 
   std::vector<const PNode*> mNodes;  // the nodes with a keyword, in list order
-  ppdtext::TextTable mTable;         // of mNodes
+  std::vector<uint32_t> mAddedHashes;  // of mNodes[mIndexed...]
+  size_t mIndexed = 0;               // the first mIndexed of mNodes are in mTable
+  ppdtext::TextTable mTable;
   bool mBuilt = false;
   bool mFailed = false;
 };

@@ -98,25 +98,39 @@ void ppdwalk::KeywordIndex::Build(const PointerList& list) {
   mBuilt = true;
   try {
     mNodes.reserve(std::max<size_t>(16, size_t(list.Size())));
+    mAddedHashes.reserve(mNodes.capacity());
   } catch (const std::bad_alloc&) {
     // Grown as entries come.
   }
-  for (ConstPointerListItr it = list.Begin(); it != list.End() && !mFailed; ++it) Insert(it.Node(), nullptr);
+  for (ConstPointerListItr it = list.Begin(); it != list.End() && !mFailed; ++it) Add(it.Node(), nullptr);
+  if (!mFailed) IndexAdded();
 }
 
-void ppdwalk::KeywordIndex::Insert(const PNode* node, const uint32_t* keywordHash) {
+void ppdwalk::KeywordIndex::Add(const PNode* node, const uint32_t* keywordHash) {
   PPDXElement* element = ElementOf(node);
   if (!element || !element->Keyword()) return;
   try {
     mNodes.push_back(node);
+    mAddedHashes.push_back(keywordHash ? *keywordHash : ppdtext::Hash(element->Keyword()));
   } catch (const std::bad_alloc&) {
-    mFailed = true;
-    return;
+    GiveUp();
   }
-  const uint32_t id = uint32_t(mNodes.size() - 1);
-  if (!(keywordHash ? mTable.Add(id, *keywordHash) : mTable.Add(id, element->Keyword()))) mFailed = true;
-  if (mFailed) {
-    mTable.Clear();
-    std::vector<const PNode*>().swap(mNodes);
+}
+
+void ppdwalk::KeywordIndex::IndexAdded() {
+  if (!mTable.Reserve(mNodes.size())) return GiveUp();
+  // In order, so that equal keywords keep their list order in the table.
+  for (size_t k = 0; k < mAddedHashes.size(); ++k) {
+    if (!mTable.Add(uint32_t(mIndexed + k), mAddedHashes[k])) return GiveUp();
   }
+  mIndexed = mNodes.size();
+  mAddedHashes.clear();
+}
+
+void ppdwalk::KeywordIndex::GiveUp() {
+  mFailed = true;
+  mTable.Clear();
+  std::vector<const PNode*>().swap(mNodes);
+  std::vector<uint32_t>().swap(mAddedHashes);
+  mIndexed = 0;
 }

@@ -157,6 +157,8 @@ class VEKPPD : public PPDX {
   PPDXGroup* FindGroup(const char* keyword) const;
   PPDXGroup* FindGroup(const ppdtext::Key& keyword) const;
   bool PageExists(const ppdtext::Key& keyword) const;
+  // False when no group of keyword can exist yet.
+  bool MayBeGroup(const ppdtext::Key& keyword) const;
 
   // Structure keywords.
   PPDXErrorObj* ParsePropertyPage(PPDStream& line);

@@ -91,12 +91,10 @@ PPDXErrorObj* VEKPPD::ParseGroupName(PPDStream& line) {
   bool hasKeyword;
   bool hasTranslation = ReadNameAndTranslation(line, keyword, translation, hasKeyword);
   if (!hasKeyword) return NewPPDError(PPDErr_GroupNameParsing, keyword, false);
-  // Hashed once for the three tables it is looked up in, whose slots are
-  // fetched at once.
+  // Hashed once for the tables it is looked up in.
   const ppdtext::Key key(keyword);
-  if (mGroups) mGroups->Prefetch(key.hash);
   mGroupNameIndex.Prefetch(key.hash);
-  if (FindGroup(key)) return NewPPDError(PPDErr_Duplicate, keyword, false);
+  if (MayBeGroup(key) && FindGroup(key)) return NewPPDError(PPDErr_Duplicate, keyword, false);
   if (!hasTranslation) return nullptr;
   Convert(translation);
   bool visible = false;
@@ -106,6 +104,19 @@ PPDXErrorObj* VEKPPD::ParseGroupName(PPDStream& line) {
   if (!visible && !ParseHidden()) return nullptr;
   AddNewGroupName(key, translation, visible);
   return nullptr;
+}
+
+bool VEKPPD::MayBeGroup(const ppdtext::Key& keyword) const {
+  // While the PPD is read, every group is made from a declared group name
+  // but the InstallableOptions roll-down: a keyword no name declared needs no
+  // search among the groups.
+  if (!mGroupNameIndexComplete) return true;
+  if (mInstallableRollDown && mInstallableRollDown->Keyword() &&
+      keyword.View() == mInstallableRollDown->Keyword())
+    return true;
+  return mGroupNameIndex.Find(keyword.View(), keyword.hash,
+                              [this](uint32_t id) { return GroupNameKeyword(mGroupNames[id]); },
+                              [](uint32_t) { return true; }) != ppdtext::TextTable::kNone;
 }
 
 void VEKPPD::AddGroupNameToList(const char* keyword, const char* translation, bool visible) {

@@ -333,6 +333,21 @@ TEST(PPDParser, StructureKeywords) {
        kKeepNone,
        {"group G \"G1\" visible parent=-", "jobnote *C \"Note\" visible parent=- flags=- max=1 bits=0x0 default=-"},
        {"23 G", "25"}},
+      // Declared again after their parent lines made them: a duplicate each.
+      // A name declared again before that keeps its first translation.
+      {"group names of a scroll pane and a roll-down made",
+       "*%VEKPropPage P/Page: True\n*%VEKGroupName S/Pane: True\n*%VEKGroupName R/Roll: True\n"
+       "*%VEKGroupName R/Roll again: True\n*%VEKParent S/P: True|Scrollpane\n*%VEKParent R/S: True|Rolldown\n"
+       "*%VEKGroupName S/Pane again: True\n*%VEKGroupName R/Roll again: True\n",
+       kKeepNone,
+       {"page P \"Page\" visible parent=- print app pane=S", "scrollpane S \"Pane\" visible parent=P",
+        "rolldown R \"Roll\" visible parent=S"},
+       {"23 S", "23 R", "27"}},
+      {"a group name of the InstallableOptions roll-down",
+       "*OpenGroup: InstallableOptions/Options Installed\n*CloseGroup: InstallableOptions\n"
+       "*%VEKGroupName InstallableOptions/Again: True\n",
+       kKeepAll, {"rolldown InstallableOptions \"Options Installed\" visible parent=-"},
+       {"23 InstallableOptions", "25", "27"}},
       {"InstallableOptions",
        "*OpenGroup: InstallableOptions/Options Installed\n*%VEKFlags *QWTray\n*OpenUI *Tray/Tray: Boolean\n"
        "*DefaultQWTray: True\n*QWTray True/Yes: \"\"\n*CloseUI: *Tray\n*CloseGroup: InstallableOptions\n"
