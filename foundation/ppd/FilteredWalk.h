@@ -73,10 +73,6 @@ class KeywordIndex {
         [this, &accept](uint32_t id) { return accept(ElementOf(mNodes[id])); });
     return found == ppdtext::TextTable::kNone ? nullptr : mNodes[size_t(found)];
   }
-  // See TextTable::Prefetch.
-  void Prefetch(uint32_t hash) const {
-    if (mBuilt && !mFailed) mTable.Prefetch(hash);
-  }
   // A node just appended to the list.
   void Added(const PNode* node) {
     if (mBuilt && !mFailed) Add(node, nullptr);

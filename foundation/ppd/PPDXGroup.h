@@ -83,8 +83,6 @@ class PPDXGroups {
   PPDXGroup* Find(const char* text, const bool& exact) const;
   // The first group whose keyword is key's text.
   PPDXGroup* Find(const ppdtext::Key& key) const;
-  // Readies a lookup or an addition of a keyword of that ppdtext::Hash.
-  void Prefetch(uint32_t keywordHash) const { mIndex.Prefetch(keywordHash); }
   // True when the collection holds no group at all.
   bool Empty() const { return mGroups.Empty(); }
   int32_t Size() const { return mGroups.Size(); }

@@ -145,12 +145,6 @@ class TextTable {
 
   void Clear() { std::vector<Slot>().swap(mSlots); }
 
-  // Starts loading the slot where a probe for hash begins: a large table
-  // misses the caches, and lookups in two tables then wait once, not twice.
-  void Prefetch(uint32_t hash) const {
-    if (!mSlots.empty()) __builtin_prefetch(&mSlots[hash & (mSlots.size() - 1)]);
-  }
-
  private:
   struct Slot {
     uint32_t id;  // entry id + 1; 0 for an empty slot

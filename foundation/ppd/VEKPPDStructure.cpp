@@ -93,7 +93,6 @@ PPDXErrorObj* VEKPPD::ParseGroupName(PPDStream& line) {
   if (!hasKeyword) return NewPPDError(PPDErr_GroupNameParsing, keyword, false);
   // Hashed once for the tables it is looked up in.
   const ppdtext::Key key(keyword);
-  mGroupNameIndex.Prefetch(key.hash);
   if (MayBeGroup(key) && FindGroup(key)) return NewPPDError(PPDErr_Duplicate, keyword, false);
   if (!hasTranslation) return nullptr;
   Convert(translation);
