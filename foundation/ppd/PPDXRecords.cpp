@@ -132,9 +132,7 @@ void Int16From(const void* data, int32_t size, int16_t& value) {
   value = int16_t(uint16_t(Decode(bytes)));
 }
 
-void BytesFrom(const void* data, int32_t size, PSBlock& block) {
-  if (size >= 1) block.Assign(data, size);
-}
+bool BytesFrom(const void* data, int32_t size, PSBlock& block) { return size >= 1 && block.Assign(data, size); }
 
 void ViewRecords(Settings& s, int32_t id, int32_t count, const uint32_t* tags, const void** data, int32_t* sizes) {
   if (s.ViewAll(id, count, tags, data, sizes) == noErr) return;
@@ -147,8 +145,7 @@ void ViewRecords(Settings& s, int32_t id, int32_t count, const uint32_t* tags, c
 bool GetBytes(Settings& s, uint32_t tag, int32_t id, PSBlock& block) {
   const void* record = nullptr;
   int32_t size = 0;
-  if (s.View(tag, id, record, size) != noErr || size < 1) return false;
-  return block.Assign(record, size);
+  return s.View(tag, id, record, size) == noErr && BytesFrom(record, size, block);
 }
 
 OSStatus Probe(Settings& s, uint32_t tag, int32_t id) {

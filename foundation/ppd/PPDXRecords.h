@@ -180,9 +180,9 @@ OSStatus Probe(Settings& s, uint32_t tag, int32_t id);
 // read theirs.
 void TextFrom(const void* data, int32_t size, CString& text);
 void FlagFrom(const void* data, int32_t size, bool& value);
-// As GetInt16 and GetBytes read theirs.
+// As GetInt16 and GetBytes read theirs (false as GetBytes).
 void Int16From(const void* data, int32_t size, int16_t& value);
-void BytesFrom(const void* data, int32_t size, PSBlock& block);
+bool BytesFrom(const void* data, int32_t size, PSBlock& block);
 
 // Views the records (tags[i], id) of count tags with one lookup call; a
 // record that cannot be viewed is missing (size -1).

@@ -648,14 +648,12 @@ OSErr StandInGetCollectionItemBytes(Collection c, CollectionTag tag, SInt32 id, 
 OSErr StandInGetCollectionItemsBytes(Collection c, SInt32 id, SInt32 count, const CollectionTag* tags,
                                      const void** itemData, SInt32* itemSizes) {
   if (!c || count < 0 || (count > 0 && (!tags || !itemData || !itemSizes))) return paramErr;
-  try {
-    for (SInt32 i = 0; i < count; ++i) {
-      const Items::Item* item = c->items.Find(tags[i], id);
-      itemData[i] = item ? c->items.Bytes(*item) : nullptr;
-      itemSizes[i] = item ? SInt32(item->size) : -1;
-    }
-  } catch (const std::bad_alloc&) {
-    return memFullErr;
+  for (SInt32 i = 0; i < count; ++i) {
+    const Items::Item* item;
+    const OSErr err = FindItem(c, tags[i], id, &item);
+    if (err == memFullErr) return err;
+    itemData[i] = err == noErr ? c->items.Bytes(*item) : nullptr;
+    itemSizes[i] = err == noErr ? SInt32(item->size) : -1;
   }
   return noErr;
 }
