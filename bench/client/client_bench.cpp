@@ -192,4 +192,17 @@ bool Messages(MeltrinServerHandle* h) {
   return r == 0;
 }
 
+bool MessagesOnTicket(MeltrinServerHandle* h) {
+  MeltrinTicket ticket{};
+  char* first = nullptr;
+  char* second = nullptr;
+  if (DEV_getMessages(h, 0, &first, &second, &ticket) != 0) return false;
+  int32_t result = -1;
+  const bool ended = NB_block(&ticket) == 0 && NB_checkTicket(&ticket, nullptr, nullptr, &result) == 0;
+  NB_destroy(&ticket);
+  meltrin_free(first);
+  meltrin_free(second);
+  return ended && result == 0;
+}
+
 }  // namespace vekbench

@@ -93,6 +93,9 @@ class PingPong {
 // One two-hop call: DEV_getMessages of device 0, its texts freed; false
 // when it fails.
 bool Messages(MeltrinServerHandle* h);
+// The same call on a ticket, as the panes make it: it runs on a worker of
+// the client's pool, and the caller blocks on the ticket until it ends.
+bool MessagesOnTicket(MeltrinServerHandle* h);
 
 // Runs fn n times; false as soon as one fails.
 template <typename Fn>

@@ -1,13 +1,19 @@
-// Two-hop calls per second (DEV_getMessages without a ticket: the caller's
-// thread runs the call and serves the connection's queue) with
-// 1, 8 and 64 connections to the simulated print server in this process,
-// one caller thread per connection, each calling back to back. The figures:
-// the rate grows up to the machine's core count and never falls beyond it,
-// and at 8 connections, its share of what as many plain TCP ping-pongs of
-// the same bytes reach on the same machine.
+// Two-hop calls per second (DEV_getMessages of device 0) with 1, 8 and 64
+// connections to the simulated print server in this process, one caller
+// thread per connection, each calling back to back. Each is measured on the
+// two paths a call can take:
+//   - without a ticket ("two_hop_"): the caller's thread runs the call and
+//     serves the connection's queue; no pool worker takes part;
+//   - on a ticket ("two_hop_pool_"), as the panes call: the call runs on a
+//     worker of the client's pool and the caller blocks on the ticket.
+// The figures: the rate grows up to the machine's core count and never falls
+// beyond it, and at 8 connections, its share of what as many plain TCP
+// ping-pongs of the same bytes reach on the same machine.
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "../support/figure.h"
@@ -42,11 +48,12 @@ Connections& Shared() {
   return *c;
 }
 
-double CallRate(int connections) {
+double CallRate(int connections, bool onTicket) {
   Connections& c = Shared();
   if (!c.ok) return -1;
+  bool (*call)(MeltrinServerHandle*) = onTicket ? vekbench::MessagesOnTicket : vekbench::Messages;
   return vekbench::CallsPerSecond(connections, kWindowMs,
-                                  [&](int i) { return vekbench::Messages(c.records[size_t(i)]->handle()); });
+                                  [&](int i) { return call(c.records[size_t(i)]->handle()); });
 }
 
 // What one DEV_getMessages exchange of device 0 puts on the wire.
@@ -70,7 +77,8 @@ double PingPongRate(int pairs) {
 }
 
 // The figure rate(a) / rate(b) from one measurement of each per repetition.
-void RateFigure(benchmark::State& state, double (*a)(), double (*b)(), vekbench::Target target) {
+void RateFigure(benchmark::State& state, const std::function<double()>& a, const std::function<double()>& b,
+                vekbench::Target target) {
   double x = 0, y = 0;
   for (auto _ : state) {
     x = a();
@@ -83,10 +91,10 @@ void RateFigure(benchmark::State& state, double (*a)(), double (*b)(), vekbench:
   vekbench::SetFigure(state, y > 0 ? x / y : 0, target);
 }
 
-void InfoRate(benchmark::State& state, int connections) {
+void InfoRate(benchmark::State& state, int connections, bool onTicket) {
   double rate = 0;
   for (auto _ : state) {
-    rate = CallRate(connections);
+    rate = CallRate(connections, onTicket);
     if (rate < 0) return state.SkipWithError("a call failed");
     state.SetIterationTime(kWindowMs / 1000.0);
   }
@@ -94,27 +102,30 @@ void InfoRate(benchmark::State& state, int connections) {
 }
 
 const bool kRegistered = [] {
-  vekbench::Figure("two_hop_per_s_1", [](benchmark::State& s) { InfoRate(s, 1); })->UseManualTime()->Iterations(1);
-  vekbench::Figure("two_hop_per_s_8", [](benchmark::State& s) { InfoRate(s, 8); })->UseManualTime()->Iterations(1);
-  vekbench::Figure("two_hop_per_s_64", [](benchmark::State& s) { InfoRate(s, 64); })->UseManualTime()->Iterations(1);
-  vekbench::Figure("two_hop_rate_8_vs_1",
-                   [](benchmark::State& s) {
-                     RateFigure(s, [] { return CallRate(8); }, [] { return CallRate(1); }, vekbench::AtLeast(2));
-                   })
-      ->UseManualTime()
-      ->Iterations(1);
-  vekbench::Figure("two_hop_rate_64_vs_8",
-                   [](benchmark::State& s) {
-                     RateFigure(s, [] { return CallRate(64); }, [] { return CallRate(8); }, vekbench::AtLeast(1));
-                   })
-      ->UseManualTime()
-      ->Iterations(1);
-  vekbench::Figure("two_hop_rate_8_vs_tcp_8",
-                   [](benchmark::State& s) {
-                     RateFigure(s, [] { return CallRate(8); }, [] { return PingPongRate(8); }, vekbench::AtLeast(kTcpShare));
-                   })
-      ->UseManualTime()
-      ->Iterations(1);
+  for (bool onTicket : {false, true}) {
+    const std::string path = onTicket ? "two_hop_pool_" : "two_hop_";
+    auto rate = [onTicket](int connections) { return [=] { return CallRate(connections, onTicket); }; };
+    for (int connections : {1, 8, 64}) {
+      vekbench::Figure(path + "per_s_" + std::to_string(connections),
+                       [=](benchmark::State& s) { InfoRate(s, connections, onTicket); })
+          ->UseManualTime()
+          ->Iterations(1);
+    }
+    vekbench::Figure(path + "rate_8_vs_1",
+                     [=](benchmark::State& s) { RateFigure(s, rate(8), rate(1), vekbench::AtLeast(2)); })
+        ->UseManualTime()
+        ->Iterations(1);
+    vekbench::Figure(path + "rate_64_vs_8",
+                     [=](benchmark::State& s) { RateFigure(s, rate(64), rate(8), vekbench::AtLeast(1)); })
+        ->UseManualTime()
+        ->Iterations(1);
+    vekbench::Figure(path + "rate_8_vs_tcp_8",
+                     [=](benchmark::State& s) {
+                       RateFigure(s, rate(8), [] { return PingPongRate(8); }, vekbench::AtLeast(kTcpShare));
+                     })
+        ->UseManualTime()
+        ->Iterations(1);
+  }
   return true;
 }();
 
