@@ -245,7 +245,7 @@ class Items {
 
   // The item of that key, or null. Throws std::bad_alloc (listing the
   // items put last), leaving the items as they were.
-  const Item* Find(CollectionTag tag, SInt32 id) {
+  [[gnu::always_inline]] const Item* Find(CollectionTag tag, SInt32 id) {
     List();
     if (settled_ != list_.size()) Settle();
     // Readers go through the items in about the order they were written,
@@ -608,8 +608,10 @@ OSErr AddCollectionItem(Collection c, CollectionTag tag, SInt32 id, SInt32 itemS
 namespace {
 
 // The item of that key: collectionItemNotFoundErr when there is none,
-// memFullErr when listing the items put last runs out of memory.
-OSErr FindItem(Collection c, CollectionTag tag, SInt32 id, const Items::Item** item) {
+// memFullErr when listing the items put last runs out of memory. Inlined,
+// with Items::Find: restoring a model looks up thousands of items, a few
+// in each call, and a call per item costs it several percent.
+[[gnu::always_inline]] inline OSErr FindItem(Collection c, CollectionTag tag, SInt32 id, const Items::Item** item) {
   try {
     *item = c->items.Find(tag, id);
   } catch (const std::bad_alloc&) {
