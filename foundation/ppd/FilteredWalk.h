@@ -51,12 +51,9 @@ bool KeywordMatches(const char* keyword, const char* text, bool exact);
 // listed. Nodes added go into the table when the next search comes: a large
 // PPD adds hundreds of thousands of groups that nothing looks up while it is
 // read, and the table's slots then miss the caches one at a time. When
-// memory runs out the index gives up (Usable() false) and searches walk the
-// list.
+// memory runs out the index gives up and its searches walk the list.
 class KeywordIndex {
  public:
-  bool Usable() const { return !mFailed; }
-
   // The first node, in list order, whose element's keyword is text and
   // that accept(element) takes; null when there is none.
   template <typename Accept>

@@ -91,7 +91,7 @@ PPDXControl* PPDXControls::Next(CNTL_TYPE& type) {
 
 PPDXControl* PPDXControls::Find(const char* text, CNTL_TYPE& type, const bool& exact) {
   if (!text) return nullptr;
-  if (exact && mIndex.Usable()) {
+  if (exact) {
     // Where the walk would leave the cursor: on the control found, else at
     // the end.
     const _DISPLAY_OPTIONS_ filter = DisplayOptions::Get();

@@ -66,7 +66,7 @@ PPDXGroup* PPDXGroups::Next() {
 }
 
 PPDXGroup* PPDXGroups::Find(const char* text, const bool& exact) const {
-  if (exact && text && mIndex.Usable()) return Find(ppdtext::Key(text));
+  if (exact && text) return Find(ppdtext::Key(text));
   for (ConstPointerListItr it = mGroups.Begin(); it != mGroups.End(); ++it) {
     auto* group = static_cast<PPDXElement*>(const_cast<void*>(*it));
     if (group && ppdwalk::KeywordMatches(group->Keyword(), text, exact)) {
@@ -77,7 +77,6 @@ PPDXGroup* PPDXGroups::Find(const char* text, const bool& exact) const {
 }
 
 PPDXGroup* PPDXGroups::Find(const ppdtext::Key& key) const {
-  if (!mIndex.Usable()) return Find(key.text, true);
   const PNode* node = mIndex.Find(mGroups, key, [](PPDXElement*) { return true; });
   return node ? static_cast<PPDXGroup*>(static_cast<PPDXElement*>(const_cast<void*>(node->mData))) : nullptr;
 }

@@ -31,7 +31,6 @@ PPDXProperty* PPDXProperties::Next() {
 }
 
 PPDXProperty* PPDXProperties::Find(const ppdtext::Key& key) {
-  if (!mIndex.Usable()) return Find(key.text, true);
   // Where the walk would leave the cursor: on the page found, else at the end.
   const PNode* node = mIndex.Find(mPages, key, [](PPDXElement*) { return true; });
   mCursor = node ? PointerListItr(const_cast<PNode*>(node)) : mPages.End();
@@ -40,7 +39,7 @@ PPDXProperty* PPDXProperties::Find(const ppdtext::Key& key) {
 
 PPDXProperty* PPDXProperties::Find(const char* text, const bool& exact) {
   if (!text) return nullptr;
-  if (exact && mIndex.Usable()) return Find(ppdtext::Key(text));
+  if (exact) return Find(ppdtext::Key(text));
   for (PPDXProperty* page = First(); page; page = Next()) {
     if (ppdwalk::KeywordMatches(page->Keyword(), text, exact)) return page;
   }
