@@ -72,12 +72,20 @@ int trpc_call_locked(trpc_connection_state* state, const char* operation, const 
                      int payload_length, int64_t position, uint8_t** reply, int version, int major, int minor,
                      int timeout_ms, int flag, MeltrinTicket* ticket);
 
+// Whether the ticket's call was cancelled before its request went out
+// (looked at once: nb_check_canceled_oneshot). A cancelled call sends
+// nothing and ends with TRPC_CANCELLED.
+bool trpc_exchange_cancelled(MeltrinTicket* ticket);
 // The place of a request's payload of n bytes in the connection's request
 // buffer, with room for its header before it, or null without memory. The
 // caller holds the call lock from here to the end of the exchange.
 uint8_t* trpc_request_room(trpc_connection_state* state, const char* operation, size_t payload_length);
-// trpc_call_locked of the request whose payload waits in its room: the
-// reply payload, when there is one, is left in the connection's reply
+// trpc_call_locked of the request whose payload waits in its room, without
+// the cancel check: the caller made it before encoding the payload, since
+// from version 10 encoding advances the outgoing item keystream, which a
+// request that is not sent would leave out of step with the server. A
+// cancel that comes after that check is seen while the reply is awaited.
+// The reply payload, when there is one, is left in the connection's reply
 // buffer (*reply), valid while the call lock is held.
 int trpc_exchange_locked(trpc_connection_state* state, const char* operation, int payload_length, int64_t position,
                          const uint8_t** reply, int version, int major, int minor, int timeout_ms, int flag,

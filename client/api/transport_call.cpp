@@ -198,6 +198,10 @@ int readReply(trpc_connection_state* s, const trpc_timing& timing, int timeoutMs
 
 }  // namespace
 
+bool trpc_exchange_cancelled(MeltrinTicket* ticket) {
+  return ticket != nullptr && trpc_ticket_canceled_oneshot(ticket) != 0;
+}
+
 trpc_connection_state* trpc_exchange_state(int id) { return id >= 0 ? meltrin_lookup_connection_state(id) : nullptr; }
 
 uint8_t* trpc_request_room(trpc_connection_state* s, const char* operation, size_t payload_length) {
@@ -211,7 +215,6 @@ int trpc_exchange_locked(trpc_connection_state* s, const char* operation, int pa
                          const uint8_t** reply, int version, int major, int minor, int timeout_ms, int flag,
                          MeltrinTicket* ticket) {
   *reply = nullptr;
-  if (ticket != nullptr && trpc_ticket_canceled_oneshot(ticket)) return TRPC_CANCELLED;
   if (s == nullptr) return TRPC_NEGATIVE_ID;
   if (!s->alive) return TRPC_NOT_ALIVE;
   const trpc_timing timing = trpc_timing_get();
@@ -233,6 +236,7 @@ int trpc_call_locked(trpc_connection_state* s, const char* operation, const uint
                      int64_t position, uint8_t** reply, int version, int major, int minor, int timeout_ms, int flag,
                      MeltrinTicket* ticket) {
   if (reply != nullptr) *reply = nullptr;
+  if (trpc_exchange_cancelled(ticket)) return TRPC_CANCELLED;
   size_t length = payload_length > 0 ? static_cast<size_t>(payload_length) : 0;
   if (s != nullptr) {
     uint8_t* room = trpc_request_room(s, operation, length);

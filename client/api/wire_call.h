@@ -44,13 +44,16 @@ class trpc_wire_call {
   trpc_wire_call& operator=(const trpc_wire_call&) = delete;
 
   // Encodes the request (values in wire order) into the connection's
-  // request buffer: 0, or -3 without memory. From here until the wire call
-  // ends the connection's call lock is held: the keystream position read
-  // now is the one the request goes out at, and the reply is decoded from
-  // the connection's reply buffer.
+  // request buffer: 0; -3 without memory; -103 when the call was cancelled
+  // before, and then nothing is encoded, so that the connection's item
+  // keystream stays as it was. From here until the wire call ends the
+  // connection's call lock is held: the keystream position read now is the
+  // one the request goes out at, and the reply is decoded from the
+  // connection's reply buffer.
   template <typename... Values>
   int request(const char* format, Values... values) {
     holdConnection();
+    if (trpc_exchange_cancelled(ticket_)) return MELTRIN_ERR_CANCELLED;
     position_ = outgoingPosition();
     const int tally = trpc_tally(record_->version, format, nullptr, values...);
     if (state_ == nullptr) {

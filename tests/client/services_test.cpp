@@ -529,6 +529,43 @@ TEST_F(CallPath, CancellingQueuedAndRunningCalls) {
   meltrin_free(second);
 }
 
+// A call cancelled while it waits behind a slow one sends nothing and
+// leaves the connection's keystreams as they were: from version 10 the
+// request's items are encrypted with the outgoing item keystream as it is
+// encoded, at 12 only the secret ones (the password check's), so the calls
+// after it still reach the server whole.
+TEST_F(CallPath, ACallCancelledInTheQueueLeavesTheKeystreamsInStep) {
+  startWith([](printserver::PrintServerConfig& c) { c.operationDelayMs["SERVER_getInfo"] = 500; });
+  for (int version : {10, 11, 12}) {
+    SCOPED_TRACE(version);
+    ASSERT_EQ(connect("trpc", version), 0);
+    ASSERT_EQ(h_.version, version);
+    const size_t checks = callsOf("AUTH_verifyPassword").size();
+    MeltrinTicket slow{}, queued{};
+    MeltrinServerInfo* info = nullptr;
+    ASSERT_EQ(SERVER_getInfo(&h_, &info, &slow), 0);
+    ASSERT_TRUE(awaitCalls("SERVER_getInfo", size_t(version - 9)));
+    ASSERT_EQ(AUTH_verifyPassword(&h_, "admin", "s3cret", &queued), 0);
+    EXPECT_EQ(NB_cancel(&queued), 0);
+    int32_t result = 0;
+    EXPECT_EQ(nb_wait_check_progress_and_destroy(&queued, nullptr, nullptr, &result), 0);
+    EXPECT_EQ(result, MELTRIN_ERR_CANCELLED);
+    EXPECT_EQ(nb_wait_check_progress_and_destroy(&slow, nullptr, nullptr, &result), 0);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(SERVER_freeInfo(&h_, info, nullptr), 0);
+    EXPECT_EQ(callsOf("AUTH_verifyPassword").size(), checks) << "the cancelled call sent nothing";
+
+    EXPECT_EQ(AUTH_verifyPassword(&h_, "admin", "s3cret", nullptr), 0) << "the next call's items decrypt";
+    char* first = nullptr;
+    char* second = nullptr;
+    EXPECT_EQ(DEV_getMessages(&h_, 0, &first, &second, nullptr), 0);
+    EXPECT_STREQ(first, "Ready");
+    meltrin_free(first);
+    meltrin_free(second);
+    ASSERT_EQ(INIT_disconnectFromServer(&h_, nullptr), 0);
+  }
+}
+
 TEST_F(CallPath, CancellingARunningOneHopCall) {
   startWith([](printserver::PrintServerConfig& c) { c.replyDelayMs = 2000; });
   ASSERT_EQ(connect(), 0);
