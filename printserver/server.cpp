@@ -49,19 +49,43 @@ void PrintServer::acceptLoop() {
     }
     int one = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    joinFinished();
     std::lock_guard<std::mutex> lock(sessionsMutex_);
     if (stopping_) {
       close(fd);
       return;
     }
     sockets_.insert(fd);
-    sessions_.emplace_back([this, fd] {
+    const uint64_t id = nextSession_++;
+    sessions_.emplace(id, std::thread([this, fd, id] {
       serveConnection(*this, fd);
       std::lock_guard<std::mutex> guard(sessionsMutex_);
       sockets_.erase(fd);
       close(fd);
-    });
+      finished_.push_back(id);
+    }));
   }
+}
+
+// The threads of ended connections are joined, so that a server that runs
+// long keeps only those of its open connections.
+void PrintServer::joinFinished() {
+  std::vector<std::thread> ended;
+  {
+    std::lock_guard<std::mutex> lock(sessionsMutex_);
+    for (uint64_t id : finished_) {
+      auto found = sessions_.find(id);
+      ended.push_back(std::move(found->second));
+      sessions_.erase(found);
+    }
+    finished_.clear();
+  }
+  for (std::thread& t : ended) t.join();
+}
+
+size_t PrintServer::sessionThreads() const {
+  std::lock_guard<std::mutex> lock(sessionsMutex_);
+  return sessions_.size();
 }
 
 void PrintServer::stop() {
@@ -69,13 +93,14 @@ void PrintServer::stop() {
   shutdown(listener_, SHUT_RDWR);
   if (acceptor_.joinable()) acceptor_.join();
   close(listener_);
-  std::vector<std::thread> sessions;
+  std::map<uint64_t, std::thread> sessions;
   {
     std::lock_guard<std::mutex> lock(sessionsMutex_);
     for (int fd : sockets_) shutdown(fd, SHUT_RDWR);
     sessions.swap(sessions_);
+    finished_.clear();
   }
-  for (std::thread& t : sessions) t.join();
+  for (auto& [id, t] : sessions) t.join();
 }
 
 void PrintServer::log(LoggedCall call) {

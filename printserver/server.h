@@ -73,6 +73,9 @@ class PrintServer {
   int port() const { return port_; }
   // Closes every connection and waits for their threads.
   void stop();
+  // The connection threads it holds: those of open connections and of
+  // connections that ended since the last accept.
+  size_t sessionThreads() const;
   PrintServerStats stats() const;
   // The calls answered so far, oldest first (with config.logCalls).
   std::vector<LoggedCall> calls() const;
@@ -91,6 +94,7 @@ class PrintServer {
 
  private:
   void acceptLoop();
+  void joinFinished();
 
   PrintServerConfig config_;
   int listener_ = -1;
@@ -98,9 +102,11 @@ class PrintServer {
   std::atomic<bool> stopping_{false};
   int accepted_ = 0;                   // connections accepted; acceptor thread only
   std::thread acceptor_;
-  std::mutex sessionsMutex_;
-  std::vector<std::thread> sessions_;  // guarded by sessionsMutex_
-  std::set<int> sockets_;              // guarded by sessionsMutex_
+  mutable std::mutex sessionsMutex_;
+  std::map<uint64_t, std::thread> sessions_;  // by connection number; guarded by sessionsMutex_
+  std::vector<uint64_t> finished_;            // connections ended, threads to join; guarded by sessionsMutex_
+  uint64_t nextSession_ = 0;                  // acceptor thread only
+  std::set<int> sockets_;                     // guarded by sessionsMutex_
   mutable std::mutex statsMutex_;
   PrintServerStats stats_;             // guarded by statsMutex_, but for calls
   alignas(64) std::atomic<int> callCount_{0};  // stands for stats_.calls
