@@ -1,6 +1,8 @@
 #include "session/Vestrona.h"
 
+#include <mutex>
 #include <new>
+#include <string>
 
 #include "session/CallTicket.h"
 #include "session/ClientResults.h"
@@ -17,16 +19,18 @@ constexpr int32_t kDefaultPort = -1;     // the client's
 constexpr int32_t kNegotiate = -1;
 constexpr int32_t kConnectTimeout = 5;   // seconds, when none is stored
 
-// The fallback account; read on the connecting thread, set before the first
-// connect. Never destroyed: a worker that a pane let go may still be
-// connecting while the process exits.
-CString& FallbackUserName() {
-  static CString* const name = new CString("admin");
-  return *name;
-}
-CString& FallbackPassword() {
-  static CString* const password = new CString("");
-  return *password;
+// The account SetFallbackAccount gave in place of the configured one. Never
+// destroyed: a worker that a pane let go may still be connecting while the
+// process exits.
+struct FallbackAccount {
+  std::mutex mutex;
+  bool set = false;  // guarded by mutex, as the texts
+  std::string user;
+  std::string password;
+};
+FallbackAccount& GivenAccount() {
+  static FallbackAccount* const account = new FallbackAccount;
+  return *account;
 }
 
 const char* OrEmpty(const char* text) { return text != nullptr ? text : ""; }
@@ -34,8 +38,26 @@ const char* OrEmpty(const char* text) { return text != nullptr ? text : ""; }
 }  // namespace
 
 void Vestrona::SetFallbackAccount(const char* userName, const char* password) {
-  FallbackUserName() = OrEmpty(userName);
-  FallbackPassword() = OrEmpty(password);
+  FallbackAccount& given = GivenAccount();
+  std::lock_guard<std::mutex> held(given.mutex);
+  given.set = userName != nullptr || password != nullptr;
+  given.user = OrEmpty(userName);
+  given.password = OrEmpty(password);
+}
+
+// The account of the third attempt into the object, which outlives an
+// asynchronous attempt that reads it.
+void Vestrona::TakeFallbackAccount() {
+  {
+    FallbackAccount& given = GivenAccount();
+    std::lock_guard<std::mutex> held(given.mutex);
+    if (given.set) {
+      mFallbackUser = given.user;
+      mFallbackPassword = given.password;
+      return;
+    }
+  }
+  meltrin_fallback_account(&mFallbackUser, &mFallbackPassword);
 }
 
 Vestrona::Vestrona(const char* name, int32_t timeout) : mServerName(name), mTimeout(timeout) {}
@@ -93,10 +115,10 @@ bool Vestrona::ConnectToServer(bool async) {
     });
   }
   if (result != 0) {
+    TakeFallbackAccount();
     result = attempt([&](MeltrinTicket* ticket) {
-      return INIT_connectToNonStandardServer(name, OrEmpty(FallbackUserName()), OrEmpty(FallbackPassword()),
-                                             kFallbackType, kDefaultPort, kNegotiate, timeout, &mServerHandle,
-                                             ticket);
+      return INIT_connectToNonStandardServer(name, mFallbackUser.c_str(), mFallbackPassword.c_str(), kFallbackType,
+                                             kDefaultPort, kNegotiate, timeout, &mServerHandle, ticket);
     });
   }
   if (result != 0) return mConnected;

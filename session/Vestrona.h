@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "base/CString.h"
 #include "client/meltrin.h"
@@ -101,8 +102,12 @@ class Vestrona {
   void SetCallTicket(CallTicket* ticket) { mCallTicket = ticket; }
   CallTicket* GetCallTicket() const { return mCallTicket; }
 
-  // The account of the third connect attempt, process-wide: user "admin" and
-  // an empty password unless replaced here, before the first connect.
+  // The account of the third connect attempt, process-wide: the client's
+  // configured one ("fallback user" and "fallback password" of meltrin.conf,
+  // user "admin" and an empty password unless set there) unless replaced
+  // here (a null text stands for an empty one); two nulls go back to the
+  // configured account. Any thread; a connect takes the account as it starts
+  // its third attempt.
   static void SetFallbackAccount(const char* userName, const char* password);
 
  private:
@@ -110,6 +115,7 @@ class Vestrona {
 
   template <typename Session, typename... Arguments>
   Session* Ensure(std::unique_ptr<Session>& member, Arguments... arguments);
+  void TakeFallbackAccount();
   bool PendingConnectFailed();
   void EndPendingConnect();
 
@@ -125,4 +131,8 @@ class Vestrona {
   MeltrinTicket mConnectTicket{};
   int32_t mConnectState = kConnectIdle;
   CallTicket* mCallTicket = nullptr;
+  // The account of the third attempt, kept while it runs; the password is
+  // never written anywhere.
+  std::string mFallbackUser;
+  std::string mFallbackPassword;
 };

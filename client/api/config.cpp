@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -21,6 +22,15 @@ constexpr Key kKeys[] = {
     {"nb threads", &meltrin_settings::nb_threads, 0, 64},
     {"nb worker timeout", &meltrin_settings::nb_worker_timeout, 0, 86400},
     {"port", &meltrin_settings::port, 1, 65535},
+};
+
+struct TextKey {
+  const char* name;
+  std::string meltrin_settings::*field;
+};
+constexpr TextKey kTextKeys[] = {
+    {"fallback user", &meltrin_settings::fallback_user},
+    {"fallback password", &meltrin_settings::fallback_password},
 };
 
 // A value as "%d" reads it: blanks, a sign, digits up to the first other
@@ -41,6 +51,12 @@ int applyLine(char* line, meltrin_settings* settings) {
   *equals = '\0';
   char* value = equals + 1;
   value[std::strcspn(value, "\r\n")] = '\0';
+  for (const TextKey& key : kTextKeys) {
+    if (std::strcmp(line, key.name) == 0) {
+      settings->*key.field = value;
+      return 0;
+    }
+  }
   for (const Key& key : kKeys) {
     if (std::strcmp(line, key.name) != 0) continue;
     long v = 0;
@@ -59,12 +75,18 @@ int applyLine(char* line, meltrin_settings* settings) {
   return 0;  // other keys are ignored
 }
 
-}  // namespace
-
-int hc_read_stream(FILE* stream, meltrin_settings* settings) {
+// The lines of text as fgets reads them into a buffer of
+// MELTRIN_CONF_LINE + 1 bytes: a longer line comes in pieces.
+int parseText(const std::string& text, meltrin_settings* settings) {
   char line[MELTRIN_CONF_LINE + 1];
   int result = 0;
-  while (std::fgets(line, sizeof line, stream) != nullptr) {
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    size_t length = (end == std::string::npos ? text.size() : end + 1) - at;
+    if (length > MELTRIN_CONF_LINE) length = MELTRIN_CONF_LINE;
+    text.copy(line, length, at);
+    line[length] = '\0';
+    at += length;
     if (line[0] == '#' || line[0] == '\r' || line[0] == '\n') continue;
     int r = applyLine(line, settings);
     if (r == -2) return -2;
@@ -73,9 +95,17 @@ int hc_read_stream(FILE* stream, meltrin_settings* settings) {
   return result;
 }
 
-int hc_read(const char* path, meltrin_settings* settings) {
+// At most MELTRIN_CONF_BYTES of the stream.
+std::string readStream(FILE* stream) {
+  std::string text(MELTRIN_CONF_BYTES, '\0');
+  text.resize(std::fread(text.data(), 1, text.size(), stream));
+  return text;
+}
+
+// The text of the file at path: 0, or -1 when there is no regular file.
+int readFile(const char* path, std::string* text) {
   // Opened without blocking: a FIFO or a device at the path must not hang
-  // the first call of the process. Only a regular file is read.
+  // the caller. Only a regular file is read.
   int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return -1;
   struct stat info;
@@ -88,7 +118,40 @@ int hc_read(const char* path, meltrin_settings* settings) {
     close(fd);
     return -1;
   }
-  int r = hc_read_stream(f, settings);
+  *text = readStream(f);
   std::fclose(f);
-  return r;
+  return 0;
+}
+
+}  // namespace
+
+int hc_read_stream(FILE* stream, meltrin_settings* settings) { return parseText(readStream(stream), settings); }
+
+int hc_read(const char* path, meltrin_settings* settings) {
+  std::string text;
+  if (readFile(path, &text) != 0) return -1;
+  return parseText(text, settings);
+}
+
+meltrin_settings meltrin_configured_settings() {
+  // Never destroyed: a worker may still connect while the process exits.
+  struct Read {
+    std::mutex mutex;
+    bool done = false;      // guarded by mutex, as the rest
+    bool present = false;
+    std::string text;
+    meltrin_settings settings;
+  };
+  static Read* const last = new Read;
+  std::string text;
+  const bool present = readFile(kMeltrinConfigPath, &text) == 0;
+  std::lock_guard<std::mutex> held(last->mutex);
+  if (!last->done || present != last->present || text != last->text) {
+    last->settings = meltrin_settings{};
+    if (present) parseText(text, &last->settings);
+    last->done = true;
+    last->present = present;
+    last->text = std::move(text);
+  }
+  return last->settings;
 }

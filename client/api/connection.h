@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "client/api/client_types.h"
 
@@ -46,11 +47,17 @@ int test_full_trpc_support(MeltrinServerHandle* handle, const char* type, int* n
 void meltrin_set_probe_text(const char* text);
 const char* meltrin_probe_text();
 
-// The port a connect uses when its caller gives none (a port below 0). A
-// setting of the client: default 8021; 0 or below restores the default.
-// Set before connecting.
+// The port a connect uses when its caller gives none (a port below 0): the
+// port set here when one is (above 0), else the "port" of meltrin.conf as
+// the file reads at the connect, else 8021. 0 or below goes back to the
+// file's. Any thread.
 void meltrin_set_default_port(int32_t port);
 int32_t meltrin_default_port();
+
+// The account of the session layer's last connect attempt, as meltrin.conf
+// reads now: "fallback user" ("admin" unless set) and "fallback password"
+// (empty unless set). Any thread.
+void meltrin_fallback_account(std::string* user, std::string* password);
 
 // The client's allocator of every result: a zero-filled block, and its free
 // (null ignored). Any thread.

@@ -177,9 +177,7 @@ void _meltrin_initialize() {
   std::call_once(once, [] {
     // libgcrypt's first initialisation must come before any thread.
     meltrin_fish_library_init();
-    meltrin_settings settings;
-    hc_read(kMeltrinConfigPath, &settings);
-    if (settings.port > 0) meltrin_set_default_port(settings.port);
+    const meltrin_settings settings = meltrin_configured_settings();
     if (nb_initialize(settings.nb_threads, settings.nb_worker_timeout) != 0) std::exit(-2);
     if (trpc_meltrin_global_init(12) != 0) std::exit(-1);
   });

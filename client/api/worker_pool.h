@@ -7,8 +7,8 @@
 struct trpc_call_record;
 
 // Runs once per process, on the first call that needs it; a caller that
-// arrives meanwhile waits for it. Reads "./meltrin.conf", makes the pool and
-// runs the transport's process-wide set-up. Ends the process with status -2
+// arrives meanwhile waits for it. Makes the pool as "./meltrin.conf" says
+// and runs the transport's process-wide set-up. Ends the process with status -2
 // when the pool cannot be made and -1 when the set-up fails.
 void _meltrin_initialize();
 

@@ -79,6 +79,35 @@ TEST(ConfigFile, Port) {
   }
 }
 
+// The fallback account's two texts run to the end of their line, blanks
+// and all; no diagnostic line ever shows the password.
+TEST(ConfigFile, FallbackAccount) {
+  const struct {
+    const char* text;
+    const char* user;
+    const char* password;
+  } cases[] = {
+      {"", "admin", ""},
+      {"fallback user=operator\nfallback password=s3cret\n", "operator", "s3cret"},
+      {"fallback password= two words \r\n", "admin", " two words "},
+      {"fallback user=\n", "", ""},
+      {"fallback user = operator\n", "admin", ""},  // not the key
+      {"fallback password=s3cret\nport=many\nnb threads=-1\n", "admin", "s3cret"},
+      {"fallback password=a=b\n", "admin", "a=b"},
+  };
+  for (const auto& c : cases) {
+    meltrin_settings s;
+    testing::internal::CaptureStderr();
+    readText(c.text, &s);
+    const std::string diagnostics = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(s.fallback_user, c.user) << c.text;
+    EXPECT_EQ(s.fallback_password, c.password) << c.text;
+    if (*c.password != '\0') {
+      EXPECT_EQ(diagnostics.find(c.password), std::string::npos) << diagnostics;
+    }
+  }
+}
+
 TEST(ConfigFile, MissingFile) {
   meltrin_settings s;
   EXPECT_EQ(hc_read("/nonexistent/meltrin.conf", &s), -1);
@@ -112,12 +141,58 @@ TEST(ConfigFileDeathTest, FirstUseMakesTheConfiguredWorkers) {
         std::fclose(f);
         _meltrin_initialize();
         nb_pool_census c = nb_census();
+        if (meltrin_default_port() != 9100) std::_Exit(11);
         std::remove("meltrin.conf");
         rmdir(dir);
-        if (meltrin_default_port() != 9100) std::_Exit(11);
         std::_Exit(c.permanent == 2 && c.idle == 2 ? 0 : 20 + c.permanent);
       },
       testing::ExitedWithCode(0), "");
+}
+
+// The settings a connect uses follow the file as it reads at that moment:
+// a new text, a file gone, another working directory. Each text's
+// diagnostics come once, when it is first read.
+TEST(ConfigFile, ReadAgainWhenItChanges) {
+  TempDirectory first("meltrin_conf"), second("meltrin_conf");
+  char saved[4096];
+  ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
+  auto write = [](const std::string& folder, const std::string& text) {
+    FILE* f = std::fopen((folder + "/meltrin.conf").c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs(text.c_str(), f);
+    std::fclose(f);
+  };
+  write(first.path(), "port=9100\nfallback user=operator\n");
+  write(second.path(), "port=9200\nnb threads=many\n");
+  ASSERT_EQ(chdir(first.path().c_str()), 0);
+  EXPECT_EQ(meltrin_configured_settings().port, 9100);
+  EXPECT_EQ(meltrin_default_port(), 9100);
+  std::string user, password;
+  meltrin_fallback_account(&user, &password);
+  EXPECT_EQ(user, "operator");
+
+  write(first.path(), "port=9101\nfallback user=operatoR\n");  // as long, at once
+  EXPECT_EQ(meltrin_default_port(), 9101);
+  meltrin_fallback_account(&user, &password);
+  EXPECT_EQ(user, "operatoR");
+  write(first.path(), "port=9102\n");
+  meltrin_fallback_account(&user, &password);
+  EXPECT_EQ(user, "admin") << "the file no longer names one";
+
+  meltrin_set_default_port(7000);
+  EXPECT_EQ(meltrin_default_port(), 7000) << "a port set comes before the file's";
+  meltrin_set_default_port(0);
+
+  ASSERT_EQ(chdir(second.path().c_str()), 0);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(meltrin_default_port(), 9200);
+  EXPECT_EQ(meltrin_default_port(), 9200);
+  const std::string diagnostics = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(diagnostics, "meltrin.conf: nb threads: not a number; keeping 4\n") << "once";
+
+  std::remove((second.path() + "/meltrin.conf").c_str());
+  EXPECT_EQ(meltrin_default_port(), MELTRIN_DEFAULT_PORT);
+  ASSERT_EQ(chdir(saved), 0);
 }
 
 }  // namespace

@@ -52,14 +52,15 @@ class BundleInterface {
   PMPlugInHeaderInterface* mInterface = nullptr;
 };
 
-// A print server that accepts and never answers, for a bundle's own copy of
-// the client: that copy reads the server's port from meltrin.conf in the
-// working directory when first used, so the holder works in a folder with
-// that file (the previous working directory back at the end). The printer
-// "Office" is listed at the server's address in the preferences list.
-class SilentServerForBundle {
+// A print server for a bundle's own copy of the client: that copy reads the
+// server's port from meltrin.conf in the working directory at each connect,
+// so the holder works in a folder with that file (the previous working
+// directory back at the end). The printer "Office" is listed at the
+// server's address in the preferences list.
+class ServerForBundle {
  public:
-  explicit SilentServerForBundle(bool twoWay) : mServer(Silent()), mFolder("vekconf") {
+  ServerForBundle(printserver::PrintServerConfig config, bool twoWay)
+      : mServer(std::move(config)), mFolder("vekconf") {
     EXPECT_TRUE(mServer.start());
     std::ofstream(mFolder.path() + "/meltrin.conf") << "port=" << mServer.port() << "\n";
     EXPECT_NE(getcwd(mSaved, sizeof mSaved), nullptr);
@@ -69,12 +70,25 @@ class SilentServerForBundle {
     EXPECT_TRUE(list.Add(&name, &address, twoWay) && list.Save());
   }
   // The queries let go end as the server stops.
-  ~SilentServerForBundle() {
+  ~ServerForBundle() {
     EXPECT_EQ(chdir(mSaved), 0);
     mServer.stop();
   }
-  SilentServerForBundle(const SilentServerForBundle&) = delete;
-  SilentServerForBundle& operator=(const SilentServerForBundle&) = delete;
+  ServerForBundle(const ServerForBundle&) = delete;
+  ServerForBundle& operator=(const ServerForBundle&) = delete;
+
+  printserver::PrintServer& Server() { return mServer; }
+
+ private:
+  printserver::PrintServer mServer;
+  TempDirectory mFolder;
+  char mSaved[4096] = {};
+};
+
+// One that accepts and never answers.
+class SilentServerForBundle : public ServerForBundle {
+ public:
+  explicit SilentServerForBundle(bool twoWay) : ServerForBundle(Silent(), twoWay) {}
 
  private:
   static printserver::PrintServerConfig Silent() {
@@ -82,8 +96,4 @@ class SilentServerForBundle {
     config.silent = true;
     return config;
   }
-
-  printserver::PrintServer mServer;
-  TempDirectory mFolder;
-  char mSaved[4096] = {};
 };

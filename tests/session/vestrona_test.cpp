@@ -1,7 +1,10 @@
 // The server connection: the three connect attempts, the time-out, the
 // session objects made only while connected, and what deletion sends.
+#include <unistd.h>
+
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -11,6 +14,7 @@
 #include "session/ServerFeatures.h"
 #include "session/ServerInfo.h"
 #include "session/Vestrona.h"
+#include "../support/temp_directory.h"
 #include "session_test_util.h"
 
 namespace {
@@ -20,7 +24,25 @@ using testing_session::SessionTest;
 // Restores the process-wide fallback account when a test replaced it.
 struct FallbackAccount {
   FallbackAccount(const char* user, const char* password) { Vestrona::SetFallbackAccount(user, password); }
-  ~FallbackAccount() { Vestrona::SetFallbackAccount("admin", ""); }
+  ~FallbackAccount() { Vestrona::SetFallbackAccount(nullptr, nullptr); }
+};
+
+// The working directory a folder holding meltrin.conf with the text, while
+// it lives.
+class ConfigFolder {
+ public:
+  explicit ConfigFolder(const std::string& text) : mFolder("vekconf") {
+    std::ofstream(mFolder.path() + "/meltrin.conf") << text;
+    EXPECT_NE(getcwd(mSaved, sizeof mSaved), nullptr);
+    EXPECT_EQ(chdir(mFolder.path().c_str()), 0);
+  }
+  ~ConfigFolder() { EXPECT_EQ(chdir(mSaved), 0); }
+  ConfigFolder(const ConfigFolder&) = delete;
+  ConfigFolder& operator=(const ConfigFolder&) = delete;
+
+ private:
+  TempDirectory mFolder;
+  char mSaved[4096] = {};
 };
 
 const char* connectionType(Vestrona& v) {
@@ -88,6 +110,34 @@ INSTANTIATE_TEST_SUITE_P(
         AttemptCase{"fallbackAccountRefused", 12, 2, nullptr, false, "", "", 1},
         AttemptCase{"noneAnswers", 12, 3, nullptr, false, "", "", 0}),
     [](const ::testing::TestParamInfo<AttemptCase>& info) { return std::string(info.param.name); });
+
+// The third attempt's account is the one meltrin.conf names, as it reads at
+// the connect; SetFallbackAccount comes before it.
+TEST_F(SessionTest, TheFallbackAccountOfTheConfigurationFile) {
+  startWith([](printserver::PrintServerConfig& config) {
+    config.refuseConnections = 2;
+    config.data.accounts["operator"] = "s3cret two";
+  });
+  ConfigFolder folder("fallback user=operator\nfallback password=s3cret two\n");
+  testing::internal::CaptureStderr();
+  {
+    Vestrona v("127.0.0.1", 0);
+    EXPECT_TRUE(v.ConnectToServer(false));
+    EXPECT_STREQ(v.GetServerHandle()->user, "operator");
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr().find("s3cret"), std::string::npos) << "never written";
+  {
+    FallbackAccount given("admin", "s3cret");
+    server_->stop();
+    startWith([](printserver::PrintServerConfig& config) { config.refuseConnections = 2; });
+    Vestrona v("127.0.0.1", 0);
+    EXPECT_TRUE(v.ConnectToServer(false));
+    EXPECT_STREQ(v.GetServerHandle()->user, "admin");
+  }
+  auto checks = callsOf("AUTH_verifyPassword");
+  ASSERT_EQ(checks.size(), 1u);
+  EXPECT_EQ(checks[0].items[1].text, "admin");
+}
 
 TEST_F(SessionTest, ObjectsComeOnlyAfterAConnectAndStayTheSame) {
   start();
