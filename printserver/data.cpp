@@ -118,6 +118,10 @@ class Parser {
       data_->servicesReady = value == "yes";
       return value == "yes" || value == "no" || fail("ready is yes or no", error);
     }
+    if (key == "text encoding") {
+      data_->textEncoding = value;
+      return true;
+    }
     if (key == "colour services") {
       data_->colourServices = value == "yes";
       return value == "yes" || value == "no" || fail("colour services is yes or no", error);
@@ -227,7 +231,7 @@ bool parseServerData(const std::string& text, ServerData* data, std::string* err
       return false;
     }
   }
-  return true;
+  return encodeServerTexts(data, error);
 }
 
 bool loadServerData(const std::string& path, ServerData* data, std::string* error) {

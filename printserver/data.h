@@ -10,6 +10,10 @@
 //   colour services = yes | no           no: the colour services (CLDF_,
 //                                        COLR_, ICCM_) are answered as
 //                                        operations the server lacks
+//   text encoding = MACINTOSH            the encoding every text is sent in
+//                                        (an iconv name; absent: as the file
+//                                        holds them, UTF-8); what the server
+//                                        says it sends is "default encoding"
 //   [account]
 //   <user> = <password>                  accounts AUTH_verifyPassword accepts
 //   [device]                             one section per device, in order
@@ -114,6 +118,7 @@ struct ServerData {
   std::vector<std::string> info;  // up to five texts
   bool servicesReady = true;
   bool colourServices = true;
+  std::string textEncoding;  // empty: the file's UTF-8; the texts below are held converted
   std::map<std::string, std::string> accounts;
   std::vector<DeviceData> devices;
   std::vector<std::pair<std::string, std::string>> features;
@@ -125,9 +130,15 @@ struct ServerData {
 };
 
 // Reads a data file: true, or false with the reason (and line) in *error.
+// Its texts come converted to its text encoding.
 bool loadServerData(const std::string& path, ServerData* data, std::string* error);
 // The same from the file's text.
 bool parseServerData(const std::string& text, ServerData* data, std::string* error);
+
+// Converts every text of the data from UTF-8 to its text encoding (nothing
+// without one): false, with the reason, for an encoding iconv does not know
+// or a text it cannot hold.
+bool encodeServerTexts(ServerData* data, std::string* error);
 
 // The device of that display name, or null.
 const DeviceData* findDeviceNamed(const ServerData& data, const std::string& name);

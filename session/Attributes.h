@@ -34,7 +34,8 @@ class Attributes : public SessionBasedClass {
   // or null when the read fails or gives none. With localize, the owner's
   // localization of the value as a key in the attribute name's context
   // (then without context) comes first; the value itself when there is
-  // none. The caller releases it.
+  // none. Both decoded from the server's encoding (ServerText.h). The caller
+  // releases it.
   CFStringRef GetAttributeSingleAsCFString(const char* name, int32_t device, bool localize);
 
  private:

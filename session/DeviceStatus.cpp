@@ -6,18 +6,17 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <new>
 #include <optional>
 #include <string>
 
 #include "platform/cfowned.h"
-#include "ppd/TextConverter.h"
 #include "session/Attributes.h"
 #include "session/CallTicket.h"
 #include "session/Localization.h"
 #include "session/ServerDevice.h"
 #include "session/ServerInfo.h"
+#include "session/ServerText.h"
 #include "session/Vestrona.h"
 
 namespace {
@@ -34,18 +33,29 @@ int32_t DecimalPrefix(const char* text) {
   return static_cast<int32_t>(value);
 }
 
-// A new string of a client text cut to kMaxServerTextBytes bytes at a
-// character boundary, in the encoding; null when it does not convert.
-CFStringRef CreateBoundedText(const char* text, CFStringEncoding encoding) {
-  const size_t length = WholeCharacters(encoding, text, std::strlen(text), kMaxServerTextBytes);
-  return CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(text), CFIndex(length), encoding, false);
+// The whole characters of text that fit in kMaxServerTextBytes bytes of the
+// application's encoding: how many, and their bytes into buffer (room for
+// kMaxServerTextBytes) with their count in *used.
+CFIndex BoundedBytes(CFStringRef text, UInt8* buffer, CFIndex* used) {
+  return CFStringGetBytes(text, CFRange{0, CFStringGetLength(text)}, GetApplicationTextEncoding(), 0, false, buffer,
+                          kMaxServerTextBytes, used);
 }
 
-void CopyBoundedText(char* out, const char* text) {
-  if (text == nullptr) text = "";
-  const size_t length = WholeCharacters(GetApplicationTextEncoding(), text, std::strlen(text), kMaxServerTextBytes);
-  std::memcpy(out, text, length);
-  out[length] = '\0';
+// A new string of a text the server sent (its encoding unknown without
+// the server), decoded and cut to kMaxServerTextBytes; null for null.
+CFStringRef CreateBoundedText(const Vestrona* server, const char* text) {
+  CFOwned<CFStringRef> decoded(server != nullptr ? server->CreateServerString(text)
+                                                 : CreateServerString(text, kCFStringEncodingInvalidId));
+  return CreateBoundedServerText(decoded);
+}
+
+// The text the server sent, decoded, in the application's encoding and cut
+// to kMaxServerTextBytes, into out ("" for none).
+void CopyBoundedText(const Vestrona& server, char* out, const char* text) {
+  CFOwned<CFStringRef> decoded(server.CreateServerString(text));
+  CFIndex used = 0;
+  if (decoded) BoundedBytes(decoded, reinterpret_cast<UInt8*>(out), &used);
+  out[used] = '\0';
 }
 
 bool IsEmpty(CFStringRef text) { return text == nullptr || CFStringGetLength(text) == 0; }
@@ -59,12 +69,9 @@ struct AttributeName {
 
 CFStringRef CreateBoundedServerText(CFStringRef text) {
   if (text == nullptr) return nullptr;
-  const CFIndex length = CFStringGetLength(text);
   UInt8 buffer[kMaxServerTextBytes];
-  // The whole characters that fit.
-  const CFIndex fits = CFStringGetBytes(text, CFRange{0, length}, GetApplicationTextEncoding(), 0, false, buffer,
-                                        kMaxServerTextBytes, nullptr);
-  if (fits >= length) return static_cast<CFStringRef>(CFRetain(text));
+  const CFIndex fits = BoundedBytes(text, buffer, nullptr);
+  if (fits >= CFStringGetLength(text)) return static_cast<CFStringRef>(CFRetain(text));
   return CFStringCreateWithSubstring(nullptr, text, CFRange{0, fits});
 }
 
@@ -123,7 +130,7 @@ CFStringRef Attributes::GetAttributeSingleAsCFString(const char* name, int32_t d
       text = CreateBoundedServerText(localized);
     }
   }
-  return text != nullptr ? text : CreateBoundedText(first->c_str(), GetApplicationTextEncoding());
+  return text != nullptr ? text : CreateBoundedText(mOwner, first->c_str());
 }
 
 // ---- ServerDevice -------------------------------------------------------------
@@ -161,7 +168,7 @@ void ServerDevice::FetchTrayInfo() {
     }
     if (mediaName == nullptr) {
       const char* fallback = recordMedia(tray - 1);
-      if (fallback != nullptr) mediaName = CreateBoundedText(fallback, kCFStringEncodingMacRoman);
+      if (fallback != nullptr) mediaName = CreateBoundedText(mOwner, fallback);
       if (mediaName == nullptr) mediaName = CFStringCreateWithCString(nullptr, "", kCFStringEncodingASCII);
     }
     CFStringRef mediaType =
@@ -242,8 +249,8 @@ void ServerDevice::GetMessages(char* first, char* second) {
     return DEV_getMessages(mOwner->GetServerHandle(), mDeviceIndex, &firstMessage, &secondMessage, ticket);
   }));
   if (result == 0) {
-    CopyBoundedText(first, firstMessage);
-    CopyBoundedText(second, secondMessage);
+    CopyBoundedText(*mOwner, first, firstMessage);
+    CopyBoundedText(*mOwner, second, secondMessage);
   }
   meltrin_free(firstMessage);
   meltrin_free(secondMessage);

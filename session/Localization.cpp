@@ -7,6 +7,7 @@
 #include "platform/cfowned.h"
 #include "plugin/PDEBundle.h"
 #include "session/CallTicket.h"
+#include "session/ServerText.h"
 
 namespace {
 
@@ -20,13 +21,10 @@ void CopyName(char* name, size_t size, const char* text) {
   name[size - 1] = '\0';
 }
 
-// A new string of a client text in the application's encoding (freeing the
+// A new string of a server text in the server's encoding (freeing the
 // text), or null when the call failed or gave none.
-CFStringRef TakeLocalizedText(int16_t result, char* text) {
-  CFStringRef made = nullptr;
-  if (result == 0 && text != nullptr) {
-    made = CFStringCreateWithCString(nullptr, text, GetApplicationTextEncoding());
-  }
+CFStringRef TakeLocalizedText(int16_t result, char* text, CFStringEncoding encoding) {
+  CFStringRef made = result == 0 ? CreateServerString(text, encoding) : nullptr;
   meltrin_free(text);
   return made;
 }
@@ -168,14 +166,16 @@ CFStringRef Localization::GetKeywordString(const char* key, const char* context)
     text = nullptr;
     result = lookUp(nullptr);
   }
-  return TakeLocalizedText(result, text);
+  return TakeLocalizedText(result, text, GetServerTextEncoding());
 }
 
 CFStringRef Localization::GetOptionString(const char* keyword, const char* option) {
   char* text = nullptr;
   int16_t result = SessionResult(LOCL_getStringWithContext(&mSessionHandle, keyword, option, &text, nullptr));
-  return TakeLocalizedText(result, text);
+  return TakeLocalizedText(result, text, GetServerTextEncoding());
 }
+
+CFStringEncoding Localization::GetServerTextEncoding() const { return ServerEncodingNamed(mEncodingName); }
 
 void Localization::Releaser(CFAllocatorRef, const void* value) {
   if (value) CFRelease(value);

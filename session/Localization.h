@@ -52,12 +52,15 @@ class Localization : public SessionBasedClass {
   // The locale name field itself.
   const char* GetCurrentLocale() const { return mLocaleName; }
   const char* GetCurrentEncoding() const { return mEncodingName; }
+  // The encoding of the server's texts: the encoding name's
+  // (kCFStringEncodingInvalidId while it is empty or not known; ServerText.h).
+  CFStringEncoding GetServerTextEncoding() const;
 
   // When open, pulls the session's strings into the client's cache.
   void CacheStrings();
   // The localized text of key under context, falling back to the key alone
   // when that fails and a context was given; null when there is none. A new
-  // string the caller releases.
+  // string the caller releases, decoded as ServerText.h says.
   CFStringRef GetKeywordString(const char* key, const char* context);
   // The localized text of one option value of a keyword (the keyword as
   // context), with no fallback; null when there is none. The caller releases

@@ -98,6 +98,11 @@ Localization* PigmoraSession::Localizer() const {
   return mOwner != nullptr ? mOwner->GetLocalizationObject() : nullptr;
 }
 
+CFStringRef PigmoraSession::ShownName(CFStringRef localized, const char* text) const {
+  if (localized != nullptr || mOwner == nullptr) return localized;
+  return mOwner->CreateServerString(text);
+}
+
 void PigmoraSession::KeepOpenName(const char* name) {
   if (name != nullptr) mDeviceName = name;
 }
@@ -142,7 +147,8 @@ uint8_t PigmoraSession::GetColorSettings() {
 // key: kPigmoraOK, or the failure that ended its values.
 uint8_t PigmoraSession::ReadKey(const char* key, Localization* localization, bool& refused) {
   auto container = std::make_unique<KeywordContainer>(key);
-  container->SetLocalizedName(localization != nullptr ? localization->GetKeywordString(key, nullptr) : nullptr);
+  container->SetLocalizedName(
+      ShownName(localization != nullptr ? localization->GetKeywordString(key, nullptr) : nullptr, key));
 
   // The default's result is not looked at: a missing default is empty.
   char* text = nullptr;
@@ -171,7 +177,8 @@ uint8_t PigmoraSession::ReadKey(const char* key, Localization* localization, boo
       refused = true;
       continue;
     }
-    CFStringRef name = localization != nullptr ? localization->GetOptionString(key, value.get()) : nullptr;
+    CFStringRef name =
+        ShownName(localization != nullptr ? localization->GetOptionString(key, value.get()) : nullptr, value.get());
     container->AddSettingString(value.get(), name, value.get());
   }
   mKeywords[key] = std::move(container);

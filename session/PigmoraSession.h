@@ -112,6 +112,9 @@ class PigmoraSession : public SessionBasedClass {
   virtual int16_t ServiceResult(int32_t result) const;
 
   uint8_t ReadKey(const char* key, Localization* localization, bool& refused);
+  // The name shown for a key or value: its localized name (taken over), else
+  // the server's text itself decoded (ServerText.h).
+  CFStringRef ShownName(CFStringRef localized, const char* text) const;
   // The walk's step to the next key, on the owner's call ticket.
   int32_t NextKey();
 

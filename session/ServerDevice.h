@@ -54,8 +54,9 @@ class ServerDevice {
   Colorants::const_iterator ColorInfoBegin() const { return mColorants.begin(); }
   Colorants::const_iterator ColorInfoEnd() const { return mColorants.end(); }
 
-  // Copies the device's first and second status messages (each cut to 255
-  // bytes at a character boundary; "" when the server sent none) into the
+  // Copies the device's first and second status messages, decoded from the
+  // server's encoding (ServerText.h) into the application's and cut to 255
+  // bytes at a character boundary ("" when the server sent none), into the
   // two 256-byte buffers; when the call fails both are left as they were.
   void GetMessages(char* first, char* second);
 

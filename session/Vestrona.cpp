@@ -11,6 +11,7 @@
 #include "session/PigmoraSession.h"
 #include "session/ServerFeatures.h"
 #include "session/ServerInfo.h"
+#include "session/ServerText.h"
 
 namespace {
 
@@ -172,6 +173,10 @@ CFArrayRef Vestrona::GetLanguages() {
   if (localization == nullptr) return nullptr;
   localization->FetchValidLocaleList();
   return localization->GetLocaleList();
+}
+
+CFStringRef Vestrona::CreateServerString(const char* text) const {
+  return ::CreateServerString(text, mLocalization ? mLocalization->GetServerTextEncoding() : kCFStringEncodingInvalidId);
 }
 
 CFArrayRef Vestrona::GetEncodings() {

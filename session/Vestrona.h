@@ -96,6 +96,11 @@ class Vestrona {
   CFArrayRef GetLanguages();
   CFArrayRef GetEncodings();
 
+  // A new string of a text this server sent, in the encoding it named
+  // (ServerText.h; none known before GetEncodings); null for null text. The
+  // caller releases it.
+  CFStringRef CreateServerString(const char* text) const;
+
   // The ticket a synchronous connect and the session objects' calls run on,
   // so that another thread can cancel the call in flight (not owned; null,
   // the default: they wait in the client). Set before those calls.

@@ -115,6 +115,48 @@ TEST(ServerData, TheExampleOfficePrinter) {
   EXPECT_EQ(d.devices[0].trays.size(), 3u);
 }
 
+// A server of a text encoding holds every text converted to it, whatever
+// section it comes from, so that it sends them so and finds what a client
+// sends back in them.
+TEST(ServerData, TextsInTheEncodingTheServerSends) {
+  ServerData d;
+  std::string error;
+  ASSERT_TRUE(printserver::loadServerData(VEK_FIXTURES "/printserver/macroman.txt", &d, &error)) << error;
+  EXPECT_EQ(d.textEncoding, "MACINTOSH");
+  EXPECT_EQ(d.defaultEncoding, "MacRoman") << "what it says it sends";
+  const printserver::DeviceData& device = d.devices[0];
+  EXPECT_EQ(device.name, "Torvo 9000 (2e \x8Etage)");
+  EXPECT_EQ(*device.message2, "Bourrage papier \xD0 bac 2");
+  EXPECT_EQ(device.inputs[1][0], "Bac 2 \x8Epais");
+  EXPECT_EQ(device.trays[1].mediaType, "\x83pais");
+  EXPECT_EQ(device.trays[1].media[0], "Carte \x8Epaisse");
+  EXPECT_EQ(d.info[4], "simul\x8E");
+  EXPECT_EQ(*printserver::findString(d.strings.at("en_US").plain, "PLAIN"), "Papier ordinaire \x8Epais");
+  EXPECT_NE(printserver::findString(d.strings.at("en_US").contextual, "*QWOutProfile_Brillant"), nullptr);
+  ASSERT_EQ(device.colour.keys.size(), 1u);
+  EXPECT_EQ(*device.colour.keys[0].defaultValue, "D\x8E" "faut");
+  EXPECT_EQ(device.colour.profiles.count("D\x8E" "faut"), 1u);
+
+  ServerData plain;
+  ASSERT_TRUE(printserver::parseServerData("[device]\nname = \xC3\xA9t\xC3\xA9\n", &plain, &error));
+  EXPECT_EQ(plain.devices[0].name, "\xC3\xA9t\xC3\xA9") << "without one, the file's UTF-8";
+
+  const struct {
+    const char* text;
+    const char* error;
+  } refused[] = {
+      {"[server]\ntext encoding = KLINGON\n", "an unknown text encoding KLINGON"},
+      {"[server]\ntext encoding = MACINTOSH\n[device]\nname = \xE2\x82\xB9\n",
+       "\"\xE2\x82\xB9\" cannot be sent in MACINTOSH"},
+      {"[server]\ntext encoding = ASCII\n[device]\nmessage = \xC3\xA9\n", "\"\xC3\xA9\" cannot be sent in ASCII"},
+  };
+  for (const auto& c : refused) {
+    ServerData bad;
+    EXPECT_FALSE(printserver::parseServerData(c.text, &bad, &error)) << c.text;
+    EXPECT_EQ(error, c.error);
+  }
+}
+
 TEST(ServerData, MistakesNameTheirLine) {
   struct Case {
     const char* text;

@@ -267,14 +267,18 @@ TEST_F(LocalizationTest, OnlyKeywordStringsRetryWithoutTheContext) {
   EXPECT_EQ(countOf("LOCL_getString"), 0u);
 }
 
-TEST_F(LocalizationTest, TextThatIsNotInTheApplicationsEncodingGivesNothing) {
+// A text that is not valid in the encoding the server names (UTF-8 here)
+// is read as Mac OS Roman, never dropped.
+TEST_F(LocalizationTest, TextNotValidInTheServersEncodingIsReadAsMacRoman) {
   printserver::ServerData data = testing_session::officeData();
-  data.strings["en_US"].plain.emplace_back("BROKEN", "caf\xe9");
+  data.strings["en_US"].plain.emplace_back("BROKEN", "caf\x8E");
   start(std::move(data));
   Localization* localization = this->localization(true);
   ASSERT_NE(localization, nullptr);
+  localization->FetchEncodingList();
+  EXPECT_STREQ(localization->GetCurrentEncoding(), "UTF-8");
   CFOwned<CFStringRef> broken(localization->GetKeywordString("BROKEN", nullptr));
-  EXPECT_EQ(broken.get(), nullptr);
+  EXPECT_EQ(text(broken.get()), "café");
 }
 
 }  // namespace
