@@ -3,15 +3,19 @@
 // refresh to the display drawn from the completion command. It reports the
 // remote calls one refresh makes and its time as a multiple of one small
 // call's round trip (an attribute read on an open connection) measured in
-// the same run.
+// the same run. A figure: the dialog's longest wait on a refresh against a
+// server that never answers.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
+#include "../support/figure.h"
 #include "client/meltrin.h"
 #include "platform/testing.h"
 #include "plugin/PDEBundle.h"
@@ -86,40 +90,75 @@ double ConnectSeconds() {
   return std::chrono::duration<double>(Clock::now() - start).count() / kConnects;
 }
 
+// The pane for the printer "Office" in a window, its address set to the
+// loopback server whose port the client uses; the home empty (no
+// preferences list names the printer).
+class PaneOnLoopback {
+ public:
+  explicit PaneOnLoopback(printserver::PrintServerConfig config) : mServer(std::move(config)) {
+    if (!mkdtemp(mHome)) return;
+    setenv("HOME", mHome, 1);
+    mServer.start();
+    meltrin_set_default_port(mServer.port());
+    CreateNibReferenceWithCFBundle(StatoraBundle(), CFSTR("Statora"), &mNib);
+    const Rect bounds{0, 0, 300, 560};
+    CreateNewWindow(kDocumentWindowClass, kWindowNoAttributes, &bounds, &mWindow);
+    ControlRef pane = nullptr;
+    const Rect paneBounds{0, 0, 200, 525};
+    CreateUserPaneControl(mWindow, &paneBounds, kControlSupportsEmbedding, &pane);
+    PMCreateSession(&mSession);
+    PMPrinterCreateWithPPD(CFSTR("Office"), nullptr, &mPrinter);
+    PMSessionSetCurrentPMPrinter(mSession, mPrinter);
+    mData = std::make_unique<statora::PDEData>(mSession, nullptr);
+    mPanel = std::make_unique<statora::UI_Panel>(mNib, pane, mData.get());
+    mData->display->SetServerAddress("127.0.0.1");
+    mRefresh = headless::FindControl(mWindow, FOUR_CHAR_CODE("cUpd"), 1000);
+  }
+  ~PaneOnLoopback() {
+    mPanel.reset();
+    mData.reset();
+    PMRelease(mPrinter);
+    PMRelease(mSession);
+    DisposeWindow(mWindow);
+    DisposeNibReference(mNib);
+    mServer.stop();
+    meltrin_set_default_port(0);
+    rmdir(mHome);
+  }
+  PaneOnLoopback(const PaneOnLoopback&) = delete;
+  PaneOnLoopback& operator=(const PaneOnLoopback&) = delete;
+
+  printserver::PrintServer& Server() { return mServer; }
+  statora::PDEData& Data() { return *mData; }
+  statora::UI_Panel& Panel() { return *mPanel; }
+  // Lets the dialog run until the query has ended (the refresh button is
+  // enabled again).
+  void AwaitQuery() {
+    headless::PumpUntil([&] { return IsControlEnabled(mRefresh); }, 30);
+  }
+
+ private:
+  char mHome[32] = "/tmp/vekbench.XXXXXX";
+  printserver::PrintServer mServer;
+  IBNibRef mNib = nullptr;
+  WindowRef mWindow = nullptr;
+  PMPrintSession mSession = nullptr;
+  PMPrinter mPrinter = nullptr;
+  std::unique_ptr<statora::PDEData> mData;
+  std::unique_ptr<statora::UI_Panel> mPanel;
+  ControlRef mRefresh = nullptr;
+};
+
 void BM_StatusRefresh(benchmark::State& state) {
-  // An empty home: no preferences list names the printer.
-  char home[] = "/tmp/vekbench.XXXXXX";
-  if (!mkdtemp(home)) return;
-  setenv("HOME", home, 1);
   printserver::PrintServerConfig config;
   config.data = EightTraysSevenSupplies();
   config.logCalls = true;
-  printserver::PrintServer server(config);
-  server.start();
-  meltrin_set_default_port(server.port());
-  StatoraBundle();
-
-  IBNibRef nib = nullptr;
-  CreateNibReferenceWithCFBundle(StatoraBundle(), CFSTR("Statora"), &nib);
-  WindowRef window = nullptr;
-  const Rect bounds{0, 0, 300, 560};
-  CreateNewWindow(kDocumentWindowClass, kWindowNoAttributes, &bounds, &window);
-  ControlRef pane = nullptr;
-  const Rect paneBounds{0, 0, 200, 525};
-  CreateUserPaneControl(window, &paneBounds, kControlSupportsEmbedding, &pane);
-  PMPrintSession session = nullptr;
-  PMCreateSession(&session);
-  PMPrinter printer = nullptr;
-  PMPrinterCreateWithPPD(CFSTR("Office"), nullptr, &printer);
-  PMSessionSetCurrentPMPrinter(session, printer);
-  auto data = std::make_unique<statora::PDEData>(session, nullptr);
-  auto panel = std::make_unique<statora::UI_Panel>(nib, pane, data.get());
-  data->display->SetServerAddress("127.0.0.1");
-  ControlRef refresh = headless::FindControl(window, FOUR_CHAR_CODE("cUpd"), 1000);
+  PaneOnLoopback pane(std::move(config));
+  printserver::PrintServer& server = pane.Server();
   // Shown (its handlers installed) with the address set: the first query
   // runs, outside the measure.
-  panel->Show();
-  headless::PumpUntil([&] { return IsControlEnabled(refresh); }, 30);
+  pane.Panel().Show();
+  pane.AwaitQuery();
 
   const double smallCall = SmallCallSeconds();
   const double connect = ConnectSeconds();
@@ -129,8 +168,8 @@ void BM_StatusRefresh(benchmark::State& state) {
   int refreshes = 0;
   for (auto _ : state) {
     const auto start = Clock::now();
-    panel->UpdatePrinterInfoUI();
-    headless::PumpUntil([&] { return IsControlEnabled(refresh); }, 30);
+    pane.Panel().UpdatePrinterInfoUI();
+    pane.AwaitQuery();
     refreshSeconds += std::chrono::duration<double>(Clock::now() - start).count();
     ++refreshes;
   }
@@ -151,20 +190,46 @@ void BM_StatusRefresh(benchmark::State& state) {
   state.counters["small_call_us"] = smallCall * 1e6;
   state.counters["connect_in_small_calls"] = smallCall > 0 ? connect / smallCall : 0;
   state.counters["refresh_in_small_calls"] = smallCall > 0 && refreshes ? refreshSeconds / refreshes / smallCall : 0;
-  state.counters["trays_shown"] = data->display->GetTrayCount();
-  state.counters["supplies_shown"] = data->display->GetTonerCount();
-
-  panel.reset();
-  data.reset();
-  PMRelease(printer);
-  PMRelease(session);
-  DisposeWindow(window);
-  DisposeNibReference(nib);
-  server.stop();
-  meltrin_set_default_port(0);
-  rmdir(home);
+  state.counters["trays_shown"] = pane.Data().display->GetTrayCount();
+  state.counters["supplies_shown"] = pane.Data().display->GetTonerCount();
 }
 BENCHMARK(BM_StatusRefresh)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+
+// The dialog's longest wait on a refresh against a server that accepts and
+// never answers: the refresh stops the query, which hangs in its connect
+// waiting for the banner, and waits for it (at most the pane's bound). The
+// figure is that wait over 50 refreshes as a part of the bound; the client
+// looks for the cancel twenty times per bound.
+void StatusRefreshSilentWait(benchmark::State& state) {
+  printserver::PrintServerConfig config;
+  config.silent = true;
+  PaneOnLoopback pane(std::move(config));
+  pane.Panel().Show();
+  constexpr int kRefreshes = 50;
+  double longest = 0, all = 0;
+  int queries = 1;  // Show's
+  for (auto _ : state) {
+    for (int i = 0; i < kRefreshes; ++i, ++queries) {
+      // The query before has connected and waits for the banner.
+      headless::PumpUntil([&] { return pane.Server().stats().connections >= queries; }, 30);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      const double wait = vekbench::Seconds([&] {
+        pane.Panel().UpdatePrinterInfoUI();
+        return true;
+      });
+      longest = std::max(longest, wait);
+      all += wait;
+    }
+  }
+  state.counters["longest_ms"] = longest * 1000;
+  state.counters["mean_ms"] = all * 1000 / double(kRefreshes * state.iterations());
+  vekbench::SetFigure(state, longest / std::chrono::duration<double>(statora::kStatusQueryJoinBound).count(),
+                      vekbench::AtMost(0.1));
+}
+const auto* const kSilentWait = vekbench::Figure("status_refresh_silent_wait", StatusRefreshSilentWait)
+                                    ->Unit(benchmark::kMillisecond)
+                                    ->UseRealTime()
+                                    ->Iterations(1);
 
 }  // namespace
 

@@ -9,7 +9,10 @@ struct trpc_timing {
   int pipe_handshake_ms = 24000;       // the "sock: " greeting
   int length_byte_ms = 2000;           // each character of a reply length
   int payload_ms = 16000;              // a whole reply payload
-  int cancel_poll_ms = 1000;           // longest wait between cancel checks
+  // Longest wait between cancel checks, connects included: a pane that stops
+  // a call waits at most this long for it to see the cancel, twenty times
+  // within the status pane's one-second bound.
+  int cancel_poll_ms = 50;
   int cancel_grace_ms = 2000;          // a server's time to end a cancelled call
   int idle_slice_ms = 1024000;         // a wait without deadline, in slices
   int second_ms = 1000;                // one second of a caller's time-out
