@@ -224,7 +224,20 @@ TEST_F(Requests, WireOrderAndServiceVersions) {
 }
 
 // The layers between the caller and the wire.
-class CallPath : public ClientTest {};
+class CallPath : public ClientTest {
+ protected:
+  // The device's first status message through a call of its own on h_, or
+  // the call's failure.
+  std::string FirstMessage() {
+    char* first = nullptr;
+    char* second = nullptr;
+    const int result = DEV_getMessages(&h_, 0, &first, &second, nullptr);
+    std::string message = result != 0 ? "(failed " + std::to_string(result) + ")" : first != nullptr ? first : "";
+    meltrin_free(first);
+    meltrin_free(second);
+    return message;
+  }
+};
 
 TEST_F(CallPath, WithATicketTheCallReturnsAtOnce) {
   startWith([](printserver::PrintServerConfig& c) { c.progressMessages = 3; });
@@ -467,12 +480,7 @@ TEST_F(CallPath, ACallerThatWaitsNeedsNoWorker) {
   ASSERT_EQ(held.started.load(), before.idle);
 
   for (int i = 0; i < 3; ++i) {
-    char* first = nullptr;
-    char* second = nullptr;
-    EXPECT_EQ(DEV_getMessages(&h_, 0, &first, &second, nullptr), 0);
-    EXPECT_STREQ(first, "Ready");
-    meltrin_free(first);
-    meltrin_free(second);
+    EXPECT_EQ(FirstMessage(), "Ready");
     char** names = nullptr;
     int32_t count = 0;
     EXPECT_EQ(DEV_getPrettyDeviceNameList(&h_, &names, &count, nullptr), 0);
@@ -523,10 +531,7 @@ TEST_F(CallPath, CancellingQueuedAndRunningCalls) {
   EXPECT_EQ(result, MELTRIN_ERR_CANCELLED) << "the server ended the exchange on the cancel marker";
   EXPECT_EQ(first, nullptr);
   EXPECT_EQ(server_->stats().cancels, 1);
-  EXPECT_EQ(DEV_getMessages(&h_, 0, &first, &second, nullptr), 0) << "the server's -1027 left the connection alive";
-  EXPECT_STREQ(first, "Ready");
-  meltrin_free(first);
-  meltrin_free(second);
+  EXPECT_EQ(FirstMessage(), "Ready") << "the server's -1027 left the connection alive";
 }
 
 // A call cancelled while it waits behind a slow one sends nothing and
@@ -556,12 +561,7 @@ TEST_F(CallPath, ACallCancelledInTheQueueLeavesTheKeystreamsInStep) {
     EXPECT_EQ(callsOf("AUTH_verifyPassword").size(), checks) << "the cancelled call sent nothing";
 
     EXPECT_EQ(AUTH_verifyPassword(&h_, "admin", "s3cret", nullptr), 0) << "the next call's items decrypt";
-    char* first = nullptr;
-    char* second = nullptr;
-    EXPECT_EQ(DEV_getMessages(&h_, 0, &first, &second, nullptr), 0);
-    EXPECT_STREQ(first, "Ready");
-    meltrin_free(first);
-    meltrin_free(second);
+    EXPECT_EQ(FirstMessage(), "Ready");
     ASSERT_EQ(INIT_disconnectFromServer(&h_, nullptr), 0);
   }
 }

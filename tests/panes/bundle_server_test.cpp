@@ -55,6 +55,7 @@ TEST(BundleServer, EachPaneReachesTheServerMeltrinConfNamesThen) {
     ASSERT_EQ(ops->Prologue(&context, &creator, &kind, &title, &width, &height), noErr);
     TestPrintSession session("Office", kExamplePPD.c_str());
     PMPDEFlags flags = 0;
+    headless::PumpEvents();  // what an earlier test left queued goes first
     ASSERT_EQ(ops->Initialize(context, &flags, 0, pane, session), noErr);
     ASSERT_EQ(ops->Open(context), noErr);  // the query starts
     const std::string tray = std::string(name) + " (A4 paper):";
