@@ -193,4 +193,34 @@ TEST(NibErrors, MissingFilesWindowsAndMalformedDescriptions) {
   DisposeNibReference(nib);
 }
 
+// An icon control is drawn from its bundle's image Icons/<id>.png, scaled
+// to its bounds, and the display list says which icon and image; without a
+// readable image it is the grey square.
+TEST(NibIcons, AnIconIsDrawnFromItsBundlesImage) {
+  IBNibRef nib = nullptr;
+  ASSERT_EQ(CreateNibReferenceWithCFBundle(testBundle(), CFSTR("HeadlessTest"), &nib), noErr);
+  WindowRef window = nullptr;
+  ASSERT_EQ(CreateWindowFromNib(nib, CFSTR("Icons"), &window), noErr);
+  ShowWindow(window);
+  headless::ClearDisplayList(window);
+  headless::Redraw(window, true);
+  std::vector<std::pair<SInt32, std::string>> icons;
+  for (const headless::DisplayItem& item : headless::DisplayList(window))
+    if (item.op == headless::DisplayOp::Icon) icons.emplace_back(item.icon, item.text);
+  EXPECT_EQ(icons, (std::vector<std::pair<SInt32, std::string>>{{7, "Icons/7.png"}}));
+  // The 2 x 1 image scaled up: red on the left of the icon, blue on the
+  // right (blended where the two meet).
+  const RGBColor left = headless::PixelAt(window, 10, 18), right = headless::PixelAt(window, 25, 18);
+  EXPECT_EQ(std::vector<int>({left.red >> 8, left.green >> 8, left.blue >> 8}), std::vector<int>({255, 0, 0}));
+  EXPECT_EQ(std::vector<int>({right.red >> 8, right.green >> 8, right.blue >> 8}), std::vector<int>({0, 0, 255}));
+  // No image (8), no picture in it (9), no icon id: the grey square.
+  for (int h : {38, 58, 78}) {
+    const RGBColor grey = headless::PixelAt(window, h, 18);
+    EXPECT_EQ(std::vector<int>({grey.red >> 8, grey.green >> 8, grey.blue >> 8}), std::vector<int>({128, 128, 128}))
+        << h;
+  }
+  DisposeWindow(window);
+  DisposeNibReference(nib);
+}
+
 }  // namespace

@@ -146,7 +146,7 @@ void drawSelf(ControlRef c) {
       p.frame(b, kGray);
       break;
     case kControlKindIcon:
-      p.fill(b, kGray);
+      if (c->iconFile.empty() || !port.drawIcon(b, c->iconFile, c->iconName, c->iconID)) p.fill(b, kGray);
       break;
     case kControlKindChasingArrows: {
       p.frame(b, kBlack);
