@@ -152,8 +152,8 @@ void ControlUtils::SetControlTitleTruncated(ControlRef control, CFStringRef text
                      ((style.flags & kControlUseFontMask) && style.font == kControlFontSmallSystemFont);
   Rect bounds;
   GetControlBounds(control, &bounds);
-  TruncateThemeText(shown, small ? kThemeSmallSystemFont : kThemeSystemFont, kThemeStateActive,
-                    SInt16(widthOf(bounds)), truncEnd, nullptr);
+  TruncateThemeText(shown, small ? kThemeSmallSystemFont : kThemeSystemFont, kThemeStateActive, SInt16(widthOf(bounds)),
+                    truncEnd, nullptr);
   SetControlTitle(control, CFStringRef(shown));
 }
 

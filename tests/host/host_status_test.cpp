@@ -6,9 +6,8 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
-#include <map>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -34,7 +33,8 @@ std::unique_ptr<printserver::PrintServer> OfficeServer() {
 }
 
 // The office printer's server with its settings changed for a case.
-std::unique_ptr<printserver::PrintServer> OfficeServerWith(const std::function<void(printserver::PrintServerConfig&)>& change) {
+std::unique_ptr<printserver::PrintServer> OfficeServerWith(
+    const std::function<void(printserver::PrintServerConfig&)>& change) {
   printserver::PrintServerConfig config;
   std::string error;
   EXPECT_TRUE(printserver::loadServerData(kOfficePrinter, &config.data, &error)) << error;
@@ -261,11 +261,12 @@ TEST(HostStatus, ARefreshThatCannotFinishShowsThePrinterNotReached) {
        [](printserver::PrintServerConfig& c) { AnswerFrom(c, "DEV_getNumDevices", 2, CloseTheConnection); }},
       {"a reply the client cannot read",
        [](printserver::PrintServerConfig& c) {
-         AnswerFrom(c, "DEV_getMessages", 2,
-                    [](const std::vector<printserver::Item>&, printserver::ReplyWriter& out, printserver::CallContext&) {
-                      out.number(0);  // without the two messages
-                      return std::optional<int32_t>();
-                    });
+         AnswerFrom(
+             c, "DEV_getMessages", 2,
+             [](const std::vector<printserver::Item>&, printserver::ReplyWriter& out, printserver::CallContext&) {
+               out.number(0);  // without the two messages
+               return std::optional<int32_t>();
+             });
        }},
   };
   for (const auto& c : cases) {
@@ -324,9 +325,9 @@ TEST(HostStatus, AMessageThatIsNotUTF8ReplacesTheOneBefore) {
 TEST(HostStatus, ControlCharactersFromTheServerAreEscapedOnStandardError) {
   auto server = OfficeServerWith([](printserver::PrintServerConfig& c) {
     printserver::DeviceData& device = c.data.devices[0];
-    device.inputs[0][0] = "Tray\x1b[2J\x07 1\rX";      // clears the screen, rings, returns
+    device.inputs[0][0] = "Tray\x1b[2J\x07 1\rX";       // clears the screen, rings, returns
     device.inputs[0][3] = "A4\x1b]0;owned\x07";         // sets the terminal's title
-    device.supplies[0][0] = "ATTR_VPMCV6\x7f\xc2\x9b" "5m";  // DEL and the C1 control sequence introducer
+    device.supplies[0][0] = "ATTR_VPMCV6\x7f\u009b5m";  // DEL and the C1 control sequence introducer
   });
   HostFolder folder(server->port(), kBundle);
   const HostRun run = folder.Run({"--server-address", "127.0.0.1", "--script", folder.Script("wait Refresh\nok\n")});
@@ -382,8 +383,8 @@ TEST(HostStatus, EveryTrayIsInsideThePane) {
   int numbers = 0;
   for (const PaneText::Item& d : pane.drawn) {
     if (d.what == "draw" || d.what == "erase") continue;
-    EXPECT_TRUE(Inside(d.bounds, window)) << d.what << " " << d.text << " at " << d.bounds.left << ","
-                                          << d.bounds.top << "," << d.bounds.right << "," << d.bounds.bottom;
+    EXPECT_TRUE(Inside(d.bounds, window)) << d.what << " " << d.text << " at " << d.bounds.left << "," << d.bounds.top
+                                          << "," << d.bounds.right << "," << d.bounds.bottom;
     if (d.what == "text" && d.text == "8") ++numbers;
   }
   EXPECT_GE(numbers, 1) << "tray 8's number on its badge";
@@ -435,7 +436,8 @@ TEST(HostStatus, TheStatusIconsAreToldApart) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.state);
-    auto server = OfficeServerWith([&](printserver::PrintServerConfig& config) { config.data.devices[0].message2 = c.warning; });
+    auto server =
+        OfficeServerWith([&](printserver::PrintServerConfig& config) { config.data.devices[0].message2 = c.warning; });
     HostFolder folder(c.listening ? server->port() : ClosedPort(), kBundle);
     const HostRun run = folder.Run({"--server-address", "127.0.0.1", "--display-list", "--script",
                                     folder.Script("wait Refresh\nsnapshot icon.png\nok\n")});

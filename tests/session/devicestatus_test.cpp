@@ -235,8 +235,8 @@ TEST_F(DeviceStatus, ALevelReadAgainThatFailsKeepsTheFirstReading) {
     auto reads = std::make_shared<std::map<std::string, int>>();
     printserver::HandlerRun read = config.handlers["ATTR_getAttributeValues"].run;
     config.handlers["ATTR_getAttributeValues"].run = [read, reads](const std::vector<printserver::Item>& in,
-                                                                  printserver::ReplyWriter& out,
-                                                                  printserver::CallContext& context) {
+                                                                   printserver::ReplyWriter& out,
+                                                                   printserver::CallContext& context) {
       const std::string name = in[3].text;
       if ((name == "vidInput1CurrentLevel" || name == "vidMarkerSupply1Level") && ++(*reads)[name] == 2)
         return printserver::code(out, -1);
