@@ -154,8 +154,8 @@ PaneRun runInterface(PMPlugInHeaderInterface* intf, CFBundleRef bundle, PMPrintS
 
 }  // namespace
 
-int RunBundle(const std::string& bundlePath, std::ostream& out, PMPrintSession session, const DialogOptions& dialog,
-              SecretTexts* typed) {
+int RunBundle(const std::string& bundlePath, std::ostream& out, PMPrintSession session,
+              const DialogOptions& dialog, SecretTexts* typed) {
   out << "bundle: " << bundlePath << "\n";
   Owned<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(
       nullptr, reinterpret_cast<const UInt8*>(bundlePath.c_str()), CFIndex(bundlePath.size()), true));
@@ -192,10 +192,7 @@ int RunBundle(const std::string& bundlePath, std::ostream& out, PMPrintSession s
   out << "IUnknown Release: " << count << "\n";
   if (count != 0) run = PaneRun::Failed;
   out << "result: "
-      << (run == PaneRun::OK           ? "ok"
-          : run == PaneRun::NotApplied ? "the pane does not apply"
-                                       : "FAILED")
-      << "\n";
+      << (run == PaneRun::OK ? "ok" : run == PaneRun::NotApplied ? "the pane does not apply" : "FAILED") << "\n";
   return run == PaneRun::OK ? 0 : 1;
 }
 

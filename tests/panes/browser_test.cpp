@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "../support/temp_folder.h"
+
 #include "UI_MessageBox.h"
 #include "UI_Panel.h"
 #include "jobnotes_test_util.h"

@@ -311,19 +311,19 @@ TEST(PropertyList, MalformedInputGivesNullAndAnError) {
   const std::string cases[] = {
       "",
       "not xml at all",
-      "<plist><dict><key>a</key></dict></plist>",                          // key without value
+      "<plist><dict><key>a</key></dict></plist>",                   // key without value
       "<plist><dict><string>a</string><string>b</string></dict></plist>",  // no key
       "<plist><integer>12x</integer></plist>",
-      "<plist><integer>99999999999999999999</integer></plist>",  // out of range
+      "<plist><integer>99999999999999999999</integer></plist>",     // out of range
       "<plist><integer></integer></plist>",
       "<plist><real>1.5.2</real></plist>",
-      "<plist><data>AB$C</data></plist>",  // bad base64
+      "<plist><data>AB$C</data></plist>",                            // bad base64
       "<plist><data>A===</data></plist>",
       "<plist><date>2009-13-01T00:00:00Z</date></plist>",
-      "<plist><string><b>x</b></string></plist>",  // element in a leaf
+      "<plist><string><b>x</b></string></plist>",                    // element in a leaf
       "<plist><true>yes</true></plist>",
       "<plist><unknown/></plist>",
-      "<plist><string>a</string><string>b</string></plist>",  // two roots
+      "<plist><string>a</string><string>b</string></plist>",         // two roots
       "<plist>text<string>a</string></plist>",
       "<plist><string>unterminated</plist>",
       "<!DOCTYPE plist [<!ENTITY e \"boom\">]><plist><string>&e;</string></plist>",
