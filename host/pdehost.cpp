@@ -66,13 +66,14 @@ Outcome runPane(const PlugInIntfVTable* ops, PMPDEContext context, CFBundleRef b
   ok &= status == noErr;
   if (const size_t slash = options.snapshot.rfind('/'); slash != std::string::npos)
     dialog.SetSnapshotFolder(options.snapshot.substr(0, slash));
+  dialog.SetDisplayLists(options.displayLists);
   if (options.scripted) {
     dialog.Run(options.script, out);
     ok &= dialog.SnapshotsSaved();
   }
   if (typed) *typed = dialog.Typed();
   if (!options.snapshot.empty()) {
-    const bool saved = headless::SaveWindowPNG(dialog.Window(), options.snapshot);
+    const bool saved = dialog.SavePicture(dialog.Window(), options.snapshot);
     out << "snapshot: " << (saved ? "" : "FAILED ") << options.snapshot << "\n";
     ok &= saved;
   }

@@ -19,6 +19,7 @@ struct DialogOptions {
   bool scripted = false;  // run `script` after Open
   Script script;
   std::string snapshot;   // save the dialog as a PNG here, after the script ("" for none)
+  bool displayLists = false;  // write each picture's display list as text beside it
 };
 
 // How a run of a bundle went.
