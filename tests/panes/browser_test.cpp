@@ -219,6 +219,36 @@ TEST(JobNotesKeys, TextOfOneEventIsCheckedWhole) {
   EXPECT_FALSE(send(u"\U0001F600"));
 }
 
+// The length rule counts characters, not UTF-16 units: an emoji takes one
+// character of room, replacing a selected emoji frees one, and a fixed
+// length holding one is met.
+TEST(JobNotesKeys, LengthsAreCountedInCharacters) {
+  Editing pane("*%VEKJobNote *QWShort/Short: 3\n*%VEKJobNote *QWFix/Fixed: 4|LengthReq\n"
+               "*%VEKJobNote *QWOther/Other: 10\n");
+  const std::string emoji = "\xF0\x9F\x98\x80";
+  pane.click("Short");
+  headless::TypeText(pane.window(), "ab" + emoji);
+  EXPECT_EQ(TextOf(pane.field("Short")), "ab" + emoji);
+  EXPECT_EQ(pane.field("Short").getGlyphCount(), 3u);
+  EXPECT_EQ(headless::BeepCount(), 0);
+  headless::PressKey(pane.window(), 'c');
+  EXPECT_EQ(TextOf(pane.field("Short")), "ab" + emoji);
+  EXPECT_EQ(pane.message(), "Short takes at most 3 characters.");
+  pane.fresh();
+  const ControlEditTextSelectionRec pair{2, 4};  // the emoji's two units
+  SetControlData(pane.field("Short").Field(), 0, kControlEditTextSelectionTag, sizeof pair, &pair);
+  headless::TypeText(pane.window(), emoji);
+  EXPECT_EQ(TextOf(pane.field("Short")), "ab" + emoji);
+  EXPECT_EQ(headless::BeepCount(), 0);
+
+  pane.click("Fixed");
+  headless::TypeText(pane.window(), "ab" + emoji + "c");
+  pane.click("Other");
+  EXPECT_EQ(headless::BeepCount(), 0);
+  EXPECT_EQ(pane.message(), "");
+  EXPECT_EQ(pane.browser->CurrentEditControl(), &pane.field("Other"));
+}
+
 // Only Command-"v" is taken for pasting; a capital V typed with Command is a
 // character like any other and passes the note's filter or not.
 TEST(JobNotesKeys, CommandCapitalVIsAnOrdinaryCharacter) {
