@@ -1,14 +1,16 @@
 // The job-notes pane as the user sees it through the pdehost command: its
 // fields in the pictures and their texts after scrolling and Tab, the text
 // colour of the fields that are not being typed into, a field of one
-// character's room taking an emoji, and the result line of a run whose
-// print-settings ticket file cannot be written.
+// character's room taking an emoji, the result line of a run whose
+// print-settings ticket file cannot be written, and the errors of a PPD of
+// many faulty lines.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -213,6 +215,25 @@ TEST(HostJobNotesView, TheResultLineFollowsTheTicketFile) {
   EXPECT_EQ(run.out.find('\n', at + 1), run.out.size() - 1) << "the last line: " << run.out;
   EXPECT_LT(run.out.find("print settings: 2 items\n"), at) << run.out;
   EXPECT_NE(ReadFile(folder.path() + "/stderr.txt").find("pdehost: cannot write " + ticket), std::string::npos);
+}
+
+// A PPD of a thousand faulty lines that the pane does not serve: the host
+// lists the first errors the parse kept and says how many more there were.
+TEST(HostJobNotesView, APPDOfFaultyLinesListsItsFirstErrors) {
+  HostFolder folder(ClosedPort(), kJobNotes);
+  std::string ppd = "*PPD-Adobe: \"4.3\"\n*PCFileName: \"UNLISTED.PPD\"\n";
+  for (int i = 0; i < 1000; ++i) ppd.append("\0\n", 2);
+  const std::string path = folder.path() + "/faulty.ppd";
+  std::ofstream(path, std::ios::binary) << ppd;
+  const HostRun run = folder.Run({"--ppd", path});
+  EXPECT_EQ(run.status, 1) << run.out;
+  size_t listed = 0;
+  for (const std::string& line : Lines(run.out))
+    listed += line == "    PPD error 38: A line holds a NUL byte and was skipped.";
+  EXPECT_EQ(listed, 100u) << run.out;
+  // The rest of the thousand, and the model's three findings of emptiness.
+  EXPECT_NE(run.out.find("\n    and 903 more PPD errors, not listed\nTerminate: 0\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("result: the pane does not apply\n"), std::string::npos) << run.out;
 }
 
 }  // namespace
