@@ -16,8 +16,10 @@ namespace pigmora {
 
 namespace {
 
+// Room for all the pane shows with its five option slots filled (the
+// window "PDEMain" of the interface file).
 constexpr UInt32 kPaneWidth = 525;
-constexpr UInt32 kPaneHeight = 200;
+constexpr UInt32 kPaneHeight = 284;
 
 // The parent pane's bounds as Initialize found them: a panel grows the
 // parent pane, and a rebuilt panel starts again from these.

@@ -45,7 +45,7 @@ TEST(HostColour, TheChoicesReachTheJobAndTheNextRun) {
                   "  title: Colour\n"
                   "  kind: com.vek.print.pde.Pigmora\n"
                   "  creator: VEK1\n"
-                  "  size: 525 x 200\n"
+                  "  size: 525 x 284\n"
                   "Initialize: 0 (flags 0)\n"
                   "Open: 0\n"
                   "script:\n"

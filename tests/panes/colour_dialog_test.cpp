@@ -118,7 +118,8 @@ TEST_F(ExpertDialogTest, OptionsFollowOneAnother) {
   EXPECT_TRUE(expert.isRGBOutputPath());
 
   // Pure black off: black overprint switched off and disabled, the
-  // overprint style disabled; on again: all enabled, values kept.
+  // overprint style disabled; on again: black overprint enabled, values
+  // kept, the style enabled only once black overprint is on.
   ASSERT_EQ(Selected(list, "*QWBlkOverprint"), "ON");
   ASSERT_GT(headless::Click(Control(8)), -1);
   EXPECT_FALSE(expert.isPureBlackOn());
@@ -130,10 +131,13 @@ TEST_F(ExpertDialogTest, OptionsFollowOneAnother) {
   ASSERT_GT(headless::Click(Control(8)), -1);
   EXPECT_TRUE(expert.isPureBlackOn());
   EXPECT_TRUE(Enabled(sheet, kPGMA, 210));
-  EXPECT_TRUE(Enabled(sheet, kPGMA, 209));
+  EXPECT_FALSE(Enabled(sheet, kPGMA, 209)) << "black overprint is still off";
+  EXPECT_FALSE(Enabled(sheet, kPGMA, 109)) << "the title follows its control";
   EXPECT_EQ(Selected(list, "*QWBlkOverprint"), "OFF") << "pure black on does not switch overprint on";
   Choose(10, "ON");
   EXPECT_TRUE(expert.isBlackOverprintOn());
+  EXPECT_TRUE(Enabled(sheet, kPGMA, 209));
+  EXPECT_TRUE(Enabled(sheet, kPGMA, 109));
   Choose(10, "OFF");
   EXPECT_FALSE(expert.isBlackOverprintOn());
   EXPECT_FALSE(Enabled(sheet, kPGMA, 209)) << "the style follows black overprint";
