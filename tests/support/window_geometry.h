@@ -239,6 +239,8 @@ inline Window FromHeadless(WindowRef w) {
         owner = idOf(d.id);
         drawing = owner + "@" + item.box.str();
         break;
+      case headless::DisplayOp::Icon:
+        continue;  // as the text's icon lines: no dialog checked here shows one
     }
     for (const Point& p : d.points) item.points.push_back({p.h, p.v});
     item.owner = owner;
