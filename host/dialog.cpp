@@ -266,7 +266,7 @@ void DialogWindow::Run(const Script& script, std::ostream& out) {
     out << "  " << Describe(action) << "\n";
     ArmAlerts();
     headless::ResetBeeps();
-    headless::ClearDisplayList(mWindow);
+    mDrawn.Clear(mWindow);
     const bool done = Perform(action, out, Target());
     headless::PumpEvents();
     NoteTypedSecret();
@@ -419,11 +419,15 @@ bool DialogWindow::Choose(WindowRef target, const std::string& title, const std:
 
 bool DialogWindow::Snapshot(WindowRef target, const std::string& file, std::ostream& out) {
   const std::string path = file[0] == '/' || mSnapshotFolder.empty() ? file : mSnapshotFolder + "/" + file;
-  headless::Redraw(target, true);
-  const bool saved = headless::SaveWindowPNG(target, path);
+  const bool saved = SavePicture(target, path);
   out << "    " << (saved ? "saved " : "could not save ") << path << "\n";
   mSnapshotsSaved &= saved;
   return saved;
+}
+
+bool DialogWindow::SavePicture(WindowRef window, const std::string& path) {
+  if (!headless::SaveWindowPNG(window, path)) return false;
+  return !mDisplayLists || mDrawn.Write(window, DisplayListPath(path));
 }
 
 // The actions are done in the window when its modal loop waits for the
@@ -513,7 +517,7 @@ void DialogWindow::AnswerAddressDialog(const std::string& address) {
 // Looks for the label as the window draws it; when it is not in view,
 // scrolls each list down a row at a time, as a user would, until it is.
 bool DialogWindow::ClickField(const std::string& label, std::ostream& out) {
-  headless::ClearDisplayList(mWindow);
+  mDrawn.Clear(mWindow);
   headless::Redraw(mWindow, true);
   ControlRef field = findDrawnLabel(mWindow, label);
   for (const headless::ControlState& c : headless::Controls(mWindow)) {
@@ -524,7 +528,7 @@ bool DialogWindow::ClickField(const std::string& label, std::ostream& out) {
     GetDataBrowserTableViewRowHeight(c.control, &rowHeight);
     GetDataBrowserItemCount(c.control, kDataBrowserNoItem, false, kDataBrowserItemNoState, &rows);
     for (UInt32 top = 0; rowHeight && top < rows * rowHeight && !field; top += rowHeight) {
-      headless::ClearDisplayList(mWindow);
+      mDrawn.Clear(mWindow);
       SetDataBrowserScrollPosition(c.control, top, 0);
       headless::PumpEvents();
       field = findDrawnLabel(mWindow, label);
@@ -534,7 +538,7 @@ bool DialogWindow::ClickField(const std::string& label, std::ostream& out) {
     out << "    no field beside \"" << label << "\"\n";
     return false;
   }
-  headless::ClearDisplayList(mWindow);
+  mDrawn.Clear(mWindow);
   headless::Click(field);
   return true;
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "displaylist.h"
 #include "platform/hitoolbox.h"
 #include "secrets.h"
 
@@ -42,8 +43,9 @@ namespace pdehost {
 //   choose TITLE | ITEM
 //                 choose the item ITEM of the shown pop-up titled TITLE
 //                 (its title may end in ": ")
-//   snapshot FILE save the window acted in as a PNG image (a relative FILE
-//                 goes beside the --png image, else into the working folder)
+//   snapshot FILE save the window acted in as a PNG image, as it is painted
+//                 (a relative FILE goes beside the --png image, else into
+//                 the working folder)
 //   dialog NAME   the indented lines that follow are done in the window
 //                 NAME (its interface-file name or title) when it next runs
 //                 a modal loop, opened by a later action
@@ -100,6 +102,13 @@ class DialogWindow {
   void SetSnapshotFolder(const std::string& folder) { mSnapshotFolder = folder; }
   // Whether every snapshot of the script was saved.
   bool SnapshotsSaved() const { return mSnapshotsSaved; }
+  // With display lists on, every picture saved has its window's text beside
+  // it (DescribeWindow): what was drawn since that window's previous
+  // picture, so a picture after an action shows the repaint it caused.
+  void SetDisplayLists(bool on) { mDisplayLists = on; }
+  // Saves the window as a PNG image (and its text); false when either
+  // could not be written.
+  bool SavePicture(WindowRef window, const std::string& path);
 
  private:
   static OSStatus CommandHandler(EventHandlerCallRef call, EventRef event, void* dialog);
@@ -146,6 +155,8 @@ class DialogWindow {
   };
   std::vector<Awaited> mAwaited;  // the script's windows, in the order of the script
   bool mSnapshotsSaved = true;
+  bool mDisplayLists = false;
+  DrawnSinceSnapshot mDrawn;
 };
 
 }  // namespace pdehost

@@ -12,7 +12,7 @@ namespace {
 
 int Usage() {
   std::cerr << "usage: pdehost [--printer NAME [--ppd FILE] [--settings FILE] [--script FILE] [--png FILE]\n"
-               "                [--server-address ADDRESS]] <bundle folder>\n"
+               "                [--display-list] [--server-address ADDRESS]] <bundle folder>\n"
                "       pdehost --self-check\n"
                "  --printer   run the pane for a print session with this current printer\n"
                "  --ppd       the printer's PPD file\n"
@@ -23,6 +23,9 @@ int Usage() {
                "                radio TITLE | check TITLE | choose TITLE | ITEM | snapshot FILE |\n"
                "                dialog NAME (then indented actions done in that modal window)\n"
                "  --png       save the dialog as a PNG image after the script\n"
+               "  --display-list\n"
+               "              beside each PNG image saved (FILE.png), write FILE.txt: the window's\n"
+               "              controls and what was drawn since its previous image, as text\n"
                "  --server-address\n"
                "              list the printer at this print server address in the preferences\n"
                "              below $HOME before the run (the server's port: meltrin.conf)\n";
@@ -48,6 +51,8 @@ int main(int argc, char** argv) {
     if (value) {
       if (++i == argc) return Usage();
       *value = argv[i];
+    } else if (arg == "--display-list") {
+      dialog.displayLists = true;
     } else if (arg[0] != '-' && bundle.empty()) {
       bundle = arg;
     } else {
@@ -57,7 +62,7 @@ int main(int argc, char** argv) {
   if (bundle.empty()) return Usage();
   if (options.printer.empty()) {
     if (!options.ppd.empty() || !options.settingsFile.empty() || !script.empty() || !dialog.snapshot.empty() ||
-        !serverAddress.empty())
+        dialog.displayLists || !serverAddress.empty())
       return Usage();
     return pdehost::RunBundle(bundle, std::cout);
   }
@@ -88,11 +93,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   pdehost::SecretTexts typed;
-  int result = pdehost::RunBundle(bundle, std::cout, session.Get(), dialog, &typed);
+  const pdehost::Outcome outcome = pdehost::RunBundleSteps(bundle, std::cout, session.Get(), dialog, &typed);
   session.Report(std::cout, typed);
+  // The result line comes last: it covers the ticket file too.
+  std::string failure;
   if (!session.SaveSettings()) {
     std::cerr << "pdehost: " << session.Error() << "\n";
-    return 1;
+    failure = "the print settings were not saved: " + session.Error();
   }
-  return result;
+  return pdehost::ReportResult(outcome, std::cout, failure);
 }

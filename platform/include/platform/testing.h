@@ -146,6 +146,7 @@ struct DisplayItem {
   std::vector<SInt16> lefts;
   short font = 0, size = 0;
   Style face = 0;
+  Point pen = {0, 0};  // the pen's size (h wide, v high) for frames and lines
   ControlRef control = nullptr;
   ControlID id{};
 };

@@ -38,9 +38,13 @@ struct Painter {
 
 short controlJust(ControlRef c) { return (c->fontStyle.flags & kControlUseJustMask) ? c->fontStyle.just : short(teFlushDefault); }
 
+RGBColor normalTextColor(ControlRef c) {
+  return (c->fontStyle.flags & kControlUseForeColorMask) ? c->fontStyle.foreColor : kBlack;
+}
+
 RGBColor textColor(ControlRef c) {
   if (!effectivelyEnabled(c) || !effectivelyActive(c)) return kGray;
-  return (c->fontStyle.flags & kControlUseForeColorMask) ? c->fontStyle.foreColor : kBlack;
+  return normalTextColor(c);
 }
 
 Rect markBox(const Rect& b) {
@@ -75,7 +79,9 @@ void drawEditText(Painter& p, ControlRef c) {
   Rect inner = c->bounds;
   InsetRect(&inner, 3, 1);
   const std::u16string shown = c->password ? bullets(c->text) : c->text;
-  p.label(shown, inner, controlTextStyle(c), controlJust(c), textColor(c));
+  // A field without the focus is inactive, not unavailable: only a disabled
+  // one shows its text grey.
+  p.label(shown, inner, controlTextStyle(c), controlJust(c), effectivelyEnabled(c) ? normalTextColor(c) : kGray);
 }
 
 void drawProgress(Painter& p, ControlRef c) {

@@ -127,6 +127,7 @@ void Port::record(headless::DisplayOp op, const Rect& r, const RGBColor& color) 
   item.op = op;
   item.rect = r;
   item.color = color;
+  item.pen = state_.penSize;
   list_.push_back(std::move(item));
 }
 
