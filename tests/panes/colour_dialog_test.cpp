@@ -399,8 +399,9 @@ TEST(ExpertDialogErrors, EveryCodeButZeroHasAnExplanation) {
     const char* text;  // null: none
   } cases[] = {
       {0, nullptr},
-      {kPigmoraSessionErr, "The print server's colour settings could not be opened."},
-      {kPigmoraConnErr, "The print server could not be reached."},
+      {kPigmoraSessionErr, "The print server refused to open its colour settings for this printer."},
+      {kPigmoraConnErr, "The print server could not be reached, or the connection to it was lost."},
+      {kPigmoraSettingsReadErr, "The print server's colour settings could not be read."},
       {101, "An unexpected error occurred (code 101)."},
       {4711, "An unexpected error occurred (code 4711)."},
   };
