@@ -52,6 +52,10 @@ void ParseErrors(CFBundleRef bundle, CFURLRef url, std::vector<std::string>& out
     if (const char* name = e->Text(); name && *name) line += " (" + std::string(name) + ")";
     out.push_back(line);
   }
+  if (errors && errors->Count() > errors->Size()) {
+    const int64_t more = errors->Count() - errors->Size();
+    out.push_back("and " + std::to_string(more) + " more PPD error" + (more == 1 ? "" : "s") + ", not listed");
+  }
   if (document) document->Release();
   UseResFile(saved);
   if (map != -1) CFBundleCloseBundleResourceMap(bundle, map);

@@ -93,6 +93,9 @@ void describeItem(const headless::DisplayItem& item, std::ostream& out) {
     case headless::DisplayOp::Control:
       out << "draw id=" << id(item.id) << " bounds=" << rect(item.rect) << "\n";
       break;
+    case headless::DisplayOp::Icon:
+      out << "icon rect=" << rect(item.rect) << " icon=" << item.icon << " image=" << quoted(item.text) << "\n";
+      break;
   }
 }
 

@@ -93,11 +93,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   pdehost::SecretTexts typed;
-  int result = pdehost::RunBundle(bundle, std::cout, session.Get(), dialog, &typed);
+  const pdehost::Outcome outcome = pdehost::RunBundleSteps(bundle, std::cout, session.Get(), dialog, &typed);
   session.Report(std::cout, typed);
+  // The result line comes last: it covers the ticket file too.
+  std::string failure;
   if (!session.SaveSettings()) {
     std::cerr << "pdehost: " << session.Error() << "\n";
-    return 1;
+    failure = "the print settings were not saved: " + session.Error();
   }
-  return result;
+  return pdehost::ReportResult(outcome, std::cout, failure);
 }

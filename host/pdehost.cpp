@@ -39,18 +39,16 @@ void reportSummary(CFArrayRef titles, CFArrayRef values, std::ostream& out) {
   }
 }
 
-enum class PaneRun { OK, Failed, NotApplied };
-
 // The dialog's use of a pane for one print session: Initialize in the
 // dialog's pane, then, when the pane applies, Open, the user's actions,
 // Sync (settings accepted), GetSummaryText and Close. The dialog goes after
 // Terminate. When the pane does not apply, says why, as far as the PPD
 // tells.
-PaneRun runPane(const PlugInIntfVTable* ops, PMPDEContext context, CFBundleRef bundle, DialogWindow& dialog,
+Outcome runPane(const PlugInIntfVTable* ops, PMPDEContext context, CFBundleRef bundle, DialogWindow& dialog,
                 PMPrintSession session, const DialogOptions& options, SecretTexts* typed, std::ostream& out) {
   if (!dialog.IsValid()) {
     out << "error: no window for the pane\n";
-    return PaneRun::Failed;
+    return Outcome::Failed;
   }
   PMPDEFlags flags = 0;
   OSStatus status = ops->Initialize(context, &flags, 0, dialog.Pane(), session);
@@ -58,9 +56,9 @@ PaneRun runPane(const PlugInIntfVTable* ops, PMPDEContext context, CFBundleRef b
   if (status == 1) {
     out << "  the pane does not apply:\n";
     for (const std::string& reason : DiagnosePPD(bundle, session)) out << "    " << reason << "\n";
-    return PaneRun::NotApplied;
+    return Outcome::NotApplied;
   }
-  if (status != noErr) return PaneRun::Failed;
+  if (status != noErr) return Outcome::Failed;
   bool ok = true;
   dialog.Show();
   status = ops->Open(context);
@@ -96,12 +94,12 @@ PaneRun runPane(const PlugInIntfVTable* ops, PMPDEContext context, CFBundleRef b
   ok &= status == noErr;
   status = ops->Close(context);
   out << "Close: " << status << "\n";
-  return ok && status == noErr ? PaneRun::OK : PaneRun::Failed;
+  return ok && status == noErr ? Outcome::OK : Outcome::Failed;
 }
 
 // Runs the interface's operations, with the pane operations when a session is
 // given.
-PaneRun runInterface(PMPlugInHeaderInterface* intf, CFBundleRef bundle, PMPrintSession session,
+Outcome runInterface(PMPlugInHeaderInterface* intf, CFBundleRef bundle, PMPrintSession session,
                      const DialogOptions& options, SecretTexts* typed, std::ostream& out) {
   auto* ops = reinterpret_cast<const PlugInIntfVTable*>(intf->vtable);
   bool ok = true;
@@ -131,7 +129,7 @@ PaneRun runInterface(PMPlugInHeaderInterface* intf, CFBundleRef bundle, PMPrintS
   ok &= status == noErr;
   if (kind) CFRelease(kind);
 
-  PaneRun pane = PaneRun::OK;
+  Outcome pane = Outcome::OK;
   std::unique_ptr<DialogWindow> dialog;
   if (session && status == noErr) {
     dialog = std::make_unique<DialogWindow>(width, height);
@@ -149,20 +147,20 @@ PaneRun runInterface(PMPlugInHeaderInterface* intf, CFBundleRef bundle, PMPrintS
   OSStatus last = ops->plugInHeader.Release(&self);   // QueryInterface's reference
   out << "Release: " << first << ", " << last << "\n";
   ok &= first == noErr && last == noErr;
-  return ok ? pane : PaneRun::Failed;
+  return ok ? pane : Outcome::Failed;
 }
 
 }  // namespace
 
-int RunBundle(const std::string& bundlePath, std::ostream& out, PMPrintSession session,
-              const DialogOptions& dialog, SecretTexts* typed) {
+Outcome RunBundleSteps(const std::string& bundlePath, std::ostream& out, PMPrintSession session,
+                       const DialogOptions& dialog, SecretTexts* typed) {
   out << "bundle: " << bundlePath << "\n";
   Owned<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(
       nullptr, reinterpret_cast<const UInt8*>(bundlePath.c_str()), CFIndex(bundlePath.size()), true));
   Owned<CFPlugInRef> plugIn(url.ref ? CFPlugInCreate(nullptr, url.ref) : nullptr);
   if (!plugIn.ref) {
     out << "error: not a bundle (no readable Contents/Info.plist)\n";
-    return 1;
+    return Outcome::Failed;
   }
   out << "identifier: " << Text(CFBundleGetIdentifier(plugIn.ref)) << "\n";
 
@@ -170,7 +168,7 @@ int RunBundle(const std::string& bundlePath, std::ostream& out, PMPrintSession s
   Owned<CFArrayRef> factories(CFPlugInFindFactoriesForPlugInTypeInPlugIn(type.ref, plugIn.ref));
   if (CFArrayGetCount(factories.ref) == 0) {
     out << "error: no factory for the print-dialog-extension type\n";
-    return 1;
+    return Outcome::Failed;
   }
   auto factory = static_cast<CFUUIDRef>(CFArrayGetValueAtIndex(factories.ref, 0));
   Owned<CFStringRef> factoryText(CFUUIDCreateString(nullptr, factory));
@@ -179,21 +177,35 @@ int RunBundle(const std::string& bundlePath, std::ostream& out, PMPrintSession s
   auto** unknown = static_cast<IUnknownVTbl**>(CFPlugInInstanceCreate(nullptr, factory, type.ref));
   if (!unknown) {
     out << "error: the factory made no instance\n";
-    return 1;
+    return Outcome::Failed;
   }
   Owned<CFUUIDRef> interfaceID(uuid(kDialogExtensionIntfIDStr));
   LPVOID result = nullptr;
   HRESULT query = (*unknown)->QueryInterface(unknown, CFUUIDGetUUIDBytes(interfaceID.ref), &result);
   out << "QueryInterface: " << query << "\n";
-  PaneRun run = query == S_OK && result ? runInterface(static_cast<PMPlugInHeaderInterface*>(result),
+  Outcome run = query == S_OK && result ? runInterface(static_cast<PMPlugInHeaderInterface*>(result),
                                                        CFPlugInGetBundle(plugIn.ref), session, dialog, typed, out)
-                                        : PaneRun::Failed;
+                                        : Outcome::Failed;
   ULONG count = (*unknown)->Release(unknown);
   out << "IUnknown Release: " << count << "\n";
-  if (count != 0) run = PaneRun::Failed;
+  if (count != 0) run = Outcome::Failed;
+  return run;
+}
+
+int ReportResult(Outcome outcome, std::ostream& out, const std::string& failure) {
+  if (!failure.empty()) {
+    out << "result: FAILED (" << failure << ")\n";
+    return 1;
+  }
   out << "result: "
-      << (run == PaneRun::OK ? "ok" : run == PaneRun::NotApplied ? "the pane does not apply" : "FAILED") << "\n";
-  return run == PaneRun::OK ? 0 : 1;
+      << (outcome == Outcome::OK ? "ok" : outcome == Outcome::NotApplied ? "the pane does not apply" : "FAILED")
+      << "\n";
+  return outcome == Outcome::OK ? 0 : 1;
+}
+
+int RunBundle(const std::string& bundlePath, std::ostream& out, PMPrintSession session, const DialogOptions& dialog,
+              SecretTexts* typed) {
+  return ReportResult(RunBundleSteps(bundlePath, out, session, dialog, typed), out);
 }
 
 int SelfCheck(std::ostream& out) {

@@ -46,6 +46,10 @@ using HandlerTable = std::map<std::string, Handler>;
 
 // The reply length that tells the client the server lacks the operation.
 constexpr int32_t kUnknownOperation = -3;
+// A handler's answer that closes the connection instead of replying (a
+// fault a test puts at a chosen call): the client loses the connection in
+// the middle of the call.
+constexpr int32_t kCloseConnection = INT32_MIN;
 
 // Helpers of the handlers: a reply holding the result alone; a new session
 // of the service on the connection (its id); the session of that id when it

@@ -186,6 +186,7 @@ class Session {
       ReplyWriter writer(channel_.version(), channel_.version() >= 10 ? channel_.itemsOut() : nullptr, reply_);
       CallContext context{config_.data, sessions_, nextSession_};
       std::optional<int32_t> code = handler->second.run(items, writer, context);
+      if (code == kCloseConnection) return false;
       sent = code ? sendReply("[trpc_reply_v2]/", *code, {})
                   : sendReply("[trpc_reply_v2]/", static_cast<int32_t>(writer.bytes().size()), writer.bytes());
     }

@@ -28,6 +28,9 @@ class Attributes : public SessionBasedClass {
   // character; 0 without digits, saturated beyond 32 bits); 0 when the
   // read fails or gives no first value.
   int32_t GetAttributeSingleAsInt(const char* name, int32_t device);
+  // The same, but the value is set only when the read gave a first value:
+  // whether it did, so that a failed read can leave a reading as it was.
+  bool ReadAttributeInt(const char* name, int32_t device, int32_t& value);
   // GetAttributeSingleAsInt("vidInputNumOfTrays", device).
   int32_t GetTrayCount(int32_t device);
   // A new string of the first value (at most kMaxServerTextBytes bytes),

@@ -8,8 +8,8 @@
 //   ...                                    // dialog thread, any time:
 //   calls.Cancel();                        // aborts the call in flight; no later one starts
 //
-// Threads: Run on the thread that owns the connection, one call at a time;
-// Cancel and IsCancelled on any thread.
+// Threads: Run and Note on the thread that owns the connection, one call at
+// a time; Cancel, IsCancelled and Unanswered on any thread.
 #pragma once
 
 #include <atomic>
@@ -38,16 +38,36 @@ class CallTicket {
       // Started under the lock: the client fills the ticket as it starts,
       // and Cancel reads it.
       const int32_t started = start(&mTicket);
-      if (started != 0) return started;
+      if (started != 0) {
+        Note(started);
+        return started;
+      }
       mLive = true;
     }
-    return Finish();
+    const int32_t result = Finish();
+    Note(result);
+    return result;
   }
 
   // Aborts the call in flight, if any, and makes every later Run give
   // MELTRIN_ERR_CANCELLED.
   void Cancel();
   bool IsCancelled() const { return mCancelled; }
+
+  // Counts the result of a call of the connection made without the ticket
+  // (an asynchronous open, say) as Run counts its own.
+  void Note(int32_t result) {
+    if (IsUnanswered(result)) ++mUnanswered;
+  }
+  // How many calls ended without the server's answer so far: the
+  // connection was lost, the reply could not be read, or the call timed
+  // out. A query compares the count before and after its calls.
+  int32_t Unanswered() const { return mUnanswered; }
+  // Whether a client result says so (a cancel does not count: the caller
+  // asked for it).
+  static bool IsUnanswered(int32_t result) {
+    return result == MELTRIN_ERR_NO_SERVER || result == MELTRIN_ERR_NOT_ALIVE || result == MELTRIN_ERR_TIMEOUT;
+  }
 
  private:
   int32_t Finish();
@@ -56,6 +76,7 @@ class CallTicket {
   MeltrinTicket mTicket{};              // its fields change under mMutex
   bool mLive = false;                   // guarded by mMutex: a call runs on it
   std::atomic<bool> mCancelled{false};  // set under mMutex
+  std::atomic<int32_t> mUnanswered{0};
 };
 
 // A session call: through the ticket when one is given, else waiting in

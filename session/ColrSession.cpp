@@ -1,6 +1,7 @@
 #include "session/ColrSession.h"
 
 #include <cstring>
+#include <string>
 
 #include "session/CallTicket.h"
 #include "session/Localization.h"
@@ -27,6 +28,7 @@ ColrSession::~ColrSession() {
 
 void ColrSession::KeepOpenName(const char* name) {
   if (name != nullptr) mProfileSetName = name;
+  ForgetAnswers();
 }
 
 int32_t ColrSession::StartOpen(MeltrinTicket* ticket) {
@@ -37,21 +39,63 @@ int32_t ColrSession::StartOpen(MeltrinTicket* ticket) {
 }
 
 int32_t ColrSession::SendClose() {
+  ForgetAnswers();
   return RunCall(OwnerCallTicket(), [&](MeltrinTicket* ticket) { return COLR_closeSession(&mSessionHandle, ticket); });
 }
 
 int16_t ColrSession::ServiceResult(int32_t result) const { return ColourProfileResult(result); }
 
-bool ColrSession::DescriptionToProfileID(const char* description, char* id) {
+void ColrSession::ForgetAnswers() {
+  mProfiles.clear();
+  mLinks.clear();
+  mLinkNames.clear();
+}
+
+ColrSession::Profile ColrSession::MapDescription(const char* description) {
+  if (description != nullptr) {
+    if (auto known = mProfiles.find(description); known != mProfiles.end()) return known->second;
+  }
   char* text = nullptr;
   int8_t result = ColourProfileResult(RunCall(OwnerCallTicket(), [&](MeltrinTicket* ticket) {
     return ICCM_mapDescriptionToProfile(&mSessionHandle, description, &text, ticket);
   }));
   ClientText found(text);
-  if (id == nullptr) return result == 0;
-  bool mapped = result == 0 && (!found || CopyName(id, found.get()));
-  if (!mapped || !found) id[0] = '\0';
+  Profile profile{result == 0, found ? std::optional<std::string>(found.get()) : std::nullopt};
+  // A null description is not kept: it is no text the next question could
+  // repeat.
+  if (description != nullptr) mProfiles.emplace(description, profile);
+  return profile;
+}
+
+bool ColrSession::DescriptionToProfileID(const char* description, char* id) {
+  const Profile profile = MapDescription(description);
+  if (id == nullptr) return profile.mapped;
+  bool mapped = profile.mapped && (!profile.id || CopyName(id, profile.id->c_str()));
+  if (!mapped || !profile.id) id[0] = '\0';
   return mapped;
+}
+
+const std::optional<std::string>& ColrSession::LinkBetween(const char* sourceId, const char* destinationId) {
+  auto [link, asked] = mLinks.try_emplace({sourceId, destinationId});
+  if (!asked) return link->second;
+  char* text = nullptr;
+  int8_t result = ColourProfileResult(RunCall(OwnerCallTicket(), [&](MeltrinTicket* ticket) {
+    return ICCM_doesDeviceLinkProfileExist(&mSessionHandle, sourceId, destinationId, kDeviceLinkLimit, &text, ticket);
+  }));
+  ClientText name(text);
+  if (result == 0 && name) link->second = name.get();
+  return link->second;
+}
+
+CFStringRef ColrSession::LocalizedLinkName(const char* linkName) {
+  auto known = mLinkNames.find(linkName);
+  if (known == mLinkNames.end()) {
+    Localization* localization = Localizer();
+    if (localization == nullptr) return nullptr;
+    known = mLinkNames.try_emplace(linkName, localization->GetKeywordString(linkName, nullptr)).first;
+  }
+  CFStringRef name = known->second.get();
+  return name != nullptr ? CFStringRef(CFRetain(name)) : nullptr;
 }
 
 bool ColrSession::GetDeviceLinkNameByKeywords(const char* source, const char* destination, char* linkName,
@@ -61,13 +105,8 @@ bool ColrSession::GetDeviceLinkNameByKeywords(const char* source, const char* de
   if (!DescriptionToProfileID(source, sourceId) || !DescriptionToProfileID(destination, destinationId)) {
     return false;
   }
-  char* text = nullptr;
-  int8_t result = ColourProfileResult(RunCall(OwnerCallTicket(), [&](MeltrinTicket* ticket) {
-    return ICCM_doesDeviceLinkProfileExist(&mSessionHandle, sourceId, destinationId, kDeviceLinkLimit, &text, ticket);
-  }));
-  ClientText name(text);
-  if (result != 0 || !name || linkName == nullptr || !CopyName(linkName, name.get())) return false;
-  Localization* localization = Localizer();
-  displayName = localization != nullptr ? localization->GetKeywordString(linkName, nullptr) : nullptr;
+  const std::optional<std::string>& name = LinkBetween(sourceId, destinationId);
+  if (!name || linkName == nullptr || !CopyName(linkName, name->c_str())) return false;
+  displayName = LocalizedLinkName(linkName);
   return true;
 }

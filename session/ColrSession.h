@@ -8,6 +8,12 @@
 // set) or found nothing; negative: the client's codes, e.g. -100 from a
 // server without the colour services. The look-ups answer with a flag.
 //
+// A session asks the server each question once: a description's profile,
+// whether a device link joins two profiles, a link's localized name. It
+// keeps the answers until it opens again or closes, so that the look-ups of
+// every (source, output) pair of a fetch reuse them: the server sees the
+// calls it would see otherwise, in the same order, without the repeats.
+//
 // Ownership and threads as PigmoraSession: made on first request by its
 // Vestrona (GetColrObject), deleted with it; closed with its own service's
 // close when deleted while open. It inherits the keyword walk but has no
@@ -16,8 +22,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "base/CString.h"
+#include "platform/cfowned.h"
 #include "platform/corefoundation.h"
 #include "session/PigmoraSession.h"
 
@@ -52,12 +63,32 @@ class ColrSession : public PigmoraSession {
   const char* GetProfileSetName() const { return mProfileSetName; }
 
  private:
+  // What the service answered for a description: whether it mapped it
+  // (result 0), and the id it gave, if any.
+  struct Profile {
+    bool mapped = false;
+    std::optional<std::string> id;
+  };
+
   // The open's name replaces the profile-set name; the open passes it with
   // "CSET", "GUEST", the localization object's locale, "MacVestrona" and "".
+  // A new open forgets the answers kept.
   void KeepOpenName(const char* name) override;
   int32_t StartOpen(MeltrinTicket* ticket) override;
   int32_t SendClose() override;
   int16_t ServiceResult(int32_t result) const override;
 
+  // The answers, asked of the server the first time only.
+  Profile MapDescription(const char* description);
+  // The name of the device link from the source id to the destination id;
+  // none when there is none.
+  const std::optional<std::string>& LinkBetween(const char* sourceId, const char* destinationId);
+  // A new reference to the link's localized name (null when there is none).
+  CFStringRef LocalizedLinkName(const char* linkName);
+  void ForgetAnswers();
+
   CString mProfileSetName;
+  std::map<std::string, Profile> mProfiles;
+  std::map<std::pair<std::string, std::string>, std::optional<std::string>> mLinks;
+  std::map<std::string, CFOwned<CFStringRef>> mLinkNames;
 };

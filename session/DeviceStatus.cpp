@@ -114,8 +114,15 @@ std::optional<std::string> Attributes::ReadFirstValue(const char* name, int32_t 
 }
 
 int32_t Attributes::GetAttributeSingleAsInt(const char* name, int32_t device) {
+  int32_t value = 0;
+  ReadAttributeInt(name, device, value);
+  return value;
+}
+
+bool Attributes::ReadAttributeInt(const char* name, int32_t device, int32_t& value) {
   const std::optional<std::string> first = ReadFirstValue(name, device);
-  return first ? DecimalPrefix(first->c_str()) : 0;
+  if (first) value = DecimalPrefix(first->c_str());
+  return first.has_value();
 }
 
 int32_t Attributes::GetTrayCount(int32_t device) { return GetAttributeSingleAsInt("vidInputNumOfTrays", device); }
@@ -222,17 +229,21 @@ void ServerDevice::FetchColorInfo() {
 
 void ServerDevice::UpdateDeviceInfo() {
   if (!mAttributes) return;
+  // A level read again replaces the one read first only when the read
+  // worked: a lost connection is no empty tray.
   FetchTrayInfo();
   int32_t number = 1;
   for (auto& tray : mTrays) {
-    tray->SetTrayLevel(
-        mAttributes->GetAttributeSingleAsInt(AttributeName("vidInput%dCurrentLevel", number++).text, mDeviceIndex));
+    int32_t level = 0;
+    if (mAttributes->ReadAttributeInt(AttributeName("vidInput%dCurrentLevel", number++).text, mDeviceIndex, level))
+      tray->SetTrayLevel(level);
   }
   FetchColorInfo();
   number = 1;
   for (auto& colorant : mColorants) {
-    colorant->SetCurrentLevel(
-        mAttributes->GetAttributeSingleAsInt(AttributeName("vidMarkerSupply%dLevel", number++).text, mDeviceIndex));
+    int32_t level = 0;
+    if (mAttributes->ReadAttributeInt(AttributeName("vidMarkerSupply%dLevel", number++).text, mDeviceIndex, level))
+      colorant->SetCurrentLevel(level);
   }
 }
 

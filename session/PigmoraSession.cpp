@@ -30,6 +30,13 @@ bool AcceptableValue(const char* value) {
 
 }  // namespace
 
+bool ColourConnectionFailed(uint8_t result) {
+  for (int32_t lost : {MELTRIN_ERR_NO_SERVER, MELTRIN_ERR_NOT_ALIVE, MELTRIN_ERR_BAD_HANDLE, MELTRIN_ERR_TIMEOUT}) {
+    if (result == ColourSettingsResult(lost)) return true;
+  }
+  return false;
+}
+
 PigmoraSession::PigmoraSession(Vestrona* owner, const char* deviceName)
     : SessionBasedClass(owner), mDeviceName(deviceName) {}
 

@@ -34,6 +34,7 @@
 #include <string>
 
 #include "base/CString.h"
+#include "ppd/PPDXRecords.h"
 #include "session/KeywordContainer.h"
 #include "session/SessionBasedClass.h"
 
@@ -43,6 +44,11 @@ constexpr uint8_t kPigmoraOK = 0;
 constexpr uint8_t kPigmoraNoMore = 1;
 constexpr uint8_t kPigmoraRefused = 0x80;
 
+// Whether a result of the colour-settings service tells that the call never
+// got its answer (the connection is gone or not there, the reply did not
+// decode, the call timed out) rather than an answer of the service.
+bool ColourConnectionFailed(uint8_t result);
+
 class PigmoraSession : public SessionBasedClass {
  public:
   using KeywordMap = std::map<std::string, std::unique_ptr<KeywordContainer>>;  // byte order
@@ -51,11 +57,13 @@ class PigmoraSession : public SessionBasedClass {
   // What the walk keeps: keys of 1 to 251 bytes (so that the key and "Bidi"
   // fit 255), values of 1 to 255 bytes and defaults of at most 255, none
   // holding a control byte (below 0x20, or 0x7F: they end up in
-  // PostScript); at most 256 keys, and 256 values per key.
+  // PostScript); at most 256 keys, and per key as many values as a pop-up
+  // of the saved option model holds (a model with more could not be kept
+  // in the print settings, and every choice of the pane would be lost).
   static constexpr size_t kMaxKeyLength = 251;
   static constexpr size_t kMaxValueLength = 255;
   static constexpr int32_t kMaxKeys = 256;
-  static constexpr int32_t kMaxValues = 256;
+  static constexpr int32_t kMaxValues = ppdrec::kMaxPopupItems;
 
   // Copies the device name (null stays null). Not open, no keys.
   PigmoraSession(Vestrona* owner, const char* deviceName);
@@ -89,9 +97,10 @@ class PigmoraSession : public SessionBasedClass {
   // result that ended the walk: kPigmoraNoMore at the server's end. A key,
   // value or default the session refuses (see above) is left out and the
   // walk goes on, but then ends with kPigmoraRefused; so does a walk that
-  // meets a 257th key (it stops there) or a 257th value of a key (the key
-  // keeps its first 256). A failure of the service or the client ends the
-  // walk at once with its code; a key whose values failed is not kept.
+  // meets a 257th key (it stops there) or more than kMaxValues values of a
+  // key (the key keeps its first kMaxValues). A failure of the service or
+  // the client ends the walk at once with its code; a key whose values
+  // failed is not kept.
   uint8_t GetColorSettings();
 
   KeywordIterator KeywordObjectBegin() const { return mKeywords.begin(); }

@@ -44,16 +44,36 @@ void FillItems(const KeywordContainer& container, PopupItems& items) {
   }
 }
 
-// Whether the model holds a pop-up of that keyword (a walk by kind, which
-// leaves the display filter alone).
-bool HasPopup(VEKPPD& model, const char* keyword) {
+// The model's pop-up of that keyword, or null (a walk by kind, which leaves
+// the display filter alone).
+PPDXPopupControl* FindPopup(VEKPPD& model, const char* keyword) {
   PPDXControls* controls = model.GetControls();
-  if (controls == nullptr) return false;
+  if (controls == nullptr) return nullptr;
   for (PPDXPopupControl* popup = controls->FirstPopupControl(); popup; popup = controls->NextPopupControl()) {
     const char* own = popup->Keyword();
-    if (own != nullptr && std::strcmp(own, keyword) == 0) return true;
+    if (own != nullptr && std::strcmp(own, keyword) == 0) return popup;
+  }
+  return nullptr;
+}
+
+bool Offers(const KeywordContainer& container, const char* value) {
+  if (value == nullptr) return false;
+  for (auto triplet = container.FirstSetting(); triplet != container.EndSetting(); ++triplet) {
+    if (std::strcmp((*triplet)->GetLocalString(), value) == 0) return true;
   }
   return false;
+}
+
+// The value the pop-up starts with, and goes back to as its default: the
+// server's default when it is among the values, else the value the PPD's own
+// pop-up of the key has chosen, else the first value (none without values).
+// A pop-up always has a choice, so the job always carries one.
+const char* StartingValue(const KeywordContainer& container, VEKPPD& model) {
+  if (Offers(container, container.GetDefaultItem())) return container.GetDefaultItem();
+  PPDXPopupControl* twin = FindPopup(model, container.GetKeyword());
+  _PopupItem* chosen = twin != nullptr ? twin->CurrentItem() : nullptr;
+  if (chosen != nullptr && Offers(container, chosen->Keyword())) return chosen->Keyword();
+  return container.FirstSetting() != container.EndSetting() ? (*container.FirstSetting())->GetLocalString() : "";
 }
 
 void Transfer(PigmoraSession* session, VEKPPD* model) {
@@ -64,10 +84,10 @@ void Transfer(PigmoraSession* session, VEKPPD* model) {
     const char* keyword = name.c_str();
     std::unique_ptr<CString> title = TextOf(container.GetLocalizedName());
     const char* userName = title ? static_cast<const char*>(*title) : nullptr;
-    std::unique_ptr<CString> defaultKeyword(new (std::nothrow) CString(container.GetDefaultItem()));
+    std::unique_ptr<CString> defaultKeyword(new (std::nothrow) CString(StartingValue(container, *model)));
     PopupItems items;
     FillItems(container, items);
-    bool taken = HasPopup(*model, keyword)
+    bool taken = FindPopup(*model, keyword) != nullptr
                      ? model->PPDReconcilePopupMenu(keyword, userName, items.list, defaultKeyword.get())
                      : model->PPDCreatePopupMenu(kColourGroup, keyword, userName, items.list,
                                                  defaultKeyword.get()) != nullptr;

@@ -3,7 +3,10 @@
 // the key followed by "Bidi", in the group "TVPigmora" (its roll-down when
 // the PPD declares one), titled with the key's localized name, its items the
 // key's values in the server's order (keyword the value, display name its
-// localized name), its default the server's default.
+// localized name), its default the server's default. A pop-up always has a
+// choice: a server default that is not among the values gives way to the
+// value the PPD's own pop-up of the key (the key without "Bidi") has chosen,
+// else to the first value; that value is then the pop-up's default too.
 //
 // Key by key, a pop-up of that keyword that already exists is reconciled
 // (new items; the user's choice stays chosen when the new values still hold

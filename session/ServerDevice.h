@@ -41,7 +41,7 @@ class ServerDevice {
   // kMaxColorants), each with its raw value, maximum and level.
   void FetchColorInfo();
   // Fetches what was not fetched, then reads every tray's and colorant's
-  // level again.
+  // level again; a read that fails keeps the level read before.
   void UpdateDeviceInfo();
   // FetchColorInfo, then UpdateDeviceInfo.
   void GetAllDeviceInfo();

@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "session/CallTicket.h"
+
 ServerInfo::ServerInfo(Vestrona* owner) : SessionBasedClass(owner) {
   mOpen = true;
   GetNumberOfDevices();
@@ -20,7 +22,9 @@ int16_t ServerInfo::OpenSession() {
 int32_t ServerInfo::GetNumberOfDevices() {
   if (mDeviceCount != -1) return mDeviceCount;
   int32_t count = 0;
-  if (SessionResult(DEV_getNumDevices(ServerHandle(), &count, nullptr)) != 0) {
+  const int32_t result = RunCall(
+      OwnerCallTicket(), [&](MeltrinTicket* ticket) { return DEV_getNumDevices(ServerHandle(), &count, ticket); });
+  if (SessionResult(result) != 0) {
     mDeviceCount = -1;
     return mDeviceCount;
   }

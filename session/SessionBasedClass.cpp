@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "session/CallTicket.h"
 #include "session/Vestrona.h"
 
 namespace {
@@ -113,6 +114,10 @@ bool AsyncTicket::Poll(float& progress, bool ended) {
   }
   progress = reported < kFull ? kFull : reported;
   mLastResult = SessionResult(result);
-  if (mOwner != nullptr) mOwner->AsyncCompletion(this);
+  if (mOwner != nullptr) {
+    // So that a query on the connection learns of an open that got no answer.
+    if (CallTicket* calls = mOwner->OwnerCallTicket()) calls->Note(result);
+    mOwner->AsyncCompletion(this);
+  }
   return true;
 }

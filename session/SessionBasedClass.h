@@ -66,6 +66,8 @@ class SessionBasedClass {
   int32_t GetPendingOperation() const { return mPendingOperation; }
 
  protected:
+  friend class AsyncTicket;  // notes its call's result on the owner's call ticket
+
   // The client handle of the owner's connection.
   MeltrinServerHandle* ServerHandle() const;
   // The ticket the owner's cancellable calls run on (CallTicket.h); null

@@ -1,9 +1,12 @@
 // The colour pane's whole server fetch against the simulated print server
 // on loopback: connect, features, devices, the colour-settings walk of 16
-// keys of 8 values each, and the device-link look-ups for every pair of
-// source and output options; then the same split into its parts. Each run
-// reports the remote calls of one fetch ("calls") and its time as a ratio to
-// one small call's round trip measured in the same run ("x_small_call").
+// keys of 8 values each (and of 100, as many as a key keeps), and the
+// device-link look-ups for every pair of source and output options; then
+// the same split into its parts. Each run reports the remote calls of one
+// fetch ("calls"), those that repeat an earlier question of the fetch
+// exactly ("repeats": a profile, a device link or a string asked again; the
+// walk's steps are no questions), and its time as a ratio to one small
+// call's round trip measured in the same run ("x_small_call").
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -30,7 +33,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kKeys = 16;
-constexpr int kValues = 8;
+constexpr int kValues = 8;  // per key, but where the benchmark says otherwise
 const char* const kExpertKeys[kKeys] = {"*QWRGBOverride",  "*QWColorRendDict", "*QWSimulation",   "*QWOutProfile",
                                         "*QWRGBSep",       "*QWSimSpeed",      "*QWSpotColors",   "*QWPureBlack",
                                         "*QWBlkOvpStyle",  "*QWBlkOverprint",  "*QWPaperSim",     "*QWBlkOvpCtrl",
@@ -38,9 +41,9 @@ const char* const kExpertKeys[kKeys] = {"*QWRGBOverride",  "*QWColorRendDict", "
 
 std::string Value(int i) { return "V" + std::to_string(i + 1); }
 
-// One device with 16 colour keys of 8 values, a profile for every value
-// and a device link for every fourth pair.
-printserver::ServerData BenchData() {
+// One device with 16 colour keys of `values` values, a profile for every
+// value and a device link for every fourth pair.
+printserver::ServerData BenchData(int values) {
   printserver::ServerData data;
   data.info = {"Meltrin Print Server", "7.1", "bench-ps", "Torvo", "simulated"};
   data.features = {{"Pigmora", "1"}};
@@ -54,19 +57,19 @@ printserver::ServerData BenchData() {
     printserver::ColourKeyData k;
     k.key = key;
     k.defaultValue = Value(0);
-    for (int v = 0; v < kValues; ++v) k.values.push_back(Value(v));
+    for (int v = 0; v < values; ++v) k.values.push_back(Value(v));
     device.colour.keys.push_back(k);
   }
-  for (int v = 0; v < kValues; ++v) device.colour.profiles[Value(v)] = "ID-" + Value(v);
-  for (int s = 0; s < kValues; ++s)
-    for (int o = 0; o < kValues; ++o)
+  for (int v = 0; v < values; ++v) device.colour.profiles[Value(v)] = "ID-" + Value(v);
+  for (int s = 0; s < values; ++s)
+    for (int o = 0; o < values; ++o)
       if ((s + o) % 4 == 0) device.colour.links[{"ID-" + Value(s), "ID-" + Value(o)}] = "LINK" + Value(s) + Value(o);
   data.devices.push_back(device);
   return data;
 }
 
 // A PPD with the colour roll-down and the plain twins of the 16 keys.
-std::string BenchPPD() {
+std::string BenchPPD(int values) {
   std::string text =
       "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*PCFileName: \"BENCH.PPD\"\n"
       "*%VEKPropPage QWPPTorvoPrint/Torvo Print: True\n*%VEKGroupName QWCSTorvoPrint/Options: True\n"
@@ -76,7 +79,7 @@ std::string BenchPPD() {
     const std::string k = key;
     text += "*%VEKFlags " + k + "\n*%VEKGroup " + k + " TVPigmora/Colour\n*OpenUI " + k + "/" + k.substr(3) +
             ": PickOne\n*Default" + k.substr(1) + ": V1\n";
-    for (int v = 0; v < kValues; ++v) text += k + " " + Value(v) + "/" + Value(v) + ": \"/" + Value(v) + " true\"\n";
+    for (int v = 0; v < values; ++v) text += k + " " + Value(v) + "/" + Value(v) + ": \"/" + Value(v) + " true\"\n";
     text += "*CloseUI: " + k + "\n";
   }
   return text;
@@ -84,20 +87,20 @@ std::string BenchPPD() {
 
 class Bench {
  public:
-  Bench() : server(Config()) {
+  explicit Bench(int values = kValues) : values(values), server(Config(values)) {
     server.start();
     meltrin_set_default_port(server.port());
     path = std::filesystem::temp_directory_path() / ("colour-bench-" + std::to_string(::getpid()) + ".ppd");
-    std::ofstream(path) << BenchPPD();
+    std::ofstream(path) << BenchPPD(values);
   }
   ~Bench() {
     server.stop();
     meltrin_set_default_port(0);
     std::filesystem::remove(path);
   }
-  static printserver::PrintServerConfig Config() {
+  static printserver::PrintServerConfig Config(int values) {
     printserver::PrintServerConfig config;
-    config.data = BenchData();
+    config.data = BenchData(values);
     config.logCalls = true;
     return config;
   }
@@ -120,6 +123,7 @@ class Bench {
     return std::chrono::duration<double, std::micro>(Clock::now() - start).count() / kRounds;
   }
 
+  const int values;
   printserver::PrintServer server;
   std::filesystem::path path;
 };
@@ -131,19 +135,37 @@ void Report(benchmark::State& state, Bench& bench, int calls, double micros, int
   state.counters["x_small_call"] = micros / double(rounds) / small;
 }
 
+// A call that asks a question: its operation and items, so that asking it
+// again gives the same text. The walk's steps and the closes are none.
+std::string Question(const printserver::LoggedCall& call) {
+  if (call.operation.rfind("ICCM_", 0) != 0 && call.operation.rfind("LOCL_getString", 0) != 0) return "";
+  std::string question = call.operation;
+  for (const printserver::Item& item : call.items) question += "|" + item.text + "|" + std::to_string(item.number);
+  return question;
+}
+
 // The calls by service (the operation's prefix) since the call at index
-// `from` of the server's log, per fetch.
+// `from` of the server's log, per fetch; and the questions asked again
+// within a fetch (each fetch's calls follow the one before's in the log,
+// and every fetch asks the same).
 void CountServices(benchmark::State& state, Bench& bench, size_t from, int64_t fetches) {
   std::map<std::string, int> counts;
+  std::map<std::string, int> questions;
   const std::vector<printserver::LoggedCall> calls = bench.server.calls();
-  for (size_t i = from; i < calls.size(); ++i) ++counts[calls[i].operation.substr(0, calls[i].operation.find('_'))];
+  for (size_t i = from; i < calls.size(); ++i) {
+    ++counts[calls[i].operation.substr(0, calls[i].operation.find('_'))];
+    if (const std::string question = Question(calls[i]); !question.empty()) ++questions[question];
+  }
   for (const auto& [service, count] : counts) state.counters["calls_" + service] = double(count) / double(fetches);
+  double repeats = 0;
+  for (const auto& [question, count] : questions) repeats += double(count) - double(fetches);
+  state.counters["repeats"] = repeats / double(fetches);
 }
 
 // The whole fetch, as the fetch worker runs it (without a gate to pass),
 // with its calls counted by service.
 void BM_ColourServerFetch(benchmark::State& state) {
-  Bench bench;
+  Bench bench(int(state.range(0)));
   DirectGate gate;
   int calls = 0;
   double micros = 0;
@@ -167,7 +189,7 @@ void BM_ColourServerFetch(benchmark::State& state) {
   CountServices(state, bench, logged, state.iterations());
   Report(state, bench, calls, micros, state.iterations());
 }
-BENCHMARK(BM_ColourServerFetch)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ColourServerFetch)->ArgName("values")->Arg(kValues)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Its parts: connecting and disconnecting; the colour-settings walk on a
 // connection; the device-link look-ups of 8 x 8 source and output options.

@@ -175,6 +175,13 @@ std::string ConstraintsPPD(int n) {
   return out.str();
 }
 
+std::string NulLinesPPD(int n) {
+  std::string out = kHeader;
+  out.reserve(out.size() + size_t(n) * 2);
+  for (int k = 0; k < n; ++k) out.append("\0\n", 2);
+  return out;
+}
+
 std::string PopupModelPPD() {
   std::ostringstream out;
   out << kHeader << kOptionsPage;

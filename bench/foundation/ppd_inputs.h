@@ -43,6 +43,8 @@ std::string GroupsPPD(int n);
 std::string ParentsPPD(int n);
 // n distinct constraint lines, each naming four texts of its own.
 std::string ConstraintsPPD(int n);
+// n lines of one NUL byte each: a fault for every line.
+std::string NulLinesPPD(int n);
 // 200 pop-ups of 20 items each in 10 roll-downs of one scroll pane.
 std::string PopupModelPPD();
 

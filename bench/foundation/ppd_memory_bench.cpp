@@ -1,6 +1,8 @@
 // The most heap a parse holds at once, side by side with libcups'
 // ppdOpenFile on the same file: a PPD of 1,000,000 distinct constraint lines,
 // and (for information) the largest Debian PPD with the maker's flags added.
+// And, against the size of the file, the heap a parse of 1,000,000 faulty
+// lines holds (libcups refuses such a file at its first NUL byte).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -56,12 +58,39 @@ void PeakSideBySide(benchmark::State& state, const std::string& path, vekbench::
   vekbench::SetFigure(state, cups > 0 ? ours / cups : 0, target);
 }
 
+// The peak heap of a parse as a share of the file's size.
+void PeakPerFileByte(benchmark::State& state, const std::string& path, size_t fileBytes, vekbench::Target target) {
+  if (!vekbench::HeapCounted()) {
+    state.SkipWithError("the heap is not counted in a sanitized build");
+    return;
+  }
+  double peak = 0;
+  for (auto _ : state) {
+    peak = PeakBytes([&] { return ParseWithVEKPPD(path); });
+    if (peak < 0) {
+      state.SkipWithError("the parser refused the file");
+      return;
+    }
+  }
+  state.counters["peak_mb"] = peak / 1e6;
+  state.counters["file_mb"] = double(fileBytes) / 1e6;
+  vekbench::SetFigure(state, peak / double(fileBytes), target);
+}
+
 const bool kRegistered = [] {
   vekbench::Figure("ppd_constraints_1m_memory",
                    [](benchmark::State& s) {
                      static const std::string path =
                          vekbench::WriteTemporary("constraints.ppd", vekbench::ConstraintsPPD(1000000));
                      PeakSideBySide(s, path, vekbench::AtMost(2));
+                   })
+      ->Iterations(1)
+      ->Unit(benchmark::kMillisecond);
+  vekbench::Figure("ppd_nul_lines_1m_memory",
+                   [](benchmark::State& s) {
+                     static const std::string text = vekbench::NulLinesPPD(1000000);
+                     static const std::string path = vekbench::WriteTemporary("nul-lines.ppd", text);
+                     PeakPerFileByte(s, path, text.size(), vekbench::AtMost(1));
                    })
       ->Iterations(1)
       ->Unit(benchmark::kMillisecond);

@@ -97,6 +97,12 @@ void PPDX::AddError(PPDXErrorObj* error) {
 }
 
 void PPDX::ReportSkippedLine(const char* line, short code) {
+  // A file may hold any number of such lines: past the errors kept, each is
+  // only counted.
+  if (mErrors && !mErrors->Keeps(false)) {
+    mErrors->CountNotKept();
+    return;
+  }
   PPDStream cut(line, long(std::strlen(line)));
   char keyword[kTokenSize];
   if (!NextToken(cut, keyword, kMainKeywordDelimiters, true)) keyword[0] = '\0';

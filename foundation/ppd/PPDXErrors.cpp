@@ -40,7 +40,8 @@ PPDXErrors::~PPDXErrors() {
 
 void PPDXErrors::Add(PPDXErrorObj* error) {
   if (!error) return;
-  if (mErrors.PushBack(error).Node() == nullptr) delete error;
+  ++mCount;
+  if (!Keeps(error->IsFatal()) || mErrors.PushBack(error).Node() == nullptr) delete error;
 }
 
 PPDXErrorObj* PPDXErrors::First() {

@@ -67,18 +67,31 @@ class PPDXErrorObj : public CError {
 PPDXErrorObj* NewPPDError(short code, const char* text, bool fatal);
 
 // The document's errors in the order they were raised, with one cursor.
-// The list owns its errors and deletes them with itself.
+// The list owns its errors and deletes them with itself. It keeps the first
+// kKeptErrors errors, and every fatal one (a fatal error ends the parse), in
+// full; the others are only counted, so that a file of a million faulty
+// lines costs memory for its lines, not a record for each fault.
 class PPDXErrors {
  public:
+  static constexpr int32_t kKeptErrors = 100;
+
   PPDXErrors();
   ~PPDXErrors();
   PPDXErrors(const PPDXErrors&) = delete;
   PPDXErrors& operator=(const PPDXErrors&) = delete;
 
   bool Empty() const { return mErrors.Empty(); }
+  // The errors kept.
   int32_t Size() const { return mErrors.Size(); }
-  // Appends and takes the error; null is ignored.
+  // Every error raised, kept or only counted.
+  int64_t Count() const { return mCount; }
+  // Whether an error of that fatality would be kept.
+  bool Keeps(bool fatal) const { return fatal || mErrors.Size() < kKeptErrors; }
+  // Appends and takes the error when it is kept; otherwise counts and
+  // deletes it. Null is ignored.
   void Add(PPDXErrorObj* error);
+  // Counts an error that would not be kept, without making it.
+  void CountNotKept() { ++mCount; }
   // Resets the cursor: the first error, or null.
   PPDXErrorObj* First();
   // The next error, or null at the end.
@@ -87,6 +100,7 @@ class PPDXErrors {
   bool AnyFatal() const;
 
  private:
-  PointerList mErrors;  // owned PPDXErrorObj*
+  PointerList mErrors;  // owned PPDXErrorObj*, the kept ones
   PointerListItr mCursor;
+  int64_t mCount = 0;
 };

@@ -125,8 +125,7 @@ int32_t PPDXPopupControl::PostScript(unsigned char* buffer) {
 }
 
 bool PPDXPopupControl::Rebuild(const char* userName, PointerList& items, CString* defaultKeyword) {
-  if (!mCurrent) return false;
-  std::unique_ptr<CString> chosen = CopyText(mCurrent->Keyword());
+  std::unique_ptr<CString> chosen = mCurrent ? CopyText(mCurrent->Keyword()) : nullptr;
   const char* oldName = UserName();
   if (!(oldName && userName && std::strcmp(oldName, userName) == 0)) SetUserName(userName);
   DeleteItems();

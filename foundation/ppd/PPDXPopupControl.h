@@ -64,8 +64,8 @@ class PPDXPopupControl : public PPDXControl {
   // Replaces the items with server-fed ones (taken out of items) and the
   // default keyword (taken over, may be null); the user's choice stays
   // selected when the new list still holds it, otherwise the default item
-  // is selected and current. False without a current item: then nothing
-  // changes and nothing is taken.
+  // is selected and current (also when nothing was chosen before, so that a
+  // pop-up left without a choice takes one from the new items). True.
   bool Rebuild(const char* userName, PointerList& items, CString* defaultKeyword);
 
   OSStatus Save(Settings& settings, const int32_t& id) override;

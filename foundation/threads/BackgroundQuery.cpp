@@ -1,5 +1,9 @@
 #include "threads/BackgroundQuery.h"
 
+#include <atomic>
+#include <new>
+
+#include "platform/system/gestalt.h"
 #include "threads/ProgressEvents.h"
 
 UInt32 GetEventQueryGeneration(EventRef event) {
@@ -10,15 +14,41 @@ UInt32 GetEventQueryGeneration(EventRef event) {
   return generation;
 }
 
+namespace {
+
+// The selector under which the process's generation counter is registered.
+constexpr OSType kGenerationSelector = FOUR_CHAR_CODE("QWgn");
+
+// The next generation of the process, never 0. One counter serves every
+// pane of every bundle (each bundle has its own copy of this code, so the
+// counter lives in the process-wide registry): a query's events can never
+// pass for those of a later query, of a pane made later on the same window
+// or of another bundle's pane. The counter is made once and never freed.
+UInt32 NextGeneration() {
+  long value = 0;
+  if (Gestalt(kGenerationSelector, &value) != noErr) {
+    auto* made = new (std::nothrow) std::atomic<UInt32>(0);
+    if (made && NewGestaltValue(kGenerationSelector, reinterpret_cast<long>(made)) != noErr) delete made;
+    Gestalt(kGenerationSelector, &value);
+  }
+  auto* counter = reinterpret_cast<std::atomic<UInt32>*>(value);
+  static std::atomic<UInt32> own{0};  // without a registered counter
+  if (!counter) counter = &own;
+  UInt32 next = ++*counter;
+  // Wrapping past the top skips 0, which no query has.
+  if (next == 0) next = ++*counter;
+  return next;
+}
+
+}  // namespace
+
 BackgroundQuery::BackgroundQuery(std::chrono::milliseconds joinBound) : mBound(joinBound) {}
 
 BackgroundQuery::~BackgroundQuery() { Stop(); }
 
 std::shared_ptr<QueryAccess> BackgroundQuery::Begin() {
   Stop();
-  // Wrapping past the top skips 0, which no query has.
-  if (++mLast == 0) ++mLast;
-  mCurrent = mLast;
+  mCurrent = NextGeneration();
   mAccess = std::make_shared<QueryAccess>(mCurrent);
   return mAccess;
 }

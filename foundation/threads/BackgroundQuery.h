@@ -18,10 +18,12 @@
 //     query.IsCurrentEvent(event)          generation (ProgressHandler tags)
 //   query.Stop() / Begin() / ~query
 //
-// Generations. Each query has a number one above the last; Stop leaves none
-// current. Events of a superseded or stopped query that are still queued are
-// dropped by the pane's handlers (IsCurrentEvent), so that its progress,
-// results and completion never reach the display.
+// Generations. Each query has a number no other query of the process had
+// (of any pane, on any window, in any bundle); Stop leaves none current.
+// Events of a superseded or stopped query that are still queued are dropped
+// by the handlers of every pane (IsCurrentEvent), also of a pane made later
+// on the same window, so that its progress, results and completion never
+// reach a display.
 //
 // Stopping. Stop cancels the worker (VEKThread::cancelWithin: its
 // cancelProc is the hook where the worker's class marks its progress handler
@@ -53,7 +55,7 @@ class QueryAccess {
   QueryAccess(const QueryAccess&) = delete;
   QueryAccess& operator=(const QueryAccess&) = delete;
 
-  // The query's generation number (1 and up), fixed.
+  // The query's generation number (never 0), fixed.
   UInt32 Generation() const { return mGeneration; }
 
   // Worker: runs fn under the query's lock, unless the query was closed;
@@ -120,7 +122,6 @@ class BackgroundQuery {
 
  private:
   const std::chrono::milliseconds mBound;
-  UInt32 mLast = 0;
   UInt32 mCurrent = 0;
   std::shared_ptr<QueryAccess> mAccess;
   std::unique_ptr<VEKThread> mWorker;

@@ -1,7 +1,9 @@
 #include "ui/ControlUtils.h"
 
 #include <algorithm>
+#include <cstring>
 
+#include "base/Conversions.h"
 #include "platform/cfowned.h"
 #include "ppd/PPDXPopupControl.h"
 
@@ -47,6 +49,12 @@ CFStringRef copyText(ControlRef control) {
                         nullptr) == noErr
              ? text
              : nullptr;
+}
+
+// A C text in the application's encoding; what is no text there reads as
+// Mac Roman, so that a control never keeps its old text for it.
+CFStringRef stringOf(const char* text) {
+  return CreateStringWithFallback(text, CFIndex(std::strlen(text)), GetApplicationTextEncoding());
 }
 
 ControlRef subControl(ControlRef group, int index) {
@@ -121,7 +129,7 @@ OSStatus ControlUtils::setControlFontInfo(ControlRef control, short font, short 
 
 void ControlUtils::SetControlTitle(ControlRef control, const char* text) {
   if (!control || !text) return;
-  CFOwned<CFStringRef> title(CFStringCreateWithCString(nullptr, text, GetApplicationTextEncoding()));
+  CFOwned<CFStringRef> title(stringOf(text));
   SetControlTitle(control, title);
 }
 
@@ -132,6 +140,27 @@ void ControlUtils::SetControlTitle(ControlRef control, CFStringRef text) {
     SetControlData(control, kControlEntireControl, kControlStaticTextCFStringTag, sizeof text, &text);
   else
     SetControlTitleWithCFString(control, text);
+}
+
+void ControlUtils::SetControlTitleTruncated(ControlRef control, CFStringRef text) {
+  if (!control || !text) return;
+  CFOwned<CFMutableStringRef> shown(CFStringCreateMutableCopy(nullptr, 0, text));
+  if (!shown) return;
+  ControlFontStyleRec style{};
+  GetControlFontStyle(control, &style);
+  const bool small = ((style.flags & kControlUseSizeMask) && style.size == 11) ||
+                     ((style.flags & kControlUseFontMask) && style.font == kControlFontSmallSystemFont);
+  Rect bounds;
+  GetControlBounds(control, &bounds);
+  TruncateThemeText(shown, small ? kThemeSmallSystemFont : kThemeSystemFont, kThemeStateActive, SInt16(widthOf(bounds)),
+                    truncEnd, nullptr);
+  SetControlTitle(control, CFStringRef(shown));
+}
+
+void ControlUtils::SetControlTitleTruncated(ControlRef control, const char* text) {
+  if (!control || !text) return;
+  CFOwned<CFStringRef> title(stringOf(text));
+  SetControlTitleTruncated(control, title);
 }
 
 void ControlUtils::SetRadioButtonText(ControlRef group, int index, char* text) {

@@ -27,12 +27,19 @@ class ControlUtils {
   // style.
   static OSStatus setControlFontInfo(ControlRef control, short font, short size, short style,
                                      short justification);
-  // The text in the application's encoding; nothing for null or a text that
-  // does not convert.
+  // The text in the application's encoding; bytes that are no text there
+  // are shown as Mac Roman (CreateStringWithFallback), so the control never
+  // keeps its old text. Nothing for a null control or text.
   static void SetControlTitle(ControlRef control, const char* text);
   // Static texts and radio groups take it as their text data, every other
   // kind as its title. Nothing for a null control or text.
   static void SetControlTitle(ControlRef control, CFStringRef text);
+  // As SetControlTitle, the text cut at its end with an ellipsis to the
+  // control's width, measured in the theme font its style stands for (the
+  // small system font when it sets the small system font or size 11, the
+  // system font otherwise): a long text never runs past the control.
+  static void SetControlTitleTruncated(ControlRef control, CFStringRef text);
+  static void SetControlTitleTruncated(ControlRef control, const char* text);
   // The radio group's sub-control at the 1-based index; nothing when it
   // does not exist.
   static void SetRadioButtonText(ControlRef group, int index, char* text);

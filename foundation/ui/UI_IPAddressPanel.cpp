@@ -229,7 +229,7 @@ void UI_IPAddressPanel::setIPAddress(const char* address) {
   else
     mAddress.ClearBuffer();
   if (mAddressText) {
-    ControlUtils::SetControlTitle(mAddressText, mAddress.Empty() ? "" : static_cast<const char*>(mAddress));
+    ControlUtils::SetControlTitleTruncated(mAddressText, mAddress.Empty() ? "" : static_cast<const char*>(mAddress));
     Draw1Control(mAddressText);
   }
   if (mDialog) mDialog->setAddress(mAddress);

@@ -15,13 +15,17 @@
 namespace {
 
 // The expert items for a fetch: from the server when a name is given, else
-// from the PPD. The model is reached only through the gate.
+// from the PPD; also from the PPD when the server keeps no colour settings
+// for the device, as with two-way communication off. The model is reached
+// only through the gate.
 std::unique_ptr<PigmoraItemList> BuildExpertList(VEKPPD* model, const std::string* serverName, bool deviceLinks,
                                                  ProgressHandler* progress, FetchGate& gate) {
   std::unique_ptr<PigmoraItemList> list;
   if (serverName) {
-    list.reset(new (std::nothrow) PigmoraBIDIItemList(model, serverName->c_str(), progress, deviceLinks, &gate));
-    return list;
+    auto* served = new (std::nothrow) PigmoraBIDIItemList(model, serverName->c_str(), progress, deviceLinks, &gate);
+    list.reset(served);
+    if (!served || !served->serverHasNoSettings()) return list;
+    list.reset();  // closes the connection, here on the fetch's thread
   }
   gate.Enter([&] { list.reset(new (std::nothrow) PigmoraPPDItemList(model, true, nullptr)); });
   return list;
@@ -158,8 +162,10 @@ void ExpertColorFeatures::updatePigmoraSettings(VEKPPD* model, bool useServer, c
 }
 
 OSStatus ExpertColorFeatures::getExpertColorFeaturesAsync(PigmoraProgressHandler* handler) {
-  mError = kPigmoraNoErr;
+  // The fetch that runs may still hand its error over: it is stopped
+  // before the field is cleared.
   cancelExpertColorFeaturesAsync();
+  mError = kPigmoraNoErr;
   if (handler) mHandler = handler;
   if (mHandler) mHandler->reset();
   resetFeatures();
@@ -271,10 +277,13 @@ void ExpertColorFeatures::ResetCursors() {
 // ---- Summary and PostScript walks -------------------------------------------
 
 template <typename Next>
-bool ExpertColorFeatures::NextLine(Next next, CFMutableStringRef title, CFMutableStringRef value, bool& enabled) {
+bool ExpertColorFeatures::NextLine(Next next, PigmoraItemList* list, CFMutableStringRef title,
+                                   CFMutableStringRef value, bool& enabled) {
+  auto* served = dynamic_cast<PigmoraBIDIItemList*>(list);
   for (PigmoraItem* item = next(); item; item = next()) {
     CFStringRef name = nullptr, shown = nullptr;
-    const bool line = item->getFeatureSummaryInfo(name, shown, enabled);
+    const bool line = served ? served->itemSummaryInfo(item, name, shown, enabled)
+                             : item->getFeatureSummaryInfo(name, shown, enabled);
     CFOwned<CFStringRef> ownedName(name), ownedShown(shown);
     if (!line) continue;
     if (title) CFStringReplaceAll(title, name);
@@ -286,12 +295,12 @@ bool ExpertColorFeatures::NextLine(Next next, CFMutableStringRef title, CFMutabl
 
 bool ExpertColorFeatures::getExpertColorFeatureInfo(CFMutableStringRef title, CFMutableStringRef value, bool& enabled) {
   if (!mExpertList) return false;
-  return NextLine([this] { return getCurrentExpertColorItem(); }, title, value, enabled);
+  return NextLine([this] { return getCurrentExpertColorItem(); }, mExpertList.get(), title, value, enabled);
 }
 
 bool ExpertColorFeatures::getPigmoraPaneFeatureInfo(CFMutableStringRef title, CFMutableStringRef value, bool& enabled) {
   if (!mPaneList) return false;
-  return NextLine([this] { return getCurrentPigmoraItem(); }, title, value, enabled);
+  return NextLine([this] { return getCurrentPigmoraItem(); }, mPaneList.get(), title, value, enabled);
 }
 
 int32_t ExpertColorFeatures::ItemPostScript(PigmoraItem* item, unsigned char* buffer, int32_t size) {

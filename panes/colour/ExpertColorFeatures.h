@@ -137,8 +137,9 @@ class ExpertColorFeatures {
   void ResetCursors();
 
   // The next summary line of the expert [pane] items: title and value
-  // replaced by the item's name and its selected option's name. Items that
-  // give no line are passed over; false at the end.
+  // replaced by the item's name and the name of the option the job gets
+  // (PigmoraBIDIItemList::itemSummaryInfo). Items that give no line are
+  // passed over; false at the end.
   bool getExpertColorFeatureInfo(CFMutableStringRef title, CFMutableStringRef value, bool& enabled);
   bool getPigmoraPaneFeatureInfo(CFMutableStringRef title, CFMutableStringRef value, bool& enabled);
 
@@ -165,9 +166,10 @@ class ExpertColorFeatures {
   void Adopt(std::unique_ptr<PigmoraItemList> list, uint32_t error);
   // The item's PostScript in the expert walk.
   int32_t ItemPostScript(PigmoraItem* item, unsigned char* buffer, int32_t size);
-  // The next line of a walk over a list, through its cursor function.
+  // The next line of a walk over a list, through its cursor function: what
+  // the list's job entries send.
   template <typename Next>
-  bool NextLine(Next next, CFMutableStringRef title, CFMutableStringRef value, bool& enabled);
+  bool NextLine(Next next, PigmoraItemList* list, CFMutableStringRef title, CFMutableStringRef value, bool& enabled);
 
   std::unique_ptr<PigmoraItemList> mExpertList;
   std::unique_ptr<PigmoraPaneItemList> mPaneList;

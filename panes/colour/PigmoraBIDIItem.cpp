@@ -4,6 +4,7 @@
 
 #include "PigmoraItemList.h"
 #include "ppd/PSText.h"
+#include "ppd/TextConverter.h"
 
 namespace {
 
@@ -60,8 +61,12 @@ std::string PigmoraBIDIItem::DynamicOptionBlock() {
   escaped.resize(size_t(convertStringToPSString(escaped.data(), value, length)));
   std::string comment(pstext::WriteCommentText(nullptr, value), '\0');
   pstext::WriteCommentText(reinterpret_cast<unsigned char*>(comment.data()), value);
-  return std::string("%%BeginFeature: ") + keyword + " " + comment + "\n /KQZsetDynamicOption where\n" +
-         "        { pop (" + keyword + ") (" + escaped + ") KQZsetDynamicOption } if\n%%EndFeature\n";
+  // A comment line holds at most kMaxCommentLine bytes: the value is cut
+  // there, at a character boundary; the string literal keeps it whole.
+  std::string line = std::string("%%BeginFeature: ") + keyword + " " + comment;
+  line.resize(WholeCharacters(GetApplicationTextEncoding(), line.data(), line.size(), kMaxCommentLine));
+  return line + "\n /KQZsetDynamicOption where\n" + "        { pop (" + keyword + ") (" + escaped +
+         ") KQZsetDynamicOption } if\n%%EndFeature\n";
 }
 
 int32_t PigmoraBIDIItem::getBidiPostScript(unsigned char* buffer, int32_t size) {

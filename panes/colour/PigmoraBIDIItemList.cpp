@@ -50,6 +50,16 @@ PigmoraBIDIItemList::~PigmoraBIDIItemList() {
 
 bool PigmoraBIDIItemList::Guarded(const std::function<void()>& fn) { return mGate->Enter(fn); }
 
+uint32_t PigmoraBIDIItemList::OpenFailure(uint8_t result) {
+  if (ColourConnectionFailed(result)) return kPigmoraConnErr;
+  if (result == ColourSettingsResult(MELTRIN_ERR_UNSUPPORTED)) return kPigmoraNotSupportedErr;
+  return kPigmoraSessionErr;
+}
+
+uint32_t PigmoraBIDIItemList::WalkFailure(uint8_t result) {
+  return ColourConnectionFailed(result) ? uint32_t(kPigmoraConnErr) : uint32_t(kPigmoraSettingsReadErr);
+}
+
 const char* PigmoraBIDIItemList::Keyword(const char* keyword) {
   // One buffer per thread: two dialogs' fetches may build at once.
   thread_local char buffer[kTextSize];
@@ -99,31 +109,16 @@ bool PigmoraBIDIItemList::initialize() {
     return false;
   }
   if (updateProgress(kProgressProcessingData, nullptr) != noErr) return false;
+  if (mNoServerSettings) {
+    // Nothing of the server's to build: the PPD's settings stay the pane's.
+    endProgress(5, "Done ");
+    return false;
+  }
 
   bool made = false;
   uint32_t error = kPigmoraNoErr;
   // Errors are reported once out of the gate: a report passes it too.
-  const bool open = Guarded([&] {
-    PPDXControls* controls = ColourControls(mModel, error);
-    if (!controls) return;
-    for (PPDXPopupControl* control = controls->FirstPopupControl(); control; control = controls->NextPopupControl()) {
-      const int index = ExpertColorKeywords::findPigmoraKeywordIdx(Keyword(control->Keyword()));
-      if (index < 1) continue;
-      PigmoraItem* item = nullptr;
-      if (isBidiKeyword(control->Keyword())) {
-        item = new (std::nothrow) PigmoraBIDIItem(control);
-      } else {
-        if (mControls) (*mControls)[size_t(index)] = control;
-        if (index < kRGBOtherGammaIndex) continue;
-        item = new (std::nothrow) PigmoraPPDItem(control);
-      }
-      if (!append(item, int16_t(index))) {
-        error = kPigmoraMemoryErr;
-        return;
-      }
-      made = true;
-    }
-  });
+  const bool open = Guarded([&] { made = BuildItems(error); });
   if (!open) error = kProgressUserCancelled;
   if (error != kPigmoraNoErr) {
     setPigmoraErr(error);
@@ -132,6 +127,44 @@ bool PigmoraBIDIItemList::initialize() {
   if (mWantDeviceLinks) InitializeDeviceLinks();
   endProgress(5, "Done ");
   if (!made) setPigmoraErr(kPigmoraNotSupportedErr);
+  return made;
+}
+
+bool PigmoraBIDIItemList::BuildItems(uint32_t& error) {
+  PPDXControls* controls = ColourControls(mModel, error);
+  if (!controls) return false;
+  // The pop-ups of each expert keyword: the PPD's own (the twin) and the
+  // server's. A server-fed custom-RGB setting replaces its twin in the
+  // list, in the twin's place: one setting, one item.
+  std::array<PPDXPopupControl*, kLastExpertIndex + 1> twins{}, served{};
+  for (PPDXPopupControl* control = controls->FirstPopupControl(); control; control = controls->NextPopupControl()) {
+    const int index = ExpertColorKeywords::findPigmoraKeywordIdx(Keyword(control->Keyword()));
+    if (index < 1) continue;
+    auto& slot = isBidiKeyword(control->Keyword()) ? served[size_t(index)] : twins[size_t(index)];
+    if (!slot) slot = control;
+  }
+  bool made = false;
+  for (PPDXPopupControl* control = controls->FirstPopupControl(); control; control = controls->NextPopupControl()) {
+    const int index = ExpertColorKeywords::findPigmoraKeywordIdx(Keyword(control->Keyword()));
+    if (index < 1) continue;
+    const bool customRGB = index >= kRGBOtherGammaIndex;
+    PigmoraItem* item = nullptr;
+    if (isBidiKeyword(control->Keyword())) {
+      if (customRGB && control == served[size_t(index)] && twins[size_t(index)]) continue;  // in its twin's place
+      item = new (std::nothrow) PigmoraBIDIItem(control);
+    } else {
+      if (mControls) (*mControls)[size_t(index)] = control;
+      if (!customRGB) continue;
+      PPDXPopupControl* server = control == twins[size_t(index)] ? served[size_t(index)] : nullptr;
+      item = server ? static_cast<PigmoraItem*>(new (std::nothrow) PigmoraBIDIItem(server))
+                    : new (std::nothrow) PigmoraPPDItem(control);
+    }
+    if (!append(item, int16_t(index))) {
+      error = kPigmoraMemoryErr;
+      return made;
+    }
+    made = true;
+  }
   return made;
 }
 
@@ -144,6 +177,9 @@ uint32_t PigmoraBIDIItemList::getVestronaData() {
   if (const uint32_t result = getPigmoraData()) return result;
   if (OSStatus status = updateProgress(kProgressProcessingData, nullptr)) return uint32_t(status);
   PigmoraSession* session = mConnection->GetPigmoraObject(nullptr);
+  // A device the server keeps no colour settings for changes nothing.
+  mNoServerSettings = session->KeywordObjectBegin() == session->KeywordObjectEnd();
+  if (mNoServerSettings) return kPigmoraNoErr;
   const bool open = Guarded([&] {
     bool colourPopups = false, serverPopups = false;
     verifyPigmoraKeywords(mModel, colourPopups, serverPopups);
@@ -187,19 +223,21 @@ uint32_t PigmoraBIDIItemList::setPigmoraLang() {
 uint32_t PigmoraBIDIItemList::getPigmoraData() {
   PigmoraSession* session = mConnection->GetPigmoraObject(nullptr);
   if (!session) return kPigmoraSessionErr;
-  // A session the server refuses, or a walk the service fails, is reported:
-  // the pane must not take the PPD's settings for the server's. Values the
-  // session left out of the walk (kPigmoraRefused) are not.
-  const bool opened = session->OpenSession(mDeviceName) == kPigmoraOK;
+  // A session the server refuses, or a walk the service fails, is reported,
+  // each with its own code: the pane must not take the PPD's settings for
+  // the server's. Values the session left out of the walk (kPigmoraRefused)
+  // are not.
+  const uint8_t opened = uint8_t(session->OpenSession(mDeviceName));
   Localization* localization = mConnection->GetLocalizationObject();
   if (localization) {
     localization->OpenSession(0);
     localization->CacheStrings();
   }
-  const uint8_t walked = opened ? session->GetColorSettings() : kPigmoraNoMore;
+  const uint8_t walked = opened == kPigmoraOK ? session->GetColorSettings() : kPigmoraNoMore;
   if (localization) localization->CloseSession();
   session->CloseSession();
-  if (!opened || (walked != kPigmoraNoMore && walked != kPigmoraRefused)) return kPigmoraSessionErr;
+  if (opened != kPigmoraOK) return OpenFailure(opened);
+  if (walked != kPigmoraNoMore && walked != kPigmoraRefused) return WalkFailure(walked);
   return kPigmoraNoErr;
 }
 
@@ -311,22 +349,47 @@ PPDXControl* PigmoraBIDIItemList::getIndexPPDControl(int index) const {
 
 // ---- PostScript of the expert walk --------------------------------------------
 
+PPDXControl* PigmoraBIDIItemList::BorrowedTwin(PigmoraItem* item) const {
+  auto* served = dynamic_cast<PigmoraBIDIItem*>(item);
+  if (!served || served->isSpecialBidiKeyword()) return nullptr;
+  return getIndexPPDControl(ExpertColorKeywords::findPigmoraKeywordIdx(served->getFeatureKeyword()));
+}
+
+bool PigmoraBIDIItemList::TwinTakesTheServersChoice(PigmoraItem* item, PigmoraPPDItem& twin, uint32_t& position) {
+  position = twin.getValueByKeyword(item->getValueKeyword());
+  if (position != 0) return true;
+  position = twin.getValue();
+  return false;
+}
+
 int32_t PigmoraBIDIItemList::itemPostScript(PigmoraItem* item, unsigned char* buffer, int32_t size) {
   auto* served = dynamic_cast<PigmoraBIDIItem*>(item);
   if (!served) return item->getFeaturePostScript(buffer, size);
   if (served->isSpecialBidiKeyword()) return served->getFeaturePostScript(buffer, size);
-  // Nothing selected on the server's side: nothing is sent.
-  const char* keyword = served->getValueKeyword();
-  if (!keyword) return 0;
-  PPDXControl* twinControl =
-      getIndexPPDControl(ExpertColorKeywords::findPigmoraKeywordIdx(served->getFeatureKeyword()));
+  PPDXControl* twinControl = BorrowedTwin(item);
   if (!twinControl) return 0;
   PigmoraPPDItem twin(twinControl);
   const uint32_t saved = twin.getValue();
-  const uint32_t value = twin.getValueByKeyword(keyword);
-  if (value == 0) return twin.getFeaturePostScript(buffer, size);
-  twin.setValue(value);
+  uint32_t position = 0;
+  TwinTakesTheServersChoice(item, twin, position);
+  if (position == saved) return twin.getFeaturePostScript(buffer, size);
+  twin.setValue(position);
   const int32_t result = twin.getFeaturePostScript(buffer, size);
   twin.setValue(saved);
   return result;
+}
+
+bool PigmoraBIDIItemList::itemSummaryInfo(PigmoraItem* item, CFStringRef& name, CFStringRef& value, bool& enabled) {
+  PPDXControl* twinControl = BorrowedTwin(item);
+  if (!twinControl) return item->getFeatureSummaryInfo(name, value, enabled);
+  PigmoraPPDItem twin(twinControl);
+  uint32_t position = 0;
+  if (TwinTakesTheServersChoice(item, twin, position)) return item->getFeatureSummaryInfo(name, value, enabled);
+  // The job gets the twin's own choice: the line says so.
+  if (!item->getFeatureDisplayName(name)) return false;
+  CFStringRef sent = pigmora::CreateString(twin.getNthItemName(int32_t(position)));
+  if (!sent) return false;
+  value = sent;
+  enabled = item->isFeatureEnabled();
+  return true;
 }

@@ -5,7 +5,8 @@
 // settings through the colour-settings session and lets the session layer
 // turn them into pop-ups of the option model whose keywords end in "Bidi"
 // (PigmoraToPPD.h); then it builds its items: a PigmoraBIDIItem for each
-// such pop-up, and plain pop-up items for the three custom-RGB options. It
+// such pop-up, and plain pop-up items for the three custom-RGB options the
+// server does not feed (one it feeds takes its plain item's place). It
 // keeps a table of the PPD's own pop-ups of the same keywords (the plain
 // twins), through which a server-fed option that is no dynamic option is
 // sent with the PPD's PostScript, and, when asked, a table of the server's
@@ -61,8 +62,9 @@ class DeviceLinkList : public PtrLinkList {
 class PigmoraBIDIItemList : public PigmoraPPDItemList {
  public:
   // With a model and a server name the list is built (valid when at least
-  // one item was made); a build error is stored and reported to the
-  // handler. The gate (not owned; outlives the list) guards the model; none:
+  // one item was made; not when the server has no colour settings for the
+  // device, serverHasNoSettings); a build error is stored and reported to
+  // the handler. The gate (not owned; outlives the list) guards the model; none:
   // the caller's thread owns the model.
   PigmoraBIDIItemList(VEKPPD* model, const char* serverName, ProgressHandler* handler, bool deviceLinks,
                       FetchGate* gate = nullptr);
@@ -88,10 +90,17 @@ class PigmoraBIDIItemList : public PigmoraPPDItemList {
   CFStringRef CMYKDeviceLinkExists(PigmoraPPDItem* source, PigmoraPPDItem* output);
   // The PostScript of one of this list's items in the expert walk: a
   // dynamic option's block; for another server-fed option the PostScript of
-  // its plain twin set to the server option's keyword (the twin's own
-  // selection when it lacks that option; nothing without a twin or without
-  // a selected server option); any other item's own.
+  // its plain twin set to the server option's keyword (the twin's own choice
+  // when it lacks that option or the server option has none chosen; nothing
+  // without a twin); any other item's own.
   int32_t itemPostScript(PigmoraItem* item, unsigned char* buffer, int32_t size);
+  // The summary line of one of this list's items (the item's platform-string
+  // summary form): what itemPostScript sends. A server-fed option whose
+  // choice its twin lacks shows the twin's choice, which the job carries.
+  bool itemSummaryInfo(PigmoraItem* item, CFStringRef& name, CFStringRef& value, bool& enabled);
+  // The walk of the server's colour settings found none for the device: the
+  // list holds no items and the PPD's settings stay (not an error).
+  bool serverHasNoSettings() const { return mNoServerSettings; }
 
   // The build's steps, each answering a colour error code (0: go on).
   uint32_t setVestronaServerName();
@@ -117,6 +126,21 @@ class PigmoraBIDIItemList : public PigmoraPPDItemList {
   static constexpr size_t kTextSize = 256;
   // Runs fn through the gate; false when the fetch was stopped.
   bool Guarded(const std::function<void()>& fn);
+  // The colour error of a colour-settings open [walk] that failed with
+  // result: 4 when the connection failed; for the open 6 when the server
+  // lacks the colour services, else 14 (refused); for the walk 25.
+  static uint32_t OpenFailure(uint8_t result);
+  static uint32_t WalkFailure(uint8_t result);
+  // Appends the items of the colour roll-down's pop-ups and fills the
+  // control table (inside the gate); whether an item was made. error: as
+  // for getPPDControlList, or 20.
+  bool BuildItems(uint32_t& error);
+  // The plain twin whose PostScript a server-fed item borrows; none for
+  // another item, a dynamic option, or without a twin.
+  PPDXControl* BorrowedTwin(PigmoraItem* item) const;
+  // The twin's option the job gets for the item: the one of the server
+  // option's keyword (true), else the twin's own choice (false).
+  static bool TwinTakesTheServersChoice(PigmoraItem* item, PigmoraPPDItem& twin, uint32_t& position);
   // The option keywords of an item, read through the gate.
   std::vector<std::string> OptionKeywords(PigmoraPPDItem* item);
   uint32_t FindDeviceLinks(int32_t kind, PigmoraPPDItem* source, PigmoraPPDItem* output, ColrSession* colr);
@@ -128,6 +152,7 @@ class PigmoraBIDIItemList : public PigmoraPPDItemList {
   char mDeviceName[kTextSize] = {};
   std::unique_ptr<std::array<PPDXControl*, kLastExpertIndex + 1>> mControls;
   bool mWantDeviceLinks;
+  bool mNoServerSettings = false;
   std::unique_ptr<DeviceLinkList> mDeviceLinks;
   FetchGate* mGate;
   DirectGate mDirect;

@@ -37,6 +37,7 @@ constexpr ErrorText kErrorTexts[] = {
     {kPigmoraParamErr, "kPigmoraParamErr"},
     {kPigmoraHostNotFoundErr, "kPigmoraHostNotFoundErr"},
     {kPigmoraServerErr, "kPigmoraServerErr"},
+    {kPigmoraSettingsReadErr, "kPigmoraSettingsReadErr"},
     {kPigmoraUserCancelErr, "kPigmoraUserCancelErr"},
     {kPigmoraGeneralErr, "kPigmoraGeneralErr"},
 };

@@ -33,6 +33,7 @@ enum PigmoraError : uint32_t {
   kPigmoraParamErr = 22,  // a device-link step without its items
   kPigmoraHostNotFoundErr = 23,
   kPigmoraServerErr = 24,        // its text titles the error alert
+  kPigmoraSettingsReadErr = 25,  // the walk of the server's colour settings failed
   kPigmoraUserCancelErr = 1001,  // the user cancelled a progress step
   kPigmoraGeneralErr = 1002,
 };

@@ -1,5 +1,6 @@
 #include "PigmoraPDE.h"
 
+#include <cstdio>
 #include <new>
 
 #include "PigmoraData.h"
@@ -8,6 +9,8 @@
 #include "plugin/PDEBundle.h"
 #include "plugin/PropertyListFile.h"
 #include "ppd/LocatePPD.h"
+#include "ppd/PPDXControls.h"
+#include "ppd/PPDXSpecialOption.h"
 #include "ppd/VEKPPD.h"
 #include "ticket/JobTicket.h"
 #include "ticket/VEKJobTicket.h"
@@ -16,12 +19,44 @@ namespace pigmora {
 
 namespace {
 
+// Room for all the pane shows with its five option slots filled (the
+// window "PDEMain" of the interface file).
 constexpr UInt32 kPaneWidth = 525;
-constexpr UInt32 kPaneHeight = 200;
+constexpr UInt32 kPaneHeight = 284;
 
 // The parent pane's bounds as Initialize found them: a panel grows the
 // parent pane, and a rebuilt panel starts again from these.
 Rect gOrigRect = {};
+
+// The status of a ticket call that failed; never 0: a model the ticket
+// could not take at all (beyond the saved layout's limits, or memory ran
+// out) leaves the ticket's status 0.
+OSStatus FailureOf(const VEKJobTicket& job) { return job.GetStatus() != noErr ? job.GetStatus() : OSStatus(ioErr); }
+
+// One line on standard error saying what failed.
+OSStatus ReportFailure(const char* what, OSStatus status) {
+  std::fprintf(stderr, "Pigmora: %s (%d)\n", what, int(status));
+  return status;
+}
+
+// A model restored from the ticket lacks the special options (the saved
+// layout does not keep them); the pane takes them from the printer's PPD,
+// as a parsed model has them.
+void TakeSpecialOptions(VEKPPD& model, PMPrintSession session, CFStringRef bundleID) {
+  PPDXControls* controls = model.GetControls();
+  VEKPPD* printer = controls ? ::SetupPPD(session, bundleID) : nullptr;
+  if (!printer) return;
+  if (PPDXControls* from = printer->GetControls()) {
+    for (PPDXSpecialOption* option = from->FirstSpecialOption(); option; option = from->NextSpecialOption()) {
+      PointerList noFlags;
+      const CString* value = option->GetValue();
+      controls->Add(new (std::nothrow) PPDXSpecialOption(option->Keyword(), option->UserName(), noFlags,
+                                                         value ? static_cast<const char*>(*value) : nullptr,
+                                                         nullptr, 0, option->IsVisible()));
+    }
+  }
+  printer->Release();
+}
 
 }  // namespace
 
@@ -77,6 +112,7 @@ bool PigmoraPDE::SetupPPD(VEKJobTicket& jobTicket) {
   FSRef file;
   GetPPDFile(mSession, url, file);
   VEKPPD* model = url ? jobTicket.RestorePPD(id, url) : nullptr;
+  if (model) TakeSpecialOptions(*model, mSession, id);
   if (!model) {
     model = ::SetupPPD(mSession, id);
     if (model && !(model->IsValidPrinterName() && model->IsValidPPD())) {
@@ -148,6 +184,9 @@ OSStatus PigmoraPDE::Sync(PMPrintSession session, Boolean reinitialize) {
   PrintSettingsTicket settings(session);
   VEKJobTicket job(&settings, key.get());
   OSStatus result = job.IsValid() ? OSStatus(noErr) : OSStatus(1);
+  // A model the ticket could not keep: the job still gets its PostScript,
+  // but the next one would lose every choice of the pane.
+  OSStatus kept = noErr;
 
   if (result == noErr && !reinitialize) {
     if (!mModel) return noErr;
@@ -156,7 +195,8 @@ OSStatus PigmoraPDE::Sync(PMPrintSession session, Boolean reinitialize) {
       mData->SaveSettingsToJobTicket(&settings, id);
       result = mData->OutPostscriptData(job);
     }
-    if (result == noErr) job.SavePPD(mModel, id);
+    if (result == noErr && !job.SavePPD(mModel, id))
+      kept = ReportFailure("the colour settings could not be kept in the print settings", FailureOf(job));
   } else if (result == noErr) {
     // The data goes first: it stops the fetch that reads the model and
     // reports to the old panel.
@@ -172,8 +212,8 @@ OSStatus PigmoraPDE::Sync(PMPrintSession session, Boolean reinitialize) {
     return result;
   }
   // A job that would go without its colour settings is no success.
-  if (!job.Save(id)) return job.GetStatus() != noErr ? job.GetStatus() : OSStatus(ioErr);
-  return noErr;
+  if (!job.Save(id)) return ReportFailure("the colour settings could not be written into the job", FailureOf(job));
+  return kept;
 }
 
 OSStatus PigmoraPDE::GetSummaryText(CFArrayRef* titles, CFArrayRef* values) {

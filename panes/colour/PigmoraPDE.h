@@ -46,11 +46,13 @@ class PigmoraPDE {
   OSStatus Initialize(PMPDEFlags* flags, PMPDERef ref, ControlRef parentPane, PMPrintSession session);
   // Without reinitialize: the colour mode, the PostScript entries and the
   // option model go into the print-settings ticket (the PostScript's status
-  // when an entry could not be added). With it: model, data and panel are
-  // made anew from the ticket (-108 when the data or the panel cannot be
-  // made). 1 without a session or with an unusable ticket; the ticket's
-  // status when the injection file cannot be written. A Sync that fails
-  // before that leaves the pane without model, data and panel.
+  // when an entry could not be added; the ticket's, never 0, when the model
+  // could not be kept, though the job still gets its PostScript). With it:
+  // model, data and panel are made anew from the ticket (-108 when the data
+  // or the panel cannot be made). 1 without a session or with an unusable
+  // ticket; the ticket's status when the injection file cannot be written.
+  // A Sync that fails before that leaves the pane without model, data and
+  // panel. Each failure of the ticket is also told on standard error.
   OSStatus Sync(PMPrintSession session, Boolean reinitialize);
   // The colour mode's line, one per pane item, one per expert item. -9530
   // for a missing output pointer, -108 when the arrays cannot be made; 0
@@ -60,9 +62,10 @@ class PigmoraPDE {
   OSStatus Open();
   OSStatus Close();
 
-  // The model saved in the ticket under the bundle identifier, else the
-  // printer's PPD parsed; the model may still be missing. False, with the
-  // last error -108, when the identifier cannot be copied.
+  // The model saved in the ticket under the bundle identifier (with the
+  // special options of the printer's PPD, which the saved model lacks),
+  // else the printer's PPD parsed; the model may still be missing. False,
+  // with the last error -108, when the identifier cannot be copied.
   bool SetupPPD(VEKJobTicket& jobTicket);
 
   VEKPPD* Model() const { return mModel; }

@@ -293,7 +293,11 @@ void UI_ExpertColor::resetControls() {
 
 uint32_t UI_ExpertColor::InitializeUIFromPPD() {
   mItemsPresent = false;
-  mOverprintSeen = false;
+  // The paths' states come from the options bound below, not from an
+  // earlier list.
+  mSpotColorsOn = mPureBlackOn = mBlackOverprintOn = mOverprintOn = mOverprintControlOn = mRGBSourceNone = false;
+  mRGBSimulationPath = mRGBOutputPath = true;
+  mCMYKDeviceLink[0] = mRGBDeviceLink[0] = '\0';
   resetControls();
   if (!mItemList || !mItemList->firstItem()) {
     mItemsCurrent = false;
@@ -305,12 +309,19 @@ uint32_t UI_ExpertColor::InitializeUIFromPPD() {
     const int k = item->getKeywordIndex();
     if (k < 1 || k > kLastExpertIndex) continue;
     bound = true;
-    if (ControlRef title = getPigmoraUITitle(k)) {
+    ControlRef title = getPigmoraUITitle(k);
+    if (title) {
       setPigmoraControlFontInfo(title, 0, 11, 0);
       setPigmoraControlTitle(title, item);
     }
-    if (ControlRef control = getPigmoraUIControl(k)) setPigmoraControlData(control, item);
+    ControlRef control = getPigmoraUIControl(k);
+    if (!control) continue;
+    setPigmoraControlData(control, item);
+    // A check box shows the option's name itself: its title above would
+    // say it twice.
+    if (title && title != control && kindOf(control) == kControlKindCheckBox) SetControlVisibility(title, false, false);
   }
+  placeOverprintControls();
   // The list is current whether or not the window is there to show it:
   // the next show builds the window and binds it again.
   if (!bound) {
@@ -327,6 +338,7 @@ uint32_t UI_ExpertColor::InitializeUIFromPPD() {
     initializeUIControl(item, control);
   }
   adjustHiddenControls();
+  updateOverprintStyle();
   mItemsCurrent = true;
   return kPigmoraNoErr;
 }
@@ -398,7 +410,10 @@ void UI_ExpertColor::EnableUIControl(int k) { setUIControlEnabled(k, true); }
 void UI_ExpertColor::DisableUIControl(int k) { setUIControlEnabled(k, false); }
 
 void UI_ExpertColor::setUIControlEnabled(int k, bool on) {
-  for (ControlRef control : {getPigmoraUIControl(k), getPigmoraUITitle(k)})
+  // A server-mode control that titles itself may still have the title
+  // {'PGMA', 100 + k} above it (radio groups): the title follows.
+  ControlRef title = getControlByID(kPigmoraSignature, 100 + k);
+  for (ControlRef control : {getPigmoraUIControl(k), getPigmoraUITitle(k), title})
     if (control) on ? EnableControl(control) : DisableControl(control);
   ControlRef control = getPigmoraUIControl(k);
   PigmoraItem* item = control ? boundItem(control) : nullptr;

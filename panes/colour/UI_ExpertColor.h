@@ -31,6 +31,7 @@
 // panes of the flow diagram draw for gPGUI.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -56,6 +57,8 @@ inline constexpr ControlID kCustomButtonID = {FOUR_CHAR_CODE("cust"), 0};
 inline constexpr ControlID kDefaultsButtonID = {FOUR_CHAR_CODE("defs"), 0};
 inline constexpr ControlID kRGBDeviceLinkTextID = {FOUR_CHAR_CODE("dev1"), 0};
 inline constexpr ControlID kCMYKDeviceLinkTextID = {FOUR_CHAR_CODE("dev2"), 0};
+// The output box the paths end in.
+inline constexpr ControlID kOutputBoxID = {FOUR_CHAR_CODE("outb"), 0};
 // The diagram's captions {'PGMA', 501} to {'PGMA', 504}.
 inline constexpr SInt32 kFirstCaptionID = 501;
 
@@ -159,10 +162,20 @@ class UI_ExpertColor : public UI_PigmoraDialogBase {
   void DrawLineProc(ControlRef control);
   void ShowUIArrow(int n);
   void HideUIArrow(int n);
+  // 'Line' n back to its kept bounds; with erase, a shown line is drawn
+  // anew and its old place repainted.
   void setControlRect(int n, bool erase);
+  // 'Line' b takes the union of the kept bounds of a and b, as an arrow or
+  // a line across its direction.
   void joinDialogArrows(int a, int b, bool arrow, bool horizontal);
+  // 'Line' n starts 4 pixels after the shown option control (BIDI first in
+  // server mode); true when it moved.
   bool adjustArrowWidth(SInt32 controlNumber, int n);
+  // Lays out the path of a newly bound option.
   void initializeUIControl(PigmoraItem* item, ControlRef control);
+  // The diagram laid out for the options shown: a line joins the next
+  // control shown, a row without its option is not drawn, every arrow ends
+  // on the frame it enters or on the next line.
   void adjustHiddenControls();
   static void DrawHorizontalLine(Rect rect);
   static void DrawVerticalLine(Rect rect);
@@ -228,6 +241,31 @@ class UI_ExpertColor : public UI_PigmoraDialogBase {
   void redrawLines(std::initializer_list<int> lines);
   // The device-link text: the "DevLinkInUse" format with the link's name.
   void setDeviceLinkText(const ControlID& id, const char* linkName);
+  // The layout of each path (adjustHiddenControls), from the kept bounds
+  // and the controls shown; the RGB paths also from the device link in use.
+  void layoutRGBPaths();
+  void layoutCMYKPath();
+  void layoutSpotPath();
+  void layoutBlackPaths();
+  // The black overprint control in the flow's place when black overprint
+  // is missing, else in its own.
+  void placeOverprintControls();
+  // The spot arrow's bounds: from the spot control, the bottom band only
+  // while spot colours are on.
+  Rect spotArrowBounds() const;
+  // Moves 'Line' n, repainting what it leaves when it is shown.
+  void setLineBounds(int n, const Rect& bounds);
+  // 'Line' n as the interface file has it: kept bounds and visibility.
+  void restoreLine(int n);
+  // 'Line' b takes the union of the current bounds of a and b; a is hidden.
+  void bridgeLines(int a, int b, bool arrow, bool horizontal);
+  // Whether the option control {'PGMA', controlNumber} is shown in its row.
+  bool isShownInRow(SInt32 controlNumber) const;
+  void redrawRGBPaths();
+  bool rgbLinkInUse() const { return mRGBDeviceLink[0] != '\0'; }
+  // Overprint style is enabled exactly when black overprint is on and pure
+  // black too (each when the list has it).
+  void updateOverprintStyle();
   // The pen of a path that is on or off, and a line pane's drawing.
   static void SetPathPen(bool on);
   void DrawLine(int n, Rect bounds);
@@ -240,6 +278,10 @@ class UI_ExpertColor : public UI_PigmoraDialogBase {
   IBNibRef mNib = nullptr;
   PigmoraItemList* mItemList = nullptr;  // not owned
   std::unique_ptr<Rect[]> mLineRects;
+  // Which lines the interface file shows.
+  std::bitset<kLineCount + 1> mLinesShownFirst;
+  // The black overprint control's own place: its title and its control.
+  Rect mOverprintControlPlace[2] = {};
   ExpertColorFeatures* mFeatures = nullptr;  // not owned
   bool mServerMode = false;
   bool mSpotColorsOn = false;
@@ -248,9 +290,11 @@ class UI_ExpertColor : public UI_PigmoraDialogBase {
   bool mRGBOutputPath = true;
   bool mRGBSourceNone = false;
   bool mBlackOverprintOn = false;
+  // The states of black overprint (10) and of its control (12).
+  bool mOverprintOn = false;
+  bool mOverprintControlOn = false;
   bool mItemsPresent = false;
   bool mWindowValid = false;
-  bool mOverprintSeen = false;
   bool mItemsCurrent = false;
   bool mCustomButtonMoved = false;
   bool mCustomButtonHidden = false;

@@ -112,10 +112,12 @@ void UI_ExpertColor::SetPathPen(bool on) { SetThemePen(on ? kActiveBrush : kInac
 void UI_ExpertColor::InitializeLineHandlers() {
   if (!mArrowDrawProc) mArrowDrawProc = NewControlUserPaneDrawUPP(PigmoraDrawArrorProc);
   if (!mLineRects) mLineRects = std::make_unique<Rect[]>(kLineCount + 1);
+  mLinesShownFirst.reset();
   for (int n = 1; n <= kLineCount; ++n) {
     ControlRef line = getControlByID(kLineSignature, n);
     if (!line) continue;
     GetControlBounds(line, &mLineRects[n]);
+    mLinesShownFirst[size_t(n)] = IsControlVisible(line);
     SetControlData(line, kControlEntireControl, kControlUserPaneDrawProcTag, sizeof mArrowDrawProc, &mArrowDrawProc);
     SetControlReference(line, this);
   }
@@ -123,6 +125,11 @@ void UI_ExpertColor::InitializeLineHandlers() {
     if (ControlRef line = getControlByID(kLineSignature, n))
       SetControlData(line, kControlEntireControl, kControlUserPaneDrawProcTag, sizeof mArrowDrawProc,
                      &mArrowDrawProc);
+  // The black overprint control's own place, for when black overprint is
+  // there too.
+  for (int i = 0; i < 2; ++i)
+    if (ControlRef control = getControlByID(kPigmoraSignature, (i ? 200 : 100) + kBlkOvpCtrlIndex))
+      GetControlBounds(control, &mOverprintControlPlace[i]);
 }
 
 Rect UI_ExpertColor::lineRect(int n) const {
@@ -156,17 +163,19 @@ void UI_ExpertColor::DrawLine(int n, Rect b) {
       SetPathPen(true);
       DrawHorizontalArrow(b);
       break;
+    // A device link in use draws its path to the output through 4,
+    // whatever the separation.
     case 3:
-      SetPathPen(mRGBOutputPath);
+      SetPathPen(mRGBOutputPath || rgbLinkInUse());
       DrawHorizontalLine(b);
       break;
     case 4:
-      SetPathPen(mRGBOutputPath);
+      SetPathPen(mRGBOutputPath || rgbLinkInUse());
       DrawHorizontalLine(R(b.top, b.left, b.top + 5, b.right - 5));
       DrawVerticalArrow(R(b.top, b.right - 15, b.bottom - 5, b.right), false);
       break;
     case 23:
-      SetPathPen(mRGBOutputPath);
+      SetPathPen(mRGBOutputPath || rgbLinkInUse());
       DrawVerticalArrow(b, false);
       break;
     case 5:
@@ -276,28 +285,42 @@ void UI_ExpertColor::HideUIArrow(int n) {
   if (ControlRef line = getControlByID(kLineSignature, n)) SetControlVisibility(line, false, true);
 }
 
+void UI_ExpertColor::setLineBounds(int n, const Rect& bounds) {
+  ControlRef line = getControlByID(kLineSignature, n);
+  if (!line) return;
+  Rect current{};
+  GetControlBounds(line, &current);
+  if (EqualRect(&current, &bounds)) return;
+  // A shown line leaves its old place to be repainted and is drawn in its
+  // new one.
+  const bool shown = IsControlVisible(line);
+  if (shown) SetControlVisibility(line, false, true);
+  SetControlBounds(line, &bounds);
+  if (shown) SetControlVisibility(line, true, true);
+}
+
 void UI_ExpertColor::setControlRect(int n, bool erase) {
   ControlRef line = getControlByID(kLineSignature, n);
   if (!line || !mLineRects || n < 1 || n > kLineCount) return;
-  if (erase) {
-    GrafPtr saved = nullptr;
-    GetPort(&saved);
-    SetPortWindowPort(mWindow);
-    Rect current{};
-    GetControlBounds(line, &current);
-    EraseRect(&current);
-    SetPort(saved);
-  }
-  SetControlBounds(line, &mLineRects[n]);
+  if (erase)
+    setLineBounds(n, mLineRects[n]);
+  else
+    SetControlBounds(line, &mLineRects[n]);
 }
 
-void UI_ExpertColor::joinDialogArrows(int a, int b, bool arrow, bool horizontal) {
-  ControlRef first = getControlByID(kLineSignature, a);
-  ControlRef second = getControlByID(kLineSignature, b);
-  if (!first || !second || !mLineRects || a < 1 || a > kLineCount || b < 1 || b > kLineCount) return;
-  SetControlBounds(first, &mLineRects[a]);
+void UI_ExpertColor::restoreLine(int n) {
+  if (!mLineRects || n < 1 || n > kLineCount) return;
+  setLineBounds(n, mLineRects[n]);
+  mLinesShownFirst[size_t(n)] ? ShowUIArrow(n) : HideUIArrow(n);
+}
+
+namespace {
+
+// The union of two rectangles, narrowed across to a centred band of that
+// thickness when it is thicker.
+Rect Joined(const Rect& a, const Rect& b, bool arrow, bool horizontal) {
   Rect joined{};
-  UnionRect(&mLineRects[a], &mLineRects[b], &joined);
+  UnionRect(&a, &b, &joined);
   const SInt16 thickness = arrow ? kArrowThickness : kLineThickness;
   const int across = horizontal ? joined.bottom - joined.top : joined.right - joined.left;
   if (across != thickness) {
@@ -309,60 +332,80 @@ void UI_ExpertColor::joinDialogArrows(int a, int b, bool arrow, bool horizontal)
       joined.right = SInt16(joined.left + thickness);
     }
   }
-  SetControlBounds(second, &joined);
+  return joined;
+}
+
+Rect BoundsOf(ControlRef control) {
+  Rect bounds{};
+  if (control) GetControlBounds(control, &bounds);
+  return bounds;
+}
+
+Rect Shifted(Rect r, int dx) {
+  r.left = SInt16(r.left + dx);
+  r.right = SInt16(r.right + dx);
+  return r;
+}
+
+}  // namespace
+
+void UI_ExpertColor::joinDialogArrows(int a, int b, bool arrow, bool horizontal) {
+  ControlRef first = getControlByID(kLineSignature, a);
+  ControlRef second = getControlByID(kLineSignature, b);
+  if (!first || !second || !mLineRects || a < 1 || a > kLineCount || b < 1 || b > kLineCount) return;
+  setLineBounds(a, mLineRects[a]);
+  setLineBounds(b, Joined(mLineRects[a], mLineRects[b], arrow, horizontal));
+}
+
+void UI_ExpertColor::bridgeLines(int a, int b, bool arrow, bool horizontal) {
+  ControlRef first = getControlByID(kLineSignature, a);
+  ControlRef second = getControlByID(kLineSignature, b);
+  if (!first || !second) return;
+  HideUIArrow(a);
+  setLineBounds(b, Joined(BoundsOf(first), BoundsOf(second), arrow, horizontal));
 }
 
 bool UI_ExpertColor::adjustArrowWidth(SInt32 controlNumber, int n) {
   ControlRef control = mServerMode ? getControlByID(kBidiSignature, controlNumber) : nullptr;
   if (!control) control = getControlByID(kPigmoraSignature, controlNumber);
   ControlRef line = getControlByID(kLineSignature, n);
-  if (!control || !line) return false;
-  Rect c{}, l{};
-  GetControlBounds(control, &c);
-  GetControlBounds(line, &l);
+  // Only a control that is shown gives a line its start.
+  if (!control || !line || !IsControlVisible(control)) return false;
+  const Rect c = BoundsOf(control);
+  Rect l = BoundsOf(line);
   const SInt16 start = SInt16(c.right + kArrowGap);
   if (c.left > l.left || l.left == start) return false;
   l.left = start;
-  SetControlBounds(line, &l);
+  setLineBounds(n, l);
   return true;
+}
+
+bool UI_ExpertColor::isShownInRow(SInt32 controlNumber) const {
+  ControlRef control = getControlByID(kPigmoraSignature, controlNumber);
+  return control && IsControlVisible(control);
 }
 
 // ---- Layout after binding ---------------------------------------------------------------
 
 void UI_ExpertColor::initializeUIControl(PigmoraItem* item, ControlRef) {
-  if (!item) return;
-  switch (item->getKeywordIndex()) {
+  // A bound option's arrows are laid out with its path.
+  switch (item ? item->getKeywordIndex() : 0) {
     case kRGBOverrideIndex:
-      adjustArrowWidth(201, 2);
-      break;
     case kColorRendDictIndex:
-      adjustArrowWidth(202, 3);
+    case kRGBSepIndex:
+      layoutRGBPaths();
       break;
     case kSimulationIndex:
-      if (!mServerMode) {
-        setControlRect(12, true);
-        adjustArrowWidth(203, 12);
-      }
-      break;
     case kSimSpeedIndex:
-      setControlRect(13, true);
-      adjustArrowWidth(206, 13);
+      layoutCMYKPath();
       break;
     case kSpotColorsIndex:
-      adjustArrowWidth(207, 16);
+      layoutSpotPath();
       break;
     case kPureBlackIndex:
-      adjustArrowWidth(208, 19);
-      break;
     case kBlkOverprintIndex:
-      ShowUIArrow(18);
-      ShowUIArrow(20);
-      adjustArrowWidth(210, 20);
-      break;
     case kBlkOvpCtrlIndex:
-      ShowUIArrow(18);
-      ShowUIArrow(20);
-      adjustArrowWidth(212, 20);
+      layoutBlackPaths();
       break;
     default:
       break;
@@ -370,47 +413,129 @@ void UI_ExpertColor::initializeUIControl(PigmoraItem* item, ControlRef) {
 }
 
 void UI_ExpertColor::adjustHiddenControls() {
-  for (int k = 1; k <= kBlkOvpCtrlIndex; ++k) {
-    ControlRef control = getPigmoraUIControl(k);
-    if (!control) continue;
-    const bool hidden = !IsControlVisible(control);
-    const bool overprint = k == kBlkOverprintIndex || k == kBlkOvpCtrlIndex;
-    if (mServerMode) {
-      if (overprint) {
-        if (mOverprintSeen) {
-          ShowUIArrow(18);
-          ShowUIArrow(20);
-        } else {
-          HideUIArrow(18);
-          HideUIArrow(20);
-        }
-      } else if (k == kSimSpeedIndex) {
-        joinDialogArrows(12, 13, true, true);
-        HideUIArrow(12);
-        adjustArrowWidth(203, 13);
-      } else if (k == kRGBSepIndex && hidden) {
-        for (int n : {22, 8, 9, 10, 23}) HideUIArrow(n);
-        joinDialogArrows(23, 4, true, false);
-      } else if (k == kRGBSepIndex) {
-        ShowUIArrow(23);
-        ShowUIArrow(22);
-        for (int n : {23, 4, 8}) setControlRect(n, true);
-      }
-    } else if (hidden) {
-      if (overprint && !mOverprintSeen) {
-        HideUIArrow(18);
-        HideUIArrow(20);
-      } else if (k == kSimSpeedIndex) {
-        adjustArrowWidth(203, 13);
-        joinDialogArrows(12, 13, true, true);
-      }
-    } else if (k == kSimSpeedIndex) {
-      ShowUIArrow(12);
-    } else if (k == kRGBSepIndex) {
-      joinDialogArrows(23, 4, true, false);
-      joinDialogArrows(22, 8, false, false);
-      HideUIArrow(23);
-      HideUIArrow(22);
-    }
+  layoutRGBPaths();
+  layoutCMYKPath();
+  layoutSpotPath();
+  layoutBlackPaths();
+}
+
+void UI_ExpertColor::layoutRGBPaths() {
+  for (int n : {1, 2, 3, 4, 22, 8, 9, 10, 23, 24}) restoreLine(n);
+  const bool source = isShownInRow(200 + kRGBOverrideIndex);
+  const bool rendering = isShownInRow(200 + kColorRendDictIndex);
+  const bool link = rgbLinkInUse();
+  if (source) adjustArrowWidth(200 + kRGBOverrideIndex, 2);
+  // The arrows run to the rendering style, else over its place to nothing:
+  // then the paths leave from the source, or from the caption.
+  if (!source && rendering)
+    bridgeLines(1, 2, true, true);
+  else if (!source)
+    HideUIArrow(1);
+  if (!rendering) HideUIArrow(2);
+  ControlRef from = rendering ? getControlByID(kPigmoraSignature, 200 + kColorRendDictIndex)
+                    : source  ? getControlByID(kPigmoraSignature, 200 + kRGBOverrideIndex)
+                              : getControlByID(kPigmoraSignature, kFirstCaptionID);
+  if (!from || !mLineRects) return;
+  // The output line and the separation's path leave together from there.
+  const int dx = BoundsOf(from).right + kArrowGap - mLineRects[3].left;
+  Rect output = mLineRects[3];
+  output.left = SInt16(output.left + dx);
+  setLineBounds(3, output);
+  setLineBounds(22, Shifted(mLineRects[22], dx));
+  setLineBounds(8, Shifted(mLineRects[8], dx));
+  // In server mode 8 is an arrow: the line on from it starts under its tip.
+  Rect across = mLineRects[9];
+  across.right = mServerMode ? SInt16(mLineRects[8].left + dx + 8) : SInt16(across.right + dx);
+  setLineBounds(9, across);
+  // The output path is one arrow down into the output.
+  joinDialogArrows(23, 4, true, false);
+  HideUIArrow(23);
+  if (link) {
+    // The link's line from the source to the output replaces both paths.
+    for (int n : {2, 3, 22, 8, 9, 10}) HideUIArrow(n);
+    Rect linked = mLineRects[24];
+    linked.left = SInt16(BoundsOf(getControlByID(kPigmoraSignature, 200 + kRGBOverrideIndex)).right + kArrowGap);
+    setLineBounds(24, linked);
+    ShowUIArrow(24);
+  } else if (ControlRef separation = getPigmoraUIControl(kRGBSepIndex); !separation || !IsControlVisible(separation)) {
+    for (int n : {22, 8, 9, 10}) HideUIArrow(n);
+  } else if (!mServerMode) {
+    bridgeLines(22, 8, false, false);
   }
+}
+
+void UI_ExpertColor::layoutCMYKPath() {
+  for (int n : {11, 12, 13}) restoreLine(n);
+  const bool simulation = isShownInRow(200 + kSimulationIndex);
+  // In server mode the speed is a radio group below the path.
+  const bool speed = isShownInRow(200 + kSimSpeedIndex);
+  if (simulation) adjustArrowWidth(200 + kSimulationIndex, 12);
+  if (speed) adjustArrowWidth(200 + kSimSpeedIndex, 13);
+  if (!simulation) bridgeLines(11, 12, true, true);
+  if (!speed) bridgeLines(12, 13, true, true);
+}
+
+Rect UI_ExpertColor::spotArrowBounds() const {
+  if (!mLineRects) return Rect{};
+  Rect bounds = mLineRects[15];
+  ControlRef spot = getPigmoraUIControl(kSpotColorsIndex);
+  if (spot && IsControlVisible(spot)) bounds.left = SInt16(BoundsOf(spot).right + kArrowGap);
+  if (mSpotColorsOn && bounds.bottom - bounds.top > kArrowThickness)
+    bounds.top = SInt16(bounds.bottom - kArrowThickness);
+  return bounds;
+}
+
+void UI_ExpertColor::layoutSpotPath() {
+  ControlRef spot = getPigmoraUIControl(kSpotColorsIndex);
+  const bool shown = spot && IsControlVisible(spot);
+  // A row without its option is not drawn.
+  if (ControlRef caption = getControlByID(kPigmoraSignature, kFirstCaptionID + 2))
+    SetControlVisibility(caption, shown, true);
+  for (int n : {14, 16, 15}) shown ? restoreLine(n) : HideUIArrow(n);
+  if (!shown) return;
+  adjustArrowWidth(200 + kSpotColorsIndex, 16);
+  setLineBounds(15, spotArrowBounds());
+}
+
+void UI_ExpertColor::placeOverprintControls() {
+  // Black overprint and its control share the flow's place; the control
+  // keeps a place of its own when both are there. Each keeps its size.
+  ControlRef overprint = getControlByID(kPigmoraSignature, 200 + kBlkOverprintIndex);
+  const bool alone = !(overprint && IsControlVisible(overprint));
+  for (int i = 0; i < 2; ++i) {
+    const SInt32 offset = i ? 200 : 100;
+    ControlRef control = getControlByID(kPigmoraSignature, offset + kBlkOvpCtrlIndex);
+    if (!control) continue;
+    ControlRef flow = getControlByID(kPigmoraSignature, offset + kBlkOverprintIndex);
+    const Rect at = alone && flow ? BoundsOf(flow) : mOverprintControlPlace[i];
+    const Rect own = BoundsOf(control);
+    const Rect place{at.top, at.left, SInt16(at.top + own.bottom - own.top), SInt16(at.left + own.right - own.left)};
+    SetControlBounds(control, &place);
+  }
+}
+
+void UI_ExpertColor::layoutBlackPaths() {
+  for (int n : {17, 19, 21, 18, 20}) restoreLine(n);
+  const bool pureBlack = isShownInRow(200 + kPureBlackIndex);
+  if (ControlRef caption = getControlByID(kPigmoraSignature, kFirstCaptionID + 3))
+    SetControlVisibility(caption, pureBlack, true);
+  if (!pureBlack) {
+    for (int n : {17, 19, 21, 18, 20}) HideUIArrow(n);
+    return;
+  }
+  adjustArrowWidth(200 + kPureBlackIndex, 19);
+  const SInt32 overprint = isShownInRow(200 + kBlkOverprintIndex) ? 200 + kBlkOverprintIndex
+                           : isShownInRow(200 + kBlkOvpCtrlIndex) ? 200 + kBlkOvpCtrlIndex
+                                                                   : 0;
+  if (!overprint) {
+    HideUIArrow(18);
+    HideUIArrow(20);
+    return;
+  }
+  adjustArrowWidth(overprint, 20);
+}
+
+void UI_ExpertColor::redrawRGBPaths() {
+  // The output path first: the separation's path starts beside it.
+  redrawLines({1, 2, 3, 4, 23, 24, 22, 8, 9, 10});
 }

@@ -79,7 +79,20 @@ bool UI_ExpertColor::switchState(PigmoraItem* item, uint32_t value, bool previou
 }
 
 void UI_ExpertColor::redrawLines(std::initializer_list<int> lines) {
-  for (int n : lines) DrawControlByID(kLineSignature, n);
+  ControlRef box = getControlByID(kOutputBoxID.signature, kOutputBoxID.id);
+  Rect boxBounds{};
+  if (box) GetControlBounds(box, &boxBounds);
+  bool overBox = false;
+  for (int n : lines) {
+    ControlRef line = getControlByID(kLineSignature, n);
+    if (!line) continue;
+    Draw1Control(line);
+    // A line whose erasing reaches into the box: the box's frame again.
+    Rect bounds{}, meet{};
+    GetControlBounds(line, &bounds);
+    overBox = overBox || (IsControlVisible(line) && SectRect(&bounds, &boxBounds, &meet));
+  }
+  if (overBox) Draw1Control(box);
 }
 
 void UI_ExpertColor::RGBSourceHandler(PigmoraItem* item, uint32_t value) {
@@ -151,40 +164,41 @@ void UI_ExpertColor::HandleCYMKSimSpeed(PigmoraItem* item, ControlRef control, u
 
 void UI_ExpertColor::HandleSpotColor(PigmoraItem* item, uint32_t value) {
   mSpotColorsOn = switchState(item, value, mSpotColorsOn, mServerMode);
-  ControlRef line = getControlByID(kLineSignature, 15);
-  if (line && mLineRects) {
-    Rect current{};
-    GetControlBounds(line, &current);
-    EraseRect(&current);
-    Rect bounds = mLineRects[15];
-    if (mSpotColorsOn && bounds.bottom - bounds.top > 15) bounds.top = SInt16(bounds.bottom - 15);
-    SetControlBounds(line, &bounds);
-  }
-  redrawLines({15, 16});
+  setLineBounds(15, spotArrowBounds());
+  // 16 lies under 15's step: the step is drawn over it.
+  redrawLines({16, 15});
 }
 
 void UI_ExpertColor::PureBlacksHandler(PigmoraItem* item, uint32_t value) {
   mPureBlackOn = switchState(item, value, mPureBlackOn, mServerMode);
-  for (int k : {kBlkOverprintIndex, kBlkOvpCtrlIndex, kBlkOvpStyleIndex}) {
+  for (int k : {kBlkOverprintIndex, kBlkOvpCtrlIndex}) {
     if (mPureBlackOn) {
       EnableUIControl(k);
     } else {
       DisableUIControl(k);
-      if (k != kBlkOvpStyleIndex) setUIControlOnOff(k, false);
+      setUIControlOnOff(k, false);
     }
   }
+  updateOverprintStyle();
   redrawLines({17, 18, 19, 20, 21});
 }
 
 void UI_ExpertColor::HandleBlackOverprint(PigmoraItem* item, uint32_t value) {
   const bool valueTest = mServerMode && item->getKeywordIndex() == kBlkOverprintIndex;
-  mBlackOverprintOn = switchState(item, value, mBlackOverprintOn, valueTest);
-  mOverprintSeen = true;
-  if (mBlackOverprintOn)
-    EnableUIControl(kBlkOvpStyleIndex);
-  else
-    DisableUIControl(kBlkOvpStyleIndex);
+  // Black overprint and its control each say on or off; either on is on.
+  bool& state = item->getKeywordIndex() == kBlkOverprintIndex ? mOverprintOn : mOverprintControlOn;
+  state = switchState(item, value, state, valueTest);
+  mBlackOverprintOn = mOverprintOn || mOverprintControlOn;
+  updateOverprintStyle();
   redrawLines({18, 20});
+}
+
+void UI_ExpertColor::updateOverprintStyle() {
+  // Without a black-overprint option the style follows pure black alone.
+  const bool pureBlack = !isShownInRow(200 + kPureBlackIndex) || mPureBlackOn;
+  const bool overprint =
+      (!isShownInRow(200 + kBlkOverprintIndex) && !isShownInRow(200 + kBlkOvpCtrlIndex)) || mBlackOverprintOn;
+  setUIControlEnabled(kBlkOvpStyleIndex, pureBlack && overprint);
 }
 
 void UI_ExpertColor::HandleBlackOverprintStyle(PigmoraItem* item, ControlRef control) {
@@ -281,6 +295,7 @@ bool UI_ExpertColor::CheckForDeviceLink(PigmoraItem* item) {
   PigmoraItem* simulation = itemOf(kSimulationIndex);
   PigmoraItem* source = itemOf(kRGBOverrideIndex);
   auto copyName = [](char* field, const char* name) { pigmora::CopyInto(field, 256, name); };
+  const bool wasLinked = rgbLinkInUse();
   const int k = item->getKeywordIndex();
   if (k == kSimulationIndex || k == kOutProfileIndex)
     copyName(mCMYKDeviceLink, mFeatures->CYMKSimulationDeviceLinkExists(simulation, output));
@@ -296,34 +311,27 @@ bool UI_ExpertColor::CheckForDeviceLink(PigmoraItem* item) {
   auto setShown = [](ControlRef control, bool shown) {
     if (control) SetControlVisibility(control, shown && boundItem(control), true);
   };
-  const bool rgbLink = mRGBDeviceLink[0] != '\0';
-  if (!rgbLink) {
-    setShown(sepTitle, true);
-    setShown(sepControl, true);
-    if (rgbText) SetControlVisibility(rgbText, false, true);
-    setShown(renderControl, true);
-    setShown(renderTitle, true);
-    if (custom) SetControlVisibility(custom, !mCustomButtonHidden, true);
-    for (int n : {23, 4, 8}) setControlRect(n, true);
-    HideUIArrow(24);
-    for (int n : {23, 22, 8, 9, 10, 4, 2}) ShowUIArrow(n);
-  } else {
+  const bool rgbLink = rgbLinkInUse();
+  setShown(sepTitle, !rgbLink);
+  setShown(sepControl, !rgbLink);
+  setShown(renderControl, !rgbLink);
+  setShown(renderTitle, !rgbLink);
+  if (rgbLink) setDeviceLinkText(kRGBDeviceLinkTextID, mRGBDeviceLink);
+  if (rgbText) SetControlVisibility(rgbText, rgbLink, true);
+  if (custom) SetControlVisibility(custom, !rgbLink && !mCustomButtonHidden, true);
+  // The simulation path goes with the separation; the link's own path
+  // goes to the output. Leaving the link lays the paths out again for the
+  // options shown.
+  if (rgbLink) {
     mRGBSimulationPath = true;
-    setDeviceLinkText(kRGBDeviceLinkTextID, mRGBDeviceLink);
-    setShown(sepTitle, false);
-    setShown(sepControl, false);
-    if (rgbText) SetControlVisibility(rgbText, true, true);
-    setShown(renderControl, false);
-    setShown(renderTitle, false);
-    if (custom) SetControlVisibility(custom, false, true);
-    for (int n : {22, 8, 9, 10}) HideUIArrow(n);
-    for (int n : {4, 23, 24}) setControlRect(n, true);
-    joinDialogArrows(23, 4, true, false);
-    HideUIArrow(23);
-    ShowUIArrow(4);
-    ShowUIArrow(24);
-    HideUIArrow(2);
+  } else if (wasLinked) {
+    // The paths follow the separation again.
+    PigmoraItem* separation = itemOf(kRGBSepIndex);
+    if (separation && sepControl && boundItem(sepControl) == separation)
+      HandleRGBSeperation(separation, sepControl, separation->getValue());
   }
+  layoutRGBPaths();
+  redrawRGBPaths();
   for (ControlRef control : {rgbText, sepControl, sepTitle, renderControl, renderTitle})
     if (control) Draw1Control(control);
 

@@ -132,6 +132,9 @@ void UI_Panel::BuildUI(IBNibRef interfaceFile) {
     mExpertDialog.reset(new (std::nothrow) UI_ExpertColor(mWindow));
     if (!mExpertDialog || !mExpertDialog->isWindowValid()) mStatus = errUnknownControl;
   }
+  // The widening placed the parts inside the pane's right edge; the pane
+  // keeps the width the dialog gave it.
+  bounds.right = SInt16(bounds.right - kRightInset);
   if (mStatus == noErr && SetupColorMode()) SetControlBounds(mParentPane, &bounds);
   // Not ready until a fetch's list is handed over.
   EnableExpertSettings(false);

@@ -271,6 +271,9 @@ void UI_PigmoraDialogBase::setPigmoraControlData(ControlRef control, PigmoraItem
     case kControlKindCheckBox:
       ControlUtils::SetControlTitle(control, item ? item->getFeatureDisplayName() : nullptr);
       SetControlReference(control, item);
+      // As wide as its title: the whole title shows, and a line leaving
+      // it starts where the title ends.
+      ControlUtils::SizeControl(control, mWindow, true);
       break;
     case kControlKindRadioGroup:
       fillRadioGroup(item, control);

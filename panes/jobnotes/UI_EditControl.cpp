@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 #include "JobNoteStrings.h"
@@ -183,14 +184,17 @@ uint32_t UI_EditControl::getTextLen() {
   return uint32_t(size);
 }
 
-uint32_t UI_EditControl::getGlyphCount() {
-  if (!mInitialized) return 0;
-  if (mMasked && !mActive) return mClearString ? uint32_t(CFStringGetLength(mClearString)) : 0;
+uint32_t UI_EditControl::getGlyphCount() { return getGlyphCount(0, std::numeric_limits<CFIndex>::max()); }
+
+uint32_t UI_EditControl::getGlyphCount(CFIndex start, CFIndex end) {
+  if (!mInitialized || end <= start) return 0;
+  const CFRange range = CFRangeMake(start, end - start);
+  if (mMasked && !mActive) return characterCount(mClearString, range);
   CFStringRef text = nullptr;
   if (getFieldText(text, mMasked ? kControlEditTextPasswordCFStringTag : kControlEditTextCFStringTag) != noErr ||
       !text)
     return 0;
-  const uint32_t count = uint32_t(CFStringGetLength(text));
+  const uint32_t count = characterCount(text, range);
   CFRelease(text);
   return count;
 }

@@ -51,8 +51,11 @@ class UI_EditControl : public LinkElement_Dual {
   uint32_t getText(char* buffer, uint32_t size);
   // The length in bytes of that text.
   uint32_t getTextLen();
-  // Its length in characters (UTF-16 units).
+  // Its length in characters (code points: a surrogate pair is one).
   uint32_t getGlyphCount();
+  // The characters of that text within the UTF-16 units start to end (a
+  // selection's).
+  uint32_t getGlyphCount(CFIndex start, CFIndex end);
   // The text under a byte tag: paramErr for null.
   OSStatus setFieldText(const char* text, UInt32 tag);
   // The text under a byte tag into buffer of size bytes, terminated (empty

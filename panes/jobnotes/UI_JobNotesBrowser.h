@@ -153,6 +153,9 @@ class UI_JobNotesBrowser : public UI_DataBrowser {
   void adjustEditControlPosition(UI_EditControl* field, const Rect& cell);
   // Shows or hides a field without drawing: the browser draws it.
   static void showField(UI_EditControl* field, bool shown);
+  // Hides a field; a shown one leaves its place erased and to be drawn
+  // again, so that nothing of it stays where it no longer is.
+  static void leavePlace(UI_EditControl* field);
   void eraseMessage();
   void warn(const char* text);
   // Scrolls the current field into view and makes it active again.

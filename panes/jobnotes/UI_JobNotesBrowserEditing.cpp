@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "JobNoteStrings.h"
 #include "NoteEncryption.h"
 #include "UI_JobNotesBrowser.h"
 #include "UI_MessageBox.h"
@@ -106,16 +107,6 @@ std::unique_ptr<char, Free> textOf(UI_EditControl& field) {
   return text;
 }
 
-// UTF-16 units of UTF-8 text: the characters a field counts.
-uint32_t unitsOf(const char* text) {
-  uint32_t units = 0;
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
-    if ((*p & 0xC0) != 0x80) ++units;
-    if (*p >= 0xF0) ++units;  // a character beyond the basic plane takes two
-  }
-  return units;
-}
-
 // What a field stands for when it is checked: its text, or, while its row
 // was never drawn and the field not made, its note's.
 struct CheckedText {
@@ -136,7 +127,7 @@ CheckedText checkedTextOf(UI_EditControl& field) {
   const char* notes = control && control->GetNotes() ? control->GetNotes() : "";
   out.text.reset(strdup(notes));
   out.bytes = uint32_t(std::strlen(notes));
-  out.characters = unitsOf(notes);
+  out.characters = characterCount(notes);
   return out;
 }
 
@@ -254,10 +245,10 @@ bool UI_JobNotesBrowser::ProcessKey(EventRef event) {
   PPDXJobNote* control = note ? note->Control() : nullptr;
   if (!control) return true;
   // Text typed in one event is taken whole or refused whole, every unit of
-  // it checked.
+  // it checked; the length rule counts characters, whatever their units.
   const unsigned maxLength = maxLengthOf(*control);
-  const int64_t selected = selEnd > selStart ? selEnd - selStart : 0;
-  const int64_t after = int64_t(mCurrent->getGlyphCount()) - selected + text.count();
+  const int64_t after = int64_t(mCurrent->getGlyphCount()) - mCurrent->getGlyphCount(selStart, selEnd) +
+                        characterCount(text.units(), text.count());
   UniChar refused = 0;
   bool accepted = maxLength == 0 || after <= int64_t(maxLength);
   if (!accepted) refused = first;

@@ -40,6 +40,10 @@ bool inside(const Rect& r, const Rect& area) {
   return r.top >= area.top && r.left >= area.left && r.bottom <= area.bottom && r.right <= area.right;
 }
 
+bool same(const Rect& a, const Rect& b) {
+  return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
+}
+
 // A platform string of a C text in the system encoding; null for none.
 CFStringRef stringOf(const char* text) {
   return text && *text ? CFStringCreateWithCString(nullptr, text, kCFStringEncodingUTF8) : nullptr;
@@ -285,8 +289,9 @@ OSStatus UI_JobNotesBrowser::SetupKeywordField(DataBrowserItemDataRef itemData, 
 }
 
 // Makes the row's field the first time its row is drawn: over the cell,
-// holding the note's text, masked for secret notes, with the
-// key filter, inactive.
+// holding the note's text, masked for secret notes, with the key filter,
+// inactive; then places it over its own cell before it is ever drawn (shown
+// where it is made, it would leave its frame around the note's title).
 OSStatus UI_JobNotesBrowser::InitializeEditControl(DataBrowserPropertyID property, DataBrowserItemID item) {
   UI_EditControl* field = fieldOf(item);
   if (!field || field->IsInitialized() || !field->Note()) return noErr;
@@ -297,11 +302,15 @@ OSStatus UI_JobNotesBrowser::InitializeEditControl(DataBrowserPropertyID propert
   VEKJobNote* note = field->Note();
   CFStringRef text = stringOf(note->Control() ? note->Control()->GetNotes() : nullptr);
   const bool masked = note->Control() && note->Control()->IsSecret();
-  status = field->Initialize(&cell, text, true, true, masked);
+  status = field->Initialize(&cell, text, false, true, masked);
   if (text) CFRelease(text);
   if (status != noErr) return status;
   InstallKeyFilterEventHandler(field);
   field->Activate(false);
+  Rect own;
+  if (GetDataBrowserItemPartBounds(mBrowser, item, kJobNotesFieldColumn, kDataBrowserPropertyEnclosingPart, &own) ==
+      noErr)
+    adjustEditControlPosition(field, own);
   return noErr;
 }
 
@@ -393,6 +402,10 @@ void UI_JobNotesBrowser::showField(UI_EditControl* field, bool shown) {
   if (field && field->Field()) SetControlVisibility(field->Field(), shown, false);
 }
 
+void UI_JobNotesBrowser::leavePlace(UI_EditControl* field) {
+  if (field && field->Field()) SetControlVisibility(field->Field(), false, IsControlVisible(field->Field()));
+}
+
 void UI_JobNotesBrowser::JobNotesItemDrawCustomProc(ControlRef browser, DataBrowserItemID item, DataBrowserPropertyID,
                                                     DataBrowserItemState, const Rect* cell, SInt16, Boolean) {
   auto* base = browser ? static_cast<UI_DataBrowser*>(GetControlReference(browser)) : nullptr;
@@ -426,13 +439,17 @@ OSStatus UI_JobNotesBrowser::scrollToPosition(uint32_t top, uint32_t left, bool 
     if (mCurrent) {
       // Hidden first: a shown field would draw itself where it no longer
       // belongs.
-      showField(mCurrent, false);
+      leavePlace(mCurrent);
       mCurrent->Activate(false);
     }
     int place = 1;
     for (UI_EditControl* f = mFields ? mFields->FirstField() : nullptr; f;
-         f = UI_EditControlList::NextField(f), ++place)
-      showField(f, uint32_t(place) >= mFirstVisible && uint32_t(place) <= mLastVisible);
+         f = UI_EditControlList::NextField(f), ++place) {
+      if (uint32_t(place) >= mFirstVisible && uint32_t(place) <= mLastVisible)
+        showField(f, true);
+      else
+        leavePlace(f);
+    }
     if (redraw) draw();
   }
   mInScroll = false;
@@ -451,20 +468,21 @@ void UI_JobNotesBrowser::adjustEditControlPosition(UI_EditControl* field, const 
     mFieldOffset = spare > 0 ? uint32_t(spare) / 2 : 0;
     if (mFieldOffset % 2) ++mFieldOffset;
   }
-  const bool current = field == mCurrent;
-  if (current) {
-    showField(field, false);
-    field->Activate(false);
-  }
   Rect place;
   place.left = cell.left;
   place.top = SInt16(cell.top + mFieldOffset);
   place.bottom = SInt16(place.top + field->Height());
   place.right = SInt16(cell.right - 24);
-  if (!inside(place, area)) {
+  const bool fits = inside(place, area);
+  Rect was;
+  GetControlBounds(field->Field(), &was);
+  if (!fits || !same(place, was)) leavePlace(field);
+  const bool current = field == mCurrent;
+  if (current) {
     showField(field, false);
-    return;
+    field->Activate(false);
   }
+  if (!fits) return;
   field->setBoundsRect(&place);
   // Shown before it is made current: only a shown field takes the focus.
   showField(field, true);

@@ -1,8 +1,11 @@
 #include "PrinterInfoRecords.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
+#include "base/CString.h"
+#include "base/Conversions.h"
 #include "platform/cfowned.h"
 
 namespace statora {
@@ -58,6 +61,8 @@ int32_t GetTonerLevel(int32_t level, int32_t maximum) {
   return static_cast<int32_t>(percent);
 }
 
+int32_t ShownTonerPercent(int32_t level) { return level < 0 ? -1 : std::min(level, int32_t(100)); }
+
 int32_t GetColorIntensity(CFStringRef name) {
   const ColorTableRow* row = RowOf(name);
   return row ? row->color : -1;
@@ -76,6 +81,11 @@ int32_t TrayLevelPercent(int32_t current, int32_t maximum) {
   float percent = 100.0f * static_cast<float>(current) / static_cast<float>(maximum);
   if (percent > 100.0f) percent = 100.0f;
   return static_cast<int32_t>(std::lround(percent));
+}
+
+std::string DiagnosticText(CFStringRef text) {
+  const CString utf8(text);
+  return EscapeControlCharacters(utf8.Empty() ? "" : static_cast<const char*>(utf8));
 }
 
 void ShrinkRect(Rect* rect) {

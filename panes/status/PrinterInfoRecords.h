@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/corefoundation.h"
 #include "platform/quickdraw.h"
@@ -74,6 +75,9 @@ extern const ColorTableRow gColorTable[kColorTableRows];
 // maximum in single precision, truncated (more than 100 for a level above
 // the maximum; at most INT32_MAX).
 int32_t GetTonerLevel(int32_t level, int32_t maximum);
+// What a supply's bar, label and summary show of a GetTonerLevel
+// percentage: at most 100, and -1 for a level that cannot be told (below 0).
+int32_t ShownTonerPercent(int32_t level);
 // The QuickDraw colour of the colorant value (exact comparison, table
 // order); -1 when it is not in the table.
 int32_t GetColorIntensity(CFStringRef name);
@@ -84,6 +88,10 @@ CFStringRef GetLocalizedColorName(CFStringRef name);
 // rounded half away from zero; 0 when either is below 0; at most 100 (a
 // maximum of 0 gives 100 for a level above 0, 0 for a level of 0).
 int32_t TrayLevelPercent(int32_t current, int32_t maximum);
+// A server text as the pane's diagnostic lines on standard error show it:
+// UTF-8 with its control characters escaped (EscapeControlCharacters), ""
+// for null.
+std::string DiagnosticText(CFStringRef text);
 // A rectangle's inside: one pixel in from each side.
 void ShrinkRect(Rect* rect);
 

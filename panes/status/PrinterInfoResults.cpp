@@ -37,12 +37,6 @@ void AppendLevel(CFMutableStringRef to, const char* pattern, int32_t level) {
   AppendText(to, text);
 }
 
-std::string Diagnostic(CFStringRef text) {
-  char buffer[kMaxServerTextBytes + 1] = "";
-  if (text) CFStringGetCString(text, buffer, sizeof buffer, kCFStringEncodingUTF8);
-  return buffer;
-}
-
 }  // namespace
 
 void PrinterInfoResults::Clear() { *this = PrinterInfoResults(); }
@@ -53,7 +47,7 @@ void PrinterInfoResults::DumpTrayInfo(const TrayInfo& tray, int32_t slot) {
   trays[size_t(slot)].reset(new (std::nothrow)
                                 PDE_TrayInfo(tray.GetTrayName(), tray.GetMediaName(), slot + 1, percent));
   std::fprintf(stderr, "----- Tray Info -----\n%s\n%s\nMax Level = %d.  Current Level = %d.\n",
-               Diagnostic(tray.GetTrayName()).c_str(), Diagnostic(tray.GetMediaName()).c_str(),
+               DiagnosticText(tray.GetTrayName()).c_str(), DiagnosticText(tray.GetMediaName()).c_str(),
                static_cast<int>(tray.GetMaxLevel()), static_cast<int>(tray.GetCurrentLevel()));
 }
 
@@ -64,7 +58,7 @@ void PrinterInfoResults::DumpColorInfo(const DeviceColorInfo& colorant, int32_t 
       new (std::nothrow) PDE_TonerInfo(letter, GetTonerLevel(colorant.GetCurrentLevel(), colorant.GetMaxCapacity()),
                                        GetColorIntensity(colorant.GetColorName())));
   std::fprintf(stderr, "----- Color Info -----\n%s\nMax Level = %d.  Current Level = %d.\n",
-               Diagnostic(colorant.GetColorName()).c_str(), static_cast<int>(colorant.GetMaxCapacity()),
+               DiagnosticText(colorant.GetColorName()).c_str(), static_cast<int>(colorant.GetMaxCapacity()),
                static_cast<int>(colorant.GetCurrentLevel()));
 }
 
@@ -85,8 +79,11 @@ bool PrinterInfoResults::PrepareSummary(CFMutableStringRef title, CFMutableStrin
         PDEBundle::GetLocalizedString(CFSTR("Toner Levels"), text, sizeof text);
         AppendText(title, text);
       }
+      if (any) AppendText(value, ", ");
       AppendString(value, record->GetTonerName());
-      AppendLevel(value, i == tonerCount - 1 ? " %d%%" : " %d%%, ", record->GetLevel());
+      // What the bar shows: at most 100, nothing for a level not known.
+      const int32_t percent = ShownTonerPercent(record->GetLevel());
+      if (percent >= 0) AppendLevel(value, " %d%%", percent);
       any = true;
     }
     return any;

@@ -25,7 +25,8 @@ class PrinterInfoResults {
   PrinterInfoResults(PrinterInfoResults&&) = default;
   PrinterInfoResults& operator=(PrinterInfoResults&&) = default;
 
-  // Nothing read: not connected, no records, empty messages.
+  // Nothing read: no query ended, not connected, no records, empty
+  // messages.
   void Clear();
 
   // The tray record of slot (0 to kMaxTrays - 1; others are ignored): tray
@@ -39,13 +40,15 @@ class PrinterInfoResults {
   void SetMessages(const char* first, const char* second);
 
   // Appends summary line `line` to title and value; true when there is one.
-  // Line 0: the localized "Toner Levels", and each toner letter with its
-  // level (" %d%%, ", the last " %d%%"); there is one only when a toner
-  // record exists. Line n from 1 to the tray count: tray n's name, " (",
+  // Line 0: the localized "Toner Levels", and each toner letter with the
+  // percentage its bar shows (" %d%%": at most 100; nothing for a level not
+  // known), separated by ", "; there is one only when a toner record
+  // exists. Line n from 1 to the tray count: tray n's name, " (",
   // its media name, ")" and its level (" %d%%").
   bool PrepareSummary(CFMutableStringRef title, CFMutableStringRef value, int32_t line) const;
 
-  bool connected = false;
+  bool ended = false;      // a query ran to its end with these results
+  bool connected = false;  // and got the printer's status
   int32_t tonerCount = 0;  // records in slots 0 to tonerCount - 1
   int32_t trayCount = 0;   // records in slots 0 to trayCount - 1
   char firstMessage[kMessageSize] = {};

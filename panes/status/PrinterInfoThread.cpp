@@ -47,8 +47,11 @@ void PrinterInfoThread::threadProc(void* arg) {
   PrinterInfoResults results;
   const bool complete = QueryVestrona(mAddress, results);
   const bool connected = results.connected;
-  if (complete && connected) mAccess->Access([&] { printerInfo->StoreResults(std::move(results)); });
-  if (!connected) Report_([](PrinterInfoProgressHandler& h) { h.reportError(0, 0, nullptr, 0); });
+  if (complete) {
+    results.ended = true;
+    mAccess->Access([&] { printerInfo->StoreResults(std::move(results)); });
+    if (!connected) Report_([](PrinterInfoProgressHandler& h) { h.reportError(0, 0, nullptr, 0); });
+  }
   Report_([](PrinterInfoProgressHandler& h) { h.updateProgress(kProgressNoText, nullptr, 0); });
   Report_([](PrinterInfoProgressHandler& h) { h.endProgress(0, nullptr, 0); });
 }
@@ -66,6 +69,9 @@ bool PrinterInfoThread::QueryVestrona(const char* address, PrinterInfoResults& r
   Vestrona vestrona(address, kStatusCallTimeoutSeconds);
   vestrona.SetCallTicket(&mCalls);
   if (!vestrona.ConnectToServer(false)) return !mCalls.IsCancelled();
+  // From here on a call that gets no answer (connection lost, reply
+  // unreadable, time-out) means the printer's status was not had.
+  const int32_t unanswered = mCalls.Unanswered();
   results.connected = true;
   Report_([](PrinterInfoProgressHandler& h) { h.updateProgress(kProgressProcessingStatus, nullptr, 0); });
   if (mCalls.IsCancelled()) return false;
@@ -76,18 +82,24 @@ bool PrinterInfoThread::QueryVestrona(const char* address, PrinterInfoResults& r
   vestrona.GetEncodings();
   if (mCalls.IsCancelled()) return false;
   ServerInfo* info = vestrona.GetServerInfoObject();
-  if (!info || !info->GetPrettyNames() || info->CountPrettyNames() < 1 || mCalls.IsCancelled())
-    return !mCalls.IsCancelled();
-
-  if (Localization* localization = vestrona.GetLocalizationObject()) {
-    localization->OpenSession(0);
-    localization->CacheStrings();
-  }
-  ServerDevice* device = info->FetchDeviceInfo(0);
+  const bool listed = info && info->GetPrettyNames();
+  ServerDevice* device = nullptr;
   char first[PrinterInfoResults::kMessageSize] = "";
   char second[PrinterInfoResults::kMessageSize] = "";
-  if (device) device->GetMessages(first, second);
+  if (listed && info->CountPrettyNames() >= 1 && !mCalls.IsCancelled()) {
+    if (Localization* localization = vestrona.GetLocalizationObject()) {
+      localization->OpenSession(0);
+      localization->CacheStrings();
+    }
+    device = info->FetchDeviceInfo(0);
+    if (device) device->GetMessages(first, second);
+  }
   if (mCalls.IsCancelled()) return false;
+  if (!listed || mCalls.Unanswered() != unanswered) {
+    // Reported as a connection that could not be made.
+    results.Clear();
+    return true;
+  }
 
   results.SetMessages(first, second);
   if (device) {

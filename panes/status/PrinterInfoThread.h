@@ -39,8 +39,8 @@ class PrinterInfoThread : public VEKThread {
   ~PrinterInfoThread() override;
 
   // On the worker: start (connecting), the query, its results to the display
-  // when it was not cancelled, an error (a beep) when no connection was
-  // made, update (no text), end.
+  // when it was not cancelled, an error (a beep) when it did not get the
+  // printer's status, update (no text), end.
   void threadProc(void* printerInfo) override;
   // On the dialog's thread.
   void cancelProc() override;
@@ -48,7 +48,10 @@ class PrinterInfoThread : public VEKThread {
   void threadDone(void* printerInfo) override;
 
   // On the worker: connects to address and reads device 0 into results.
-  // False when the query was cancelled (results then incomplete).
+  // A query that connected but lost the connection, could not read a reply
+  // or timed out on a call ends as one that could not connect: not
+  // connected, nothing read. False when the query was cancelled (results
+  // then incomplete).
   bool QueryVestrona(const char* address, PrinterInfoResults& results);
 
  private:

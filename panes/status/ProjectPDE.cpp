@@ -1,5 +1,6 @@
 #include "ProjectPDE.h"
 
+#include <cstdio>
 #include <new>
 
 #include "PDEData.h"
@@ -17,6 +18,14 @@ namespace {
 
 constexpr UInt32 kPaneWidth = 525;
 constexpr UInt32 kPaneHeight = 200;
+
+// The status of a ticket call that failed, never 0, told on standard error
+// with what failed.
+OSStatus ReportFailure(const char* what, const VEKJobTicket& job) {
+  const OSStatus status = job.GetStatus() != noErr ? job.GetStatus() : OSStatus(ioErr);
+  std::fprintf(stderr, "Statora: %s (%d)\n", what, int(status));
+  return status;
+}
 
 }  // namespace
 
@@ -122,6 +131,7 @@ OSStatus ProjectPDE::Sync(PMPrintSession session, Boolean reinitialize) {
   CFOwned<CFStringRef> key(CreatePostscriptDataFileKey());
   VEKJobTicket job(&settings, key.get());
   OSStatus result = job.IsValid() ? OSStatus(noErr) : OSStatus(1);
+  OSStatus kept = noErr;
 
   if (result == noErr && reinitialize) {
     mSession = session;
@@ -142,7 +152,8 @@ OSStatus ProjectPDE::Sync(PMPrintSession session, Boolean reinitialize) {
     if (!mModel) return noErr;
     if (mPanel) mPanel->CommitUserChanges();
     if (mData) mData->OutPostscriptData(&job);
-    job.SavePPD(mModel, mBundle.Identifier());
+    if (!job.SavePPD(mModel, mBundle.Identifier()))
+      kept = ReportFailure("the pane's settings could not be kept in the print settings", job);
   }
 
   if (result == noErr) {
@@ -151,7 +162,7 @@ OSStatus ProjectPDE::Sync(PMPrintSession session, Boolean reinitialize) {
     mModel->Release();
     mModel = nullptr;
   }
-  return result;
+  return result != noErr ? result : kept;
 }
 
 OSStatus ProjectPDE::GetSummaryText(CFArrayRef* titles, CFArrayRef* values) {

@@ -44,7 +44,8 @@ class ProjectPDE {
   // With reinitialize: the model, the panel and the data are made again
   // (1 when the PPD cannot be parsed; -108 when the data or the panel
   // cannot be made). Without: the option model goes into the print-settings
-  // ticket under the bundle identifier.
+  // ticket under the bundle identifier; when it cannot, the ticket's status
+  // (never 0), told on standard error.
   OSStatus Sync(PMPrintSession session, Boolean reinitialize);
   // The summary lines: the toner line and one per tray, or "N/A". -9530
   // for null output pointers, -108 when the arrays cannot be made; 0 and no

@@ -13,8 +13,14 @@ namespace statora {
 UI_PrinterInfo::UI_PrinterInfo(WindowRef window, bool hideToner, bool binPaperLevel)
     : mWindow(window), mHideToner(hideToner), mBinPaperLevel(binPaperLevel) {
   if (ControlRef area = Control(kTrayAreaID)) GetControlBounds(area, &mTrayArea);
-  if (ControlRef title = Control(0, kTrayTitleBase)) GetControlBounds(title, &mTrayTitle0);
+  ControlRef title = Control(0, kTrayTitleBase);
+  if (title) GetControlBounds(title, &mTrayTitle0);
   if (ControlRef level = Control(0, kTrayLevelBase)) GetControlBounds(level, &mTrayLevel0);
+  if (ControlRef second = Control(0, kTrayTitleBase + 1); title && second) {
+    Rect bounds;
+    GetControlBounds(second, &bounds);
+    if (bounds.top > mTrayTitle0.top) mTrayPitch = SInt16(bounds.top - mTrayTitle0.top);
+  }
 }
 
 UI_PrinterInfo::~UI_PrinterInfo() = default;
@@ -32,8 +38,7 @@ void UI_PrinterInfo::Initialize() {
   mResults.Clear();
   DrawingPort port(mWindow);
   EraseControlArea(kStatusAreaID);
-  DumpStatus("", "");
-  DisplayIcon(kIconNotConnected);
+  DumpStatus("", "");  // no query ended: no icon, no text
   EraseToner();
   EraseTrays();
   HideIconControls();

@@ -41,6 +41,9 @@ enum : SInt32 { kTrayTitleBase = 130, kTrayLevelBase = 150, kTonerLevelBase = 20
 // In bin-paper-level mode the tray bars move right by this much, making
 // room for the wider level labels.
 inline constexpr SInt16 kBinPaperShift = 53;
+// The distance between two tray rows when the interface file gives no
+// second row.
+inline constexpr SInt16 kDefaultTrayPitch = 27;
 
 class UI_PrinterInfo {
  public:
@@ -54,10 +57,9 @@ class UI_PrinterInfo {
   UI_PrinterInfo(const UI_PrinterInfo&) = delete;
   UI_PrinterInfo& operator=(const UI_PrinterInfo&) = delete;
 
-  // Clears the results and the display: not connected, no bars, icons and
-  // labels hidden, the refresh button disabled. Marks the display
-  // initialised. The status text stays until the next DumpStatus of a
-  // connected query.
+  // Clears the results and the display: no query ended, no bars, icons and
+  // labels hidden, no status text, the refresh button disabled. Marks the
+  // display initialised.
   void Initialize();
   // When initialised, draws the trays, the status and the toner from the
   // results held.
@@ -81,8 +83,10 @@ class UI_PrinterInfo {
   void EraseTrays();
   void EraseControlArea(const ControlID& id);
   // Connected: icon 1003 and the first message when there is no second
-  // one; icon 1000 and the second message in red when there is. Not
-  // connected: icon 1001 only (the text is left).
+  // one; icon 1000 and the second message in red when there is. A query
+  // that ended without the printer's status: icon 1001 and the localized
+  // "Printer Not Reached". No query ended: no icon, no text. The text is
+  // cut with an ellipsis to the control's width.
   void DumpStatus(const char* firstMessage, const char* secondMessage);
   // Hides the four icons, then shows {'IcOn', number}.
   void DisplayIcon(SInt32 number);
@@ -124,6 +128,9 @@ class UI_PrinterInfo {
   Rect mTrayArea{};
   Rect mTrayTitle0{};
   Rect mTrayLevel0{};
+  // The distance between two trays' rows: that of the interface file's
+  // label rows, so that each bar sits beside its labels.
+  SInt16 mTrayPitch = kDefaultTrayPitch;
   VEKMutex mResultsMutex;
   PrinterInfoResults mResults;             // guarded by mResultsMutex
   char mServerAddress[kAddressSize] = {};  // guarded by mResultsMutex

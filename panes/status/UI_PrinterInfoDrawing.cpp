@@ -115,7 +115,7 @@ void UI_PrinterInfo::DrawTrays() {
 }
 
 void UI_PrinterInfo::DrawTrayBar(int32_t slot, const PDE_TrayInfo& tray, SInt16 areaLeft, SInt16 areaTop) {
-  const SInt16 bottom = SInt16(areaTop + 17 + 27 * slot);
+  const SInt16 bottom = SInt16(areaTop + 17 + mTrayPitch * slot);
   const SInt16 left = SInt16(areaLeft + 2);
   const Rect bar = {SInt16(bottom - 20), left, bottom, SInt16(left + 70)};
   const Rect badge = {SInt16(bottom - 12), left, SInt16(bottom + 3), SInt16(left + 105)};
@@ -164,8 +164,7 @@ void UI_PrinterInfo::AddTrayLabels(int32_t slot) {
   CFStringAppend(text, CFSTR(" ("));
   CFStringAppend(text, tray->GetMediaName());
   CFStringAppend(text, CFSTR(")"));
-  const CString shown{CFStringRef(text)};
-  std::fprintf(stderr, "%s\n", shown.Empty() ? "" : static_cast<const char*>(shown));
+  std::fprintf(stderr, "%s\n", DiagnosticText(text).c_str());
 
   char level[256] = "";
   if (tray->GetLevel() == 0) {
@@ -193,11 +192,7 @@ void UI_PrinterInfo::AddTrayLabels(int32_t slot) {
     levelBounds.right = SInt16(levelBounds.left + (mTrayLevel0.right - mTrayLevel0.left) + kBinPaperShift);
     SetControlBounds(levelLabel, &levelBounds);
   }
-  Rect titleBounds;
-  GetControlBounds(title, &titleBounds);
-  TruncateThemeText(text, kThemeSmallSystemFont, kThemeStateActive, SInt16(titleBounds.right - titleBounds.left),
-                    truncEnd, nullptr);
-  ControlUtils::SetControlTitle(title, CFStringRef(text));
+  ControlUtils::SetControlTitleTruncated(title, CFStringRef(text));
   ControlUtils::SetControlTitle(levelLabel, level);
   ShowAndDraw(title);
   ShowAndDraw(levelLabel);
@@ -249,7 +244,7 @@ void UI_PrinterInfo::DrawTonerBar(int32_t slot, const PDE_TonerInfo& toner, SInt
   PaintRect(&inside);
   if (level > 0) {
     // A level above the maximum fills the bar, no more.
-    const float shown = static_cast<float>(std::min(level, int32_t(100)));
+    const float shown = static_cast<float>(ShownTonerPercent(level));
     const SInt16 fillTop = SInt16(static_cast<float>(bottom - 1) - 75.0f * (shown / 100.0f));
     const Rect fill = {fillTop, SInt16(left + 2), SInt16(bottom - 2), SInt16(frame.right - 2)};
     ForeColor(toner.GetColorIntensity());
@@ -267,8 +262,10 @@ void UI_PrinterInfo::AddTonerLabels(int32_t slot) {
   const int32_t level = toner->GetLevel();
   SetStyle(levelLabel, level >= 0 && level <= 10 ? cFontSmallSystemFontCenteredRed : cFontSmallSystemFontCentered);
   SetStyle(letter, cFontSmallSystemFontCentered);
+  // The percentage the bar shows (at most 100, so it fits); blank when not
+  // known.
   char text[16] = " ";
-  if (level >= 0) std::snprintf(text, sizeof text, "%d", static_cast<int>(level));
+  if (const int32_t shown = ShownTonerPercent(level); shown >= 0) std::snprintf(text, sizeof text, "%d", int(shown));
   ControlUtils::SetControlTitle(levelLabel, text);
   ControlUtils::SetControlTitle(letter, toner->GetTonerName());
   ShowAndDraw(levelLabel);
@@ -280,15 +277,23 @@ void UI_PrinterInfo::AddTonerLabels(int32_t slot) {
 void UI_PrinterInfo::DumpStatus(const char* firstMessage, const char* secondMessage) {
   ControlRef text = Control(kStatusTextID);
   SetStyle(text, cFontSystemFontBold);
-  if (!mResults.connected) {
+  char notReached[256] = "";
+  const char* shown = "";
+  if (!mResults.ended) {
+    // No answer yet: nothing of an earlier query stays.
+    HideIconControls();
+  } else if (!mResults.connected) {
     DisplayIcon(kIconNotConnected);
-    return;
+    Localized(CFSTR("Printer Not Reached"), notReached);
+    shown = notReached;
+  } else {
+    const bool warning = secondMessage && *secondMessage;
+    DisplayIcon(warning ? kIconMessage : kIconReady);
+    if (warning) SetStyle(text, cFontSystemFontBoldRed);
+    shown = warning ? secondMessage : (firstMessage ? firstMessage : "");
   }
-  const bool warning = secondMessage && *secondMessage;
-  DisplayIcon(warning ? kIconMessage : kIconReady);
   if (!text) return;
-  if (warning) SetStyle(text, cFontSystemFontBoldRed);
-  ControlUtils::SetControlTitle(text, warning ? secondMessage : (firstMessage ? firstMessage : ""));
+  ControlUtils::SetControlTitleTruncated(text, shown);
   Draw1Control(text);
 }
 

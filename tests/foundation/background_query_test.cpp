@@ -163,22 +163,32 @@ TEST(VEKThreadBounded, LettingGoAWorkerThatEndedOrNeverRanDeletesItAtOnce) {
 
 // ---- BackgroundQuery --------------------------------------------------------
 
-TEST(BackgroundQuery, EachQueryHasTheNextGenerationAndStopLeavesNoneCurrent) {
+// Generations are unique for the process: a pane made later (a new
+// BackgroundQuery, on the same window or not) never takes one an earlier
+// query had, so that none of its events can pass for the new query's.
+TEST(BackgroundQuery, GenerationsAreNeverRepeatedAndStopLeavesNoneCurrent) {
   BackgroundQuery query(1s);
   EXPECT_EQ(query.Current(), 0u);
   EXPECT_FALSE(query.IsCurrent(0));
   auto first = query.Begin();
-  EXPECT_EQ(first->Generation(), 1u);
-  EXPECT_TRUE(query.IsCurrent(1));
+  const UInt32 one = first->Generation();
+  EXPECT_NE(one, 0u);
+  EXPECT_TRUE(query.IsCurrent(one));
   auto second = query.Begin();
-  EXPECT_EQ(second->Generation(), 2u);
+  const UInt32 two = second->Generation();
+  EXPECT_GT(two, one);
   EXPECT_TRUE(first->IsClosed()) << "a new query closes the one before";
-  EXPECT_FALSE(query.IsCurrent(1));
+  EXPECT_FALSE(query.IsCurrent(one));
   EXPECT_TRUE(query.Stop());
   EXPECT_EQ(query.Current(), 0u);
-  EXPECT_FALSE(query.IsCurrent(2));
+  EXPECT_FALSE(query.IsCurrent(two));
   EXPECT_TRUE(second->IsClosed());
-  EXPECT_EQ(query.Begin()->Generation(), 3u);
+  EXPECT_GT(query.Begin()->Generation(), two);
+
+  BackgroundQuery later(1s);
+  const UInt32 next = later.Begin()->Generation();
+  EXPECT_GT(next, two) << "the next pane's first query";
+  EXPECT_FALSE(query.IsCurrent(next));
 }
 
 TEST(BackgroundQuery, StopAbortsTheCallInFlightThroughTheWorkersHookAndJoins) {

@@ -188,4 +188,46 @@ TEST(Conversions, Numbers) {
   }
 }
 
+// A text is never lost for its encoding: what is no text in it reads as
+// Mac Roman.
+TEST(Conversions, StringsFallBackToMacRoman) {
+  const struct {
+    const char* bytes;
+    CFStringEncoding encoding;
+    const char* utf8;
+  } cases[] = {
+      {"Bac 1 \xc3\xa9pais", kCFStringEncodingUTF8, "Bac 1 \xc3\xa9pais"},  // valid: as it is
+      {"Bac 1 \x8epais", kCFStringEncodingUTF8, "Bac 1 \xc3\xa9pais"},      // Mac Roman bytes
+      {"\xff not UTF-8", kCFStringEncodingUTF8, "\xcb\x87 not UTF-8"},      // every byte is a character
+      {"Bourrage \xd0 bac 2", kCFStringEncodingMacRoman, "Bourrage \xe2\x80\x93 bac 2"},
+      {"", kCFStringEncodingUTF8, ""},
+  };
+  for (const auto& c : cases) {
+    CFStringRef made = CreateStringWithFallback(c.bytes, CFIndex(std::strlen(c.bytes)), c.encoding);
+    ASSERT_NE(made, nullptr) << c.bytes;
+    char out[64] = "";
+    EXPECT_TRUE(CFStringGetCString(made, out, sizeof out, kCFStringEncodingUTF8));
+    EXPECT_STREQ(out, c.utf8);
+    CFRelease(made);
+  }
+  EXPECT_EQ(CreateStringWithFallback(nullptr, 0, kCFStringEncodingUTF8), nullptr);
+}
+
+TEST(Conversions, ControlCharactersAreEscapedForTheTerminal) {
+  const struct {
+    const char* text;
+    const char* escaped;
+  } cases[] = {
+      {"Tray 1 (A4)", "Tray 1 (A4)"},
+      {"\x1b[2J\x1b]0;owned\a", "\\x1b[2J\\x1b]0;owned\\x07"},  // clear screen, set the title, bell
+      {"over\rwritten\n", "over\\x0dwritten\\x0a"},
+      {"del\x7f", "del\\x7f"},
+      {"csi \u009b31m", "csi \\u009b31m"},                                           // C1 control in UTF-8
+      {"\xc3\xa9pais \xc2\xa0 \xe2\x80\x93", "\xc3\xa9pais \xc2\xa0 \xe2\x80\x93"},  // printable stays
+      {"back\\x1b", "back\\\\x1b"},  // a backslash cannot fake an escape
+  };
+  for (const auto& c : cases) EXPECT_EQ(EscapeControlCharacters(c.text), c.escaped) << c.text;
+  EXPECT_EQ(EscapeControlCharacters(std::string_view("nul\0end", 7)), "nul\\x00end");
+}
+
 }  // namespace

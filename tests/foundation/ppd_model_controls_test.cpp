@@ -247,13 +247,15 @@ TEST_F(PopupTest, RebuildFallsBackToTheDefault) {
   EXPECT_EQ(popup->CurrentItem(), nullptr);
   EXPECT_EQ(popup->PostScript(nullptr), 0);
 
-  // Without a current item nothing changes and nothing is taken.
-  PointerList refused;
-  refused.PushBack(Item("W", "W", ""));
-  EXPECT_FALSE(popup->Rebuild("Other", refused, nullptr));
-  EXPECT_EQ(refused.Size(), 1);
-  delete static_cast<_PopupItem*>(refused.Back());
-  EXPECT_STREQ(popup->UserName(), "Paper");
+  // A pop-up left without a choice takes the new items and their default.
+  PointerList next;
+  next.PushBack(Item("V", "V", "v\n"));
+  next.PushBack(Item("W", "W", "w\n"));
+  EXPECT_TRUE(popup->Rebuild("Other", next, new CString("W")));
+  EXPECT_TRUE(next.Empty());
+  EXPECT_STREQ(popup->UserName(), "Other");
+  EXPECT_EQ(Selected(*popup), "01");
+  EXPECT_EQ(PS(*popup), "%%BeginFeature: *PageSize W\nw\n%%EndFeature\n");
 }
 
 std::unique_ptr<PPDXRangeControl> Range(const std::string& templ, int32_t min, int32_t max,

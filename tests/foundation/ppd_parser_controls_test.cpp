@@ -3,12 +3,14 @@
 // fed by the print server.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "ppd/Constraints.h"
 #include "ppd/PPDXBooleanControl.h"
 #include "ppd/PPDXControls.h"
+#include "ppd/PPDXErrors.h"
 #include "ppd/PPDXGroup.h"
 #include "ppd/PPDXJobNote.h"
 #include "ppd/PPDXPopupControl.h"
@@ -322,6 +324,47 @@ TEST(PPDParserControls, ALineHoldingANulByteIsRecordedAndSkipped) {
   duplex->SetValue(true);
   EXPECT_EQ(ppdtest::PS(*duplex), "%%BeginFeature: *QWDuplex True\n<<\n>> setpagedevice\n%%EndFeature\n")
       << "the continuation line with the NUL byte is left out of the value";
+}
+
+// A file of a million lines that each hold a NUL byte (2 MB) keeps the
+// first errors in full and only counts the rest, so it costs memory for its
+// lines, not a record per fault; what follows the lines is still read, and
+// a fatal error after them is kept and fails the PPD.
+TEST(PPDParserControls, AMillionFaultyLinesKeepTheFirstErrorsAndCountTheRest) {
+  constexpr int64_t kLines = 1000000;
+  std::string nulLines;
+  nulLines.reserve(size_t(kLines) * 2);
+  for (int64_t i = 0; i < kLines; ++i) nulLines.append("\0\n", 2);
+  std::string twoDefaults = kColourMode;
+  twoDefaults.insert(twoDefaults.find("*QWColorMode CMYK"), "*DefaultColorModel: Gray\n");
+  const struct {
+    const char* name;
+    std::string after;
+    int32_t kept;
+    int64_t count;
+    bool valid;
+  } cases[] = {
+      {"a good control after them", kColourMode, PPDXErrors::kKeptErrors, kLines + 4, true},
+      {"a fatal error after them", twoDefaults, PPDXErrors::kKeptErrors + 1, kLines + 4, false},
+  };
+  Texts texts;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Document doc = texts.Parse(PPD(nulLines + c.after), kKeepAll);
+    PPDXErrors& errors = *doc->Errors();
+    EXPECT_EQ(errors.Size(), c.kept);
+    EXPECT_EQ(errors.Count(), c.count);
+    EXPECT_EQ(doc->IsValidPPD(), c.valid);
+    const Lines listed = Errors(*doc);
+    ASSERT_EQ(listed.size(), size_t(c.kept));
+    EXPECT_EQ(listed.front(), "38");
+    EXPECT_EQ(listed[size_t(PPDXErrors::kKeptErrors) - 1], "38");
+    if (c.valid) {
+      EXPECT_EQ(Controls(*doc), Lines{kColourModeControl});
+    } else {
+      EXPECT_EQ(listed.back(), "11 *QWColorMode fatal");
+    }
+  }
 }
 
 TEST(PPDParserControls, BooleanTextsAreConvertedLikeEveryOtherTranslation) {

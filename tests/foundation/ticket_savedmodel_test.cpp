@@ -173,3 +173,33 @@ TEST_F(TicketSavedModel, RestoreRefusesAnOversizedItem) {
   CFRelease(big);
   EXPECT_FALSE(Restores("testpane.ppd"));
 }
+
+
+// A saved model too large for a property-list reader's default text limit
+// (its base64 text well past 10 MB) is read back whole: the next job starts
+// from it, not from the PPD.
+TEST_F(TicketSavedModel, ATenMegabyteSavedModelIsReadBack) {
+  ASSERT_NE(model, nullptr);
+  Settings store;
+  ASSERT_TRUE(model->Save(store));
+  // The model's own records, and ten megabytes more under a tag the model
+  // does not read.
+  std::string filler(10 * 1024 * 1024, '\0');
+  for (size_t i = 0; i < filler.size(); ++i) filler[i] = char(i * 2654435761u >> 24);
+  ASSERT_EQ(store.Add(0x7061640A, 1, filler.data(), int32_t(filler.size())), 0);
+  CFDataStream stream;
+  ASSERT_EQ(store.Save(&stream), 0);
+  CFDataRef xml = CFPropertyListCreateData(nullptr, stream.getData(), kCFPropertyListXMLFormat_v1_0, 0, nullptr);
+  ASSERT_NE(xml, nullptr);
+  EXPECT_GT(CFDataGetLength(xml), 13 * 1024 * 1024);
+  StoreItem(xml);
+  CFRelease(xml);
+
+  VEKJobTicket job(&settings, kDataKey);
+  CFURLRef url = NewURL(kPrinting + "testpane.ppd");
+  VEKPPD* restored = job.RestorePPD(kKey, url);
+  CFRelease(url);
+  ASSERT_NE(restored, nullptr);
+  EXPECT_EQ(SavedBytes(*restored), SavedBytes(*model));
+  restored->Release();
+}

@@ -182,9 +182,14 @@ TEST_F(ControlUtilities, TitlesGoWhereTheKindShowsThem) {
 
   ControlUtils::SetControlTitle(button, static_cast<const char*>(nullptr));
   ControlUtils::SetControlTitle(button, static_cast<CFStringRef>(nullptr));
-  ControlUtils::SetControlTitle(button, "\xff not UTF-8");
   ControlUtils::SetControlTitle(static_cast<ControlRef>(nullptr), "x");
   EXPECT_EQ(headless::StateOf(button).title, "Push \xe2\x80\xa6") << "null texts and controls change nothing";
+  // A text that is not UTF-8 never leaves the old one: its bytes read as
+  // Mac Roman.
+  ControlUtils::SetControlTitle(button, "\xff not UTF-8");
+  ControlUtils::SetControlTitle(text, "Bac 1 \x8epais");
+  EXPECT_EQ(headless::StateOf(button).title, "\xcb\x87 not UTF-8");
+  EXPECT_EQ(headless::StateOf(text).text, "Bac 1 \xc3\xa9pais");
 
   ControlRef group = control(FOUR_CHAR_CODE("Rgrp"), 1);
   ASSERT_NE(group, nullptr);

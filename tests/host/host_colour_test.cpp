@@ -5,9 +5,13 @@
 // script actions the colour pane needs.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "../support/closed_port.h"
 #include "dialog.h"
@@ -20,18 +24,51 @@ const std::string kBundle = std::string(VEK_BINARY_DIR) + "/bundles/Pigmora.plug
 const std::string kScript = std::string(VEK_EXAMPLES) + "/scripts/colour.script";
 const std::string kColourPrinter = std::string(VEK_EXAMPLES) + "/printserver/colour-printer.txt";
 
-// The demo's colour printer; without the colour product when asked.
-std::unique_ptr<printserver::PrintServer> ColourServer(bool colourProduct = true) {
+using ServerChange = std::function<void(printserver::PrintServerConfig&)>;
+
+// The demo's colour printer, changed for the case, its calls logged.
+std::unique_ptr<printserver::PrintServer> ColourServer(const ServerChange& change = {}) {
   printserver::PrintServerConfig config;
   std::string error;
   EXPECT_TRUE(printserver::loadServerData(kColourPrinter, &config.data, &error)) << error;
-  if (!colourProduct) config.data.features = {{"DUPLEX", "true"}};
+  config.logCalls = true;
+  if (change) change(config);
   auto server = std::make_unique<printserver::PrintServer>(std::move(config));
   EXPECT_TRUE(server->start());
   return server;
 }
 
+// The demo printer's colour key, made when the data has none.
+printserver::ColourKeyData& Key(printserver::PrintServerConfig& config, const std::string& key) {
+  auto& keys = config.data.devices.at(0).colour.keys;
+  for (auto& k : keys)
+    if (k.key == key) return k;
+  return keys.emplace_back(printserver::ColourKeyData{key, std::nullopt, {}});
+}
+
+// The localized name of a key's value.
+void Name(printserver::PrintServerConfig& config, const std::string& key, const std::string& value,
+          const std::string& name) {
+  config.data.strings["en_US"].contextual.push_back({key + "_" + value, name});
+}
+
 bool Has(const std::string& out, const std::string& text) { return out.find(text) != std::string::npos; }
+
+size_t Count(const std::string& out, const std::string& text) {
+  size_t n = 0;
+  for (size_t at = out.find(text); at != std::string::npos; at = out.find(text, at + 1)) ++n;
+  return n;
+}
+
+// The calls of one operation the server answered.
+size_t CallsOf(const printserver::PrintServer& server, const std::string& operation) {
+  size_t n = 0;
+  for (const auto& call : server.calls()) n += call.operation == operation;
+  return n;
+}
+
+// Two-way switched on, and the server's settings in.
+const std::string kTwoWayOn = "wait Settings…\ncheck Use two-way communication\nwait Settings…\n";
 
 // The user picks greyscale and a lighter print with smoothing and presses
 // OK; the next print job finds all of it again.
@@ -45,7 +82,7 @@ TEST(HostColour, TheChoicesReachTheJobAndTheNextRun) {
                   "  title: Colour\n"
                   "  kind: com.vek.print.pde.Pigmora\n"
                   "  creator: VEK1\n"
-                  "  size: 525 x 200\n"
+                  "  size: 525 x 284\n"
                   "Initialize: 0 (flags 0)\n"
                   "Open: 0\n"
                   "script:\n"
@@ -113,7 +150,7 @@ TEST(HostColour, TheServersColourSettingsWithTwoWayOn) {
 // answers it and reports its texts), two-way goes off, and the pane works
 // from the PPD's settings.
 TEST(HostColour, AFetchErrorIsOneAlertAndSwitchesTwoWayOff) {
-  auto server = ColourServer(false);
+  auto server = ColourServer([](printserver::PrintServerConfig& c) { c.data.features = {{"DUPLEX", "true"}}; });
   HostFolder folder(server->port(), kBundle);
   const HostRun run = folder.Run(
       {"--server-address", "127.0.0.1", "--script",
@@ -209,6 +246,231 @@ TEST(HostColour, AFullDiskFailsSync) {
   EXPECT_FALSE(Has(run.out, "\nSync: 0\n")) << run.out;
   EXPECT_TRUE(Has(run.out, "result: FAILED\n")) << run.out;
   EXPECT_FALSE(Has(run.out, "VEK.PSData.com.vek.print.pde.Pigmora")) << "no injection item: " << run.out;
+}
+
+// A server key with more values than a pop-up of the saved model holds
+// (100): the rest are left out, the model is kept in the ticket, and the
+// next print job finds the pane's and the dialog's choices again.
+TEST(HostColour, AKeyWithMoreValuesThanTheTicketHoldsLosesNoChoice) {
+  for (const int count : {101, 256}) {
+    SCOPED_TRACE(count);
+    auto server = ColourServer([count](printserver::PrintServerConfig& c) {
+      std::vector<std::string> values;
+      for (int i = 1; i <= count; ++i) values.push_back("P" + std::to_string(i));
+      Key(c, "*QWOutProfile") = {"*QWOutProfile", "P1", values};
+    });
+    HostFolder folder(server->port(), kBundle);
+    const std::string settings = folder.path() + "/settings.plist";
+    HostRun run = folder.Run({"--server-address", "127.0.0.1", "--settings", settings, "--script",
+                              folder.Script(kTwoWayOn +
+                                            "choose Brightness | Lighter\nbutton Settings…\n"
+                                            "choose Output Profile | P100\nbutton OK\nok\n")});
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_TRUE(Has(run.out, "Sync: 0\n")) << run.out;
+    EXPECT_EQ(ReadFile(folder.path() + "/stderr.txt"), "");
+    const char* const kept[] = {"  Print Mode: Expert Colour\n", "  Brightness: Lighter\n", "  Output Profile: P100\n",
+                                "    site 81: %%BeginFeature: *QWOutProfile P100\\n"};
+    for (const char* line : kept) EXPECT_TRUE(Has(run.out, line)) << line << run.out;
+    EXPECT_FALSE(Has(run.out, "P101")) << "a value beyond the saved model's pop-up is left out";
+
+    run = folder.Run({"--settings", settings, "--script", folder.Script("wait Settings…\nok\n")});
+    EXPECT_EQ(run.status, 0) << run.out;
+    for (const char* line : kept) EXPECT_TRUE(Has(run.out, line)) << "the next print job: " << line << run.out;
+  }
+}
+
+// A server default that is not among its values: the pop-up starts with
+// the PPD's choice when the server offers it (Pure Black: On), else with
+// the first value (CMYK Simulation), and the job carries it.
+TEST(HostColour, AServerDefaultMissingFromItsValues) {
+  auto server = ColourServer([](printserver::PrintServerConfig& c) {
+    Key(c, "*QWPureBlack") = {"*QWPureBlack", "Maybe", {"Off", "On"}};
+    Key(c, "*QWSimulation") = {"*QWSimulation", "XYZ", {"FOGRA39", "SWOP"}};
+  });
+  HostFolder folder(server->port(), kBundle);
+  const HostRun run = folder.Run(
+      {"--server-address", "127.0.0.1", "--script",
+       folder.Script(kTwoWayOn + "button Settings…\nsnapshot expert.png\nbutton OK\nok\n")});
+  EXPECT_EQ(run.status, 0) << run.out;
+  for (const char* line : {"  Pure Black: On\n", "  CMYK Simulation: FOGRA39\n",
+                           "    site 81: %%BeginFeature: *QWPureBlack On\\n/QWPB true def\\n%%EndFeature\\n\n",
+                           "    site 81: %%BeginFeature: *QWSimulation FOGRA39\\n /KQZsetDynamicOption where\\n"})
+    EXPECT_TRUE(Has(run.out, line)) << line << run.out;
+}
+
+// The server also feeds the custom RGB source's gamma: its item replaces
+// the PPD's, the custom-RGB dialog edits it, and the job carries the user's
+// gamma once.
+TEST(HostColour, AServerGammaCarriesTheUsersCustomGamma) {
+  auto server = ColourServer([](printserver::PrintServerConfig& c) {
+    Key(c, "*QWRGBOtherGamma") = {"*QWRGBOtherGamma", "G22", {"G18", "G22", "G24"}};
+    c.data.strings["en_US"].plain.push_back({"*QWRGBOtherGamma", "Gamma"});
+    for (const auto& [value, name] : {std::pair{"G18", "1.8"}, {"G22", "2.2"}, {"G24", "2.4"}})
+      Name(c, "*QWRGBOtherGamma", value, name);
+  });
+  HostFolder folder(server->port(), kBundle);
+  const HostRun run = folder.Run(
+      {"--server-address", "127.0.0.1", "--script",
+       folder.Script(kTwoWayOn +
+                     "button Settings…\nchoose RGB Source | Custom\n"
+                     "dialog RGBCustomSetup\n  choose Gamma | 1.8\n  button OK\nbutton Custom Setup...\n"
+                     "button OK\nok\n")});
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_TRUE(Has(run.out, "    in RGBCustomSetup:\n      choose Gamma | 1.8\n      button OK\n")) << run.out;
+  EXPECT_EQ(Count(run.out, "  Gamma: "), 1u) << run.out;
+  EXPECT_TRUE(Has(run.out, "  Gamma: 1.8\n")) << run.out;
+  EXPECT_EQ(Count(run.out, "    site -9: *QWRGBOtherGamma\n"), 1u) << run.out;
+  EXPECT_EQ(Count(run.out, "    site 81: %%BeginFeature: *QWRGBOtherGamma"), 1u) << run.out;
+  EXPECT_TRUE(Has(run.out, "    site 81: %%BeginFeature: *QWRGBOtherGamma G18\\n/QWGamma 1.8 def\\n%%EndFeature\\n\n"))
+      << run.out;
+}
+
+// For each server value the summary shows what the job carries: a value
+// of the PPD's pop-up goes with the PPD's PostScript; one the PPD lacks
+// cannot, and the job and the summary keep the PPD's own choice.
+TEST(HostColour, TheSummaryShowsWhatTheJobCarries) {
+  auto server = ColourServer([](printserver::PrintServerConfig& c) {
+    Key(c, "*QWBlkOverprint") = {"*QWBlkOverprint", "Off", {"Off", "TextGraphics", "AllObjects"}};
+    c.data.strings["en_US"].plain.push_back({"*QWBlkOverprint", "Black Overprint"});
+    Name(c, "*QWBlkOverprint", "Off", "Off");
+    Name(c, "*QWBlkOverprint", "TextGraphics", "Text and Graphics");
+    Name(c, "*QWBlkOverprint", "AllObjects", "All Objects");
+  });
+  struct Case {
+    const char* choose;
+    const char* summary;
+    const char* job;
+  } cases[] = {
+      {"Black Overprint | Off", "  Black Overprint: Off\n", "*QWBlkOverprint Off\\n/QWBO false def\\n"},
+      {"Black Overprint | Text and Graphics", "  Black Overprint: Text and Graphics\n",
+       "*QWBlkOverprint TextGraphics\\n/QWBO true def\\n"},
+      {"Black Overprint | All Objects", "  Black Overprint: Off\n", "*QWBlkOverprint Off\\n/QWBO false def\\n"},
+      {"RGB Source | Adobe RGB (1998)", "  RGB Source: Adobe RGB (1998)\n",
+       "*QWRGBOverride ADOBE\\n /KQZsetDynamicOption where\\n"},
+  };
+  for (const Case& c : cases) {
+    HostFolder folder(server->port(), kBundle);
+    const HostRun run = folder.Run(
+        {"--server-address", "127.0.0.1", "--script",
+         folder.Script(kTwoWayOn + "button Settings…\nchoose " + c.choose + "\nbutton OK\nok\n")});
+    EXPECT_EQ(run.status, 0) << c.choose << run.out;
+    EXPECT_TRUE(Has(run.out, c.summary)) << c.choose << run.out;
+    EXPECT_TRUE(Has(run.out, std::string("    site 81: %%BeginFeature: ") + c.job)) << c.choose << run.out;
+  }
+}
+
+// The second print job, from the model saved in the ticket, still knows
+// the PPD's device-link option: it asks the server for its device links
+// again, and the expert dialog shows the link in use.
+TEST(HostColour, ASecondPrintJobFromTheTicketShowsItsDeviceLink) {
+  auto server = ColourServer();
+  HostFolder folder(server->port(), kBundle);
+  const std::string ppd = folder.path() + "/links.ppd";
+  std::ofstream(ppd) << ReadFile(kPPD) << "*%VEKSpecialOption *DeviceLink: True\n";
+  const std::string settings = folder.path() + "/settings.plist";
+  const std::string choose =
+      "button Settings…\nchoose RGB Source | sRGB IEC61966-2.1\nchoose Output Profile | Glossy paper\n";
+  HostRun run = folder.Run({"--ppd", ppd, "--server-address", "127.0.0.1", "--settings", settings, "--script",
+                            folder.Script(kTwoWayOn + choose + "snapshot first.png\nbutton OK\nok\n")});
+  EXPECT_EQ(run.status, 0) << run.out;
+  const size_t first = CallsOf(*server, "ICCM_doesDeviceLinkProfileExist");
+  EXPECT_GT(first, 0u);
+
+  run = folder.Run({"--ppd", ppd, "--settings", settings, "--script",
+                    folder.Script("wait Settings…\nbutton Settings…\nsnapshot second.png\nbutton OK\nok\n")});
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_TRUE(Has(run.out, "  Output Profile: Glossy paper\n")) << run.out;
+  EXPECT_EQ(CallsOf(*server, "ICCM_doesDeviceLinkProfileExist"), 2 * first) << "the second job's fetch asks again";
+  EXPECT_EQ(ReadFile(folder.path() + "/second.png").substr(1, 3), "PNG");
+}
+
+// A server with the colour product that keeps no colour settings for the
+// device: the pane keeps the PPD's expert settings, as with two-way off,
+// and says nothing.
+TEST(HostColour, ADeviceWithoutColourKeysKeepsThePPDsSettings) {
+  auto server = ColourServer([](printserver::PrintServerConfig& c) { c.data.devices.at(0).colour.keys.clear(); });
+  HostFolder folder(server->port(), kBundle);
+  const HostRun run = folder.Run(
+      {"--server-address", "127.0.0.1", "--script",
+       folder.Script(kTwoWayOn + "button Settings…\nchoose Rendering Style | Presentation\nbutton OK\nok\n")});
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_FALSE(Has(run.out, "alert:")) << run.out;
+  for (const char* line : {"  RGB Source: sRGB\n", "  Rendering Style: Presentation\n", "  Gamma: 2.2\n",
+                           "    site -9: *QWRGBSep\n",
+                           "    site 81: %%BeginFeature: *QWColorRendDict Presentation\\n/QWCRD (Pres) def\\n"})
+    EXPECT_TRUE(Has(run.out, line)) << line << run.out;
+  const std::string list = ReadFile(folder.path() + "/Library/Preferences/VEK.MeltrinPrinter.plist");
+  EXPECT_TRUE(Has(list, "<true/>")) << "two-way stays on: " << list;
+}
+
+// The bytes of an injection entry as the host prints it ("\n", "\\" and
+// "\xHH" escapes).
+std::string EntryBytes(const std::string& printed) {
+  std::string bytes;
+  for (size_t i = 0; i < printed.size(); ++i) {
+    if (printed[i] != '\\' || i + 1 == printed.size()) {
+      bytes += printed[i];
+    } else if (printed[i + 1] == 'n') {
+      bytes += '\n', ++i;
+    } else if (printed[i + 1] == 'x') {
+      bytes += char(std::stoi(printed.substr(i + 2, 2), nullptr, 16)), i += 3;
+    } else {
+      bytes += printed[i + 1], ++i;
+    }
+  }
+  return bytes;
+}
+
+// A server value of 255 bytes: its comment line is cut to 255 bytes, at a
+// character boundary, and the string literal keeps the value whole.
+TEST(HostColour, AValueOf255BytesKeepsItsCommentLineShort) {
+  std::string value = "x";
+  while (value.size() < 255) value += "\xC3\xA9";  // é
+  ASSERT_EQ(value.size(), 255u);
+  auto server = ColourServer([&value](printserver::PrintServerConfig& c) {
+    Key(c, "*QWRGBOverride") = {"*QWRGBOverride", value, {"SRGB", value}};
+  });
+  HostFolder folder(server->port(), kBundle);
+  const HostRun run = folder.Run({"--server-address", "127.0.0.1", "--script", folder.Script(kTwoWayOn + "ok\n")});
+  EXPECT_EQ(run.status, 0) << run.out;
+  const std::string start = "    site 81: %%BeginFeature: *QWRGBOverride ";
+  const size_t at = run.out.find(start);
+  ASSERT_NE(at, std::string::npos) << run.out;
+  const std::string entry = EntryBytes(run.out.substr(at + 13, run.out.find('\n', at) - at - 13));
+  const std::string comment = entry.substr(0, entry.find('\n'));
+  const std::string head = "%%BeginFeature: *QWRGBOverride ";
+  EXPECT_EQ(comment.size(), 254u) << "255 bytes would end inside a character";
+  EXPECT_EQ(comment, head + value.substr(0, 254 - head.size()));
+  EXPECT_TRUE(Has(entry, "{ pop (*QWRGBOverride) (" + value + ") KQZsetDynamicOption } if\n")) << entry;
+}
+
+// Each failure of the server's colour settings says what failed.
+TEST(HostColour, EachFetchFailureHasItsOwnText) {
+  struct Case {
+    const char* name;
+    ServerChange change;
+    const char* text;
+  } cases[] = {
+      {"connection lost", [](printserver::PrintServerConfig& c) { c.closeAfterCalls = 14; },
+       "The print server could not be reached, or the connection to it was lost."},
+      {"walk failed",
+       [](printserver::PrintServerConfig& c) {
+         c.handlers["CLDF_getNextValue"].run = [](const std::vector<printserver::Item>&,
+                                                  printserver::ReplyWriter& out,
+                                                  printserver::CallContext&) { return printserver::code(out, -42); };
+       },
+       "The print server's colour settings could not be read."},
+  };
+  for (const Case& c : cases) {
+    auto server = ColourServer(c.change);
+    HostFolder folder(server->port(), kBundle);
+    const HostRun run = folder.Run({"--server-address", "127.0.0.1", "--script", folder.Script(kTwoWayOn + "ok\n")});
+    EXPECT_EQ(run.status, 0) << c.name << run.out;
+    EXPECT_EQ(Count(run.out, std::string("    alert: The print server's colour settings are not available. ") +
+                                 c.text + "\n"),
+              1u)
+        << c.name << run.out;
+  }
 }
 
 TEST(HostColour, ScriptActionsForTheColourPane) {

@@ -53,9 +53,9 @@ TEST(HostDisplayList, EachPictureHasItsWindowAsText) {
   const std::string before = ReadFile(folder.path() + "/before.txt");
   const std::string after = ReadFile(folder.path() + "/after.txt");
   const std::string end = ReadFile(folder.path() + "/end.txt");
-  EXPECT_EQ(before.rfind("window name=\"\" title=\"\" size=525x240\n", 0), 0u) << before;
+  EXPECT_EQ(before.rfind("window name=\"\" title=\"\" size=525x324\n", 0), 0u) << before;
   EXPECT_EQ(LinesStarting(before, "control kind=cbox id=Cntl/304 "),
-            "control kind=cbox id=Cntl/304 bounds=20,89,400,107 visible=1 enabled=1 active=1 value=0 depth=2 "
+            "control kind=cbox id=Cntl/304 bounds=20,85,400,103 visible=1 enabled=1 active=1 value=0 depth=2 "
             "title=\"Image Smoothing\"\n");
   EXPECT_NE(LinesStarting(after, "control kind=cbox id=Cntl/304 ").find(" value=1 "), std::string::npos) << after;
 
@@ -63,10 +63,10 @@ TEST(HostDisplayList, EachPictureHasItsWindowAsText) {
   // pop-up's arrow as a polygon and the frames with their pens.
   EXPECT_NE(Drawn(before).find("text=\"Print Mode\""), std::string::npos) << before;
   EXPECT_NE(Drawn(before).find("poly color=#000000 points="), std::string::npos) << before;
-  EXPECT_NE(Drawn(before).find("frame rect=20,62,400,82 color=#000000 pen=1x1\n"), std::string::npos) << before;
+  EXPECT_NE(Drawn(before).find("frame rect=20,60,400,80 color=#000000 pen=1x1\n"), std::string::npos) << before;
   // The second only what the click repainted: the check box, not the group
   // box above it.
-  EXPECT_NE(Drawn(after).find("draw id=Cntl/304 bounds=20,89,400,107\n"), std::string::npos) << after;
+  EXPECT_NE(Drawn(after).find("draw id=Cntl/304 bounds=20,85,400,103\n"), std::string::npos) << after;
   EXPECT_EQ(Drawn(after).find("text=\"Print Mode\""), std::string::npos) << after;
   // Nothing was drawn between the last snapshot and the end.
   EXPECT_EQ(Drawn(end), "") << end;

@@ -2,10 +2,15 @@
 // print server, pdehost running as its own process (host_folder.h).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "../support/closed_port.h"
 #include "dialog.h"
@@ -25,6 +30,112 @@ std::unique_ptr<printserver::PrintServer> OfficeServer() {
   auto server = std::make_unique<printserver::PrintServer>(std::move(config));
   EXPECT_TRUE(server->start());
   return server;
+}
+
+// The office printer's server with its settings changed for a case.
+std::unique_ptr<printserver::PrintServer> OfficeServerWith(
+    const std::function<void(printserver::PrintServerConfig&)>& change) {
+  printserver::PrintServerConfig config;
+  std::string error;
+  EXPECT_TRUE(printserver::loadServerData(kOfficePrinter, &config.data, &error)) << error;
+  change(config);
+  auto server = std::make_unique<printserver::PrintServer>(std::move(config));
+  EXPECT_TRUE(server->start());
+  return server;
+}
+
+// Replaces the operation's answer from its `from`th call on (counting only
+// the calls with a text item `named`, when given) with `answer`;
+// the calls before are answered as usual.
+void AnswerFrom(printserver::PrintServerConfig& config, const std::string& operation, int from,
+                printserver::HandlerRun answer, const std::string& named = "") {
+  auto calls = std::make_shared<std::atomic<int>>(0);
+  printserver::HandlerRun usual = config.handlers[operation].run;
+  config.handlers[operation].run = [=](const std::vector<printserver::Item>& in, printserver::ReplyWriter& out,
+                                       printserver::CallContext& context) {
+    const bool counted = named.empty() || std::any_of(in.begin(), in.end(), [&](const printserver::Item& item) {
+                           return item.text == named;
+                         });
+    return counted && ++*calls >= from ? answer(in, out, context) : usual(in, out, context);
+  };
+}
+
+std::optional<int32_t> CloseTheConnection(const std::vector<printserver::Item>&, printserver::ReplyWriter&,
+                                          printserver::CallContext&) {
+  return printserver::kCloseConnection;
+}
+
+// The pane's window as the host's text beside its picture gives it
+// (--display-list): its size, its controls and what was drawn.
+struct PaneText {
+  struct Item {
+    std::string what;  // "control", "paint", "text", "icon", ...
+    std::string id;    // controls: "SIGN/n" or "n"
+    Rect bounds{};     // controls' bounds, drawings' rect
+    bool visible = false;
+    std::string text;  // controls' text, text drawn, icon image
+    int icon = 0;
+  };
+  int width = 0, height = 0;
+  std::vector<Item> controls, drawn;
+
+  explicit PaneText(const std::string& file) {
+    std::istringstream in(file);
+    std::string line;
+    bool drawing = false;
+    while (std::getline(in, line)) {
+      if (line == "drawn since the last snapshot:") {
+        drawing = true;
+        continue;
+      }
+      if (line.rfind("window ", 0) == 0) {
+        std::sscanf(Field(line, "size").c_str(), "%dx%d", &width, &height);
+        continue;
+      }
+      Item item;
+      item.what = line.substr(0, line.find(' '));
+      item.id = Field(line, "id");
+      int l = 0, t = 0, r = 0, b = 0;
+      std::sscanf(Field(line, drawing ? "rect" : "bounds").c_str(), "%d,%d,%d,%d", &l, &t, &r, &b);
+      item.bounds = Rect{SInt16(t), SInt16(l), SInt16(b), SInt16(r)};
+      item.visible = Field(line, "visible") == "1";
+      item.text = Unquoted(Field(line, drawing ? (item.what == "icon" ? "image" : "text") : "text"));
+      item.icon = std::atoi(Field(line, "icon").c_str());
+      (drawing ? drawn : controls).push_back(item);
+    }
+  }
+  const Item* Control(const std::string& id) const {
+    for (const Item& c : controls)
+      if (c.what == "control" && c.id == id) return &c;
+    return nullptr;
+  }
+  // The icons drawn, "id image", in order.
+  std::vector<std::string> Icons() const {
+    std::vector<std::string> icons;
+    for (const Item& d : drawn)
+      if (d.what == "icon") icons.push_back(std::to_string(d.icon) + " " + d.text);
+    return icons;
+  }
+
+ private:
+  // The value of " key=" in the line (a quoted value whole, quotes kept).
+  static std::string Field(const std::string& line, const std::string& key) {
+    const size_t at = line.find(" " + key + "=");
+    if (at == std::string::npos) return "";
+    const size_t start = at + key.size() + 2;
+    if (line[start] != '"') return line.substr(start, line.find(' ', start) - start);
+    size_t end = start + 1;
+    while (end < line.size() && line[end] != '"') end += line[end] == '\\' ? 2 : 1;
+    return line.substr(start, end + 1 - start);
+  }
+  static std::string Unquoted(const std::string& value) {
+    return value.size() >= 2 && value.front() == '"' ? value.substr(1, value.size() - 2) : value;
+  }
+};
+
+bool Inside(const Rect& inner, const Rect& outer) {
+  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+         inner.bottom <= outer.bottom;
 }
 
 const char* const kOfficeSummary =
@@ -126,6 +237,216 @@ TEST(HostStatus, ScriptActionsForAPanesOwnControls) {
     std::istringstream in(line);
     EXPECT_FALSE(pdehost::ParseScript(in, none, error)) << line;
     EXPECT_EQ(error, std::string("line 1: not an action: ") + line);
+  }
+}
+
+// ---- What the pane shows when a query goes wrong ----------------------------
+
+// The first query reads the office printer; the refresh's query connects
+// and then cannot finish. The pane then shows what it shows when nothing
+// listens: the not-connected icon, one beep, "N/A", and a text saying the
+// printer could not be reached, never the levels read up to the fault (as
+// zeros or otherwise) nor the last query's message.
+TEST(HostStatus, ARefreshThatCannotFinishShowsThePrinterNotReached) {
+  const struct {
+    const char* fault;
+    std::function<void(printserver::PrintServerConfig&)> put;
+  } cases[] = {
+      {"the connection lost between the first reads of the levels and the re-reads",
+       [](printserver::PrintServerConfig& c) {
+         // Each query reads the level twice: the refresh's second read.
+         AnswerFrom(c, "ATTR_getAttributeValues", 4, CloseTheConnection, "vidInput1CurrentLevel");
+       }},
+      {"the connection lost right after connecting",
+       [](printserver::PrintServerConfig& c) { AnswerFrom(c, "DEV_getNumDevices", 2, CloseTheConnection); }},
+      {"a reply the client cannot read",
+       [](printserver::PrintServerConfig& c) {
+         AnswerFrom(
+             c, "DEV_getMessages", 2,
+             [](const std::vector<printserver::Item>&, printserver::ReplyWriter& out, printserver::CallContext&) {
+               out.number(0);  // without the two messages
+               return std::optional<int32_t>();
+             });
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fault);
+    auto server = OfficeServerWith(c.put);
+    HostFolder folder(server->port(), kBundle);
+    const HostRun run = folder.Run({"--server-address", "127.0.0.1", "--display-list", "--script",
+                                    folder.Script("wait Refresh\nsnapshot read.png\nbutton Refresh\nwait Refresh\n"
+                                                  "snapshot failed.png\nok\n")});
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("  wait Refresh\n  snapshot"), std::string::npos) << "no beep for the first query\n"
+                                                                             << run.out;
+    EXPECT_NE(run.out.find("  button Refresh\n  wait Refresh\n    1 beep\n  snapshot"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("GetSummaryText: 0\n  N/A: N/A\nClose: 0\n"), std::string::npos) << run.out;
+
+    const PaneText read(ReadFile(folder.path() + "/read.txt"));
+    ASSERT_NE(read.Control("StaT/1002"), nullptr);
+    EXPECT_EQ(read.Control("StaT/1002")->text, "Magenta toner low");
+    const PaneText failed(ReadFile(folder.path() + "/failed.txt"));
+    EXPECT_EQ(failed.Control("StaT/1002")->text, "Printer not reachable");
+    for (const char* icon : {"IcOn/1000", "IcOn/1001", "IcOn/1003"})
+      EXPECT_EQ(failed.Control(icon)->visible, std::string(icon) == "IcOn/1001") << icon;
+    for (int i = 0; i < 8; ++i) EXPECT_FALSE(failed.Control(std::to_string(130 + i))->visible) << "no tray shown";
+    for (int i = 0; i < 7; ++i) EXPECT_FALSE(failed.Control(std::to_string(200 + i))->visible) << "no supply shown";
+  }
+}
+
+// A warning the server sends in bytes that are no UTF-8 after a "Ready":
+// the pane shows it (its bytes read as Mac Roman), in red beside the
+// warning icon, never the "Ready" before it.
+TEST(HostStatus, AMessageThatIsNotUTF8ReplacesTheOneBefore) {
+  auto server = OfficeServerWith([](printserver::PrintServerConfig& c) {
+    auto calls = std::make_shared<std::atomic<int>>(0);
+    c.handlers["DEV_getMessages"].run = [calls](const std::vector<printserver::Item>&, printserver::ReplyWriter& out,
+                                                printserver::CallContext&) {
+      // Second message first, as the operation sends them.
+      out.number(0).text(++*calls == 1 ? nullptr : "Bourrage papier \xd0 bac 2").text("Ready");
+      return std::optional<int32_t>();
+    };
+  });
+  HostFolder folder(server->port(), kBundle);
+  const HostRun run = folder.Run(
+      {"--server-address", "127.0.0.1", "--display-list", "--script",
+       folder.Script("wait Refresh\nsnapshot ready.png\nbutton Refresh\nwait Refresh\nsnapshot jam.png\nok\n")});
+  ASSERT_EQ(run.status, 0) << run.out;
+  const PaneText ready(ReadFile(folder.path() + "/ready.txt"));
+  EXPECT_EQ(ready.Control("StaT/1002")->text, "Ready");
+  const PaneText jam(ReadFile(folder.path() + "/jam.txt"));
+  EXPECT_EQ(jam.Control("StaT/1002")->text, "Bourrage papier \xe2\x80\x93 bac 2");
+  EXPECT_TRUE(jam.Control("IcOn/1000")->visible);
+  EXPECT_EQ(jam.Icons().back(), "1000 Icons/1000.png");
+}
+
+// The pane's diagnostic lines carry server texts; their control characters
+// reach the terminal escaped, never as they are.
+TEST(HostStatus, ControlCharactersFromTheServerAreEscapedOnStandardError) {
+  auto server = OfficeServerWith([](printserver::PrintServerConfig& c) {
+    printserver::DeviceData& device = c.data.devices[0];
+    device.inputs[0][0] = "Tray\x1b[2J\x07 1\rX";       // clears the screen, rings, returns
+    device.inputs[0][3] = "A4\x1b]0;owned\x07";         // sets the terminal's title
+    device.supplies[0][0] = "ATTR_VPMCV6\x7f\u009b5m";  // DEL and the C1 control sequence introducer
+  });
+  HostFolder folder(server->port(), kBundle);
+  const HostRun run = folder.Run({"--server-address", "127.0.0.1", "--script", folder.Script("wait Refresh\nok\n")});
+  ASSERT_EQ(run.status, 0) << run.out;
+  const std::string diagnostics = ReadFile(folder.path() + "/stderr.txt");
+  for (const char raw : {'\x1b', '\x07', '\r', '\x7f'})
+    EXPECT_EQ(diagnostics.find(raw), std::string::npos) << int(raw) << "\n" << diagnostics;
+  EXPECT_EQ(diagnostics.find("\xc2\x9b"), std::string::npos) << diagnostics;
+  EXPECT_NE(diagnostics.find("----- Tray Info -----\nTray\\x1b[2J\\x07 1\\x0dX\nA4\\x1b]0;owned\\x07\n"),
+            std::string::npos)
+      << diagnostics;
+  EXPECT_NE(diagnostics.find("\nTray\\x1b[2J\\x07 1\\x0dX (A4\\x1b]0;owned\\x07)\n"), std::string::npos)
+      << "the tray's title on every redraw\n"
+      << diagnostics;
+  EXPECT_NE(diagnostics.find("----- Color Info -----\nATTR_VPMCV6\\x7f\\u009b5m\n"), std::string::npos) << diagnostics;
+}
+
+// ---- Layout and numbers ----------------------------------------------------------
+
+// Eight trays, as many as the display keeps: every row's labels and all
+// that is drawn of them lie inside the window and the pane's status area.
+TEST(HostStatus, EveryTrayIsInsideThePane) {
+  auto server = OfficeServerWith([](printserver::PrintServerConfig& c) {
+    printserver::DeviceData& device = c.data.devices[0];
+    device.inputs.clear();
+    device.trays.clear();
+    for (int i = 1; i <= 8; ++i)
+      device.inputs.push_back({"Tray " + std::to_string(i), "500", std::to_string(60 * i), "A4", "PLAIN"});
+  });
+  HostFolder folder(server->port(), kBundle);
+  const HostRun run = folder.Run({"--server-address", "127.0.0.1", "--display-list", "--script",
+                                  folder.Script("wait Refresh\nsnapshot trays.png\nok\n")});
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("  Tray 8 (A4):  96%\nClose: 0\n"), std::string::npos) << run.out;
+
+  const PaneText pane(ReadFile(folder.path() + "/trays.txt"));
+  ASSERT_EQ(pane.width, 525);
+  ASSERT_EQ(pane.height, 240);
+  const Rect window = {0, 0, SInt16(pane.height), SInt16(pane.width)};
+  ASSERT_NE(pane.Control("UseR/1000"), nullptr);
+  const Rect area = pane.Control("UseR/1000")->bounds;
+  EXPECT_TRUE(Inside(area, window));
+  for (int i = 0; i < 8; ++i) {
+    for (int id : {130 + i, 150 + i}) {
+      const PaneText::Item* label = pane.Control(std::to_string(id));
+      ASSERT_NE(label, nullptr) << id;
+      EXPECT_TRUE(label->visible) << id;
+      EXPECT_TRUE(Inside(label->bounds, area)) << id;
+    }
+    EXPECT_EQ(pane.Control(std::to_string(130 + i))->text, "Tray " + std::to_string(i + 1) + " (A4)");
+  }
+  // The bars, their badges and numbers, the titles: whatever was drawn.
+  int numbers = 0;
+  for (const PaneText::Item& d : pane.drawn) {
+    if (d.what == "draw" || d.what == "erase") continue;
+    EXPECT_TRUE(Inside(d.bounds, window)) << d.what << " " << d.text << " at " << d.bounds.left << "," << d.bounds.top
+                                          << "," << d.bounds.right << "," << d.bounds.bottom;
+    if (d.what == "text" && d.text == "8") ++numbers;
+  }
+  EXPECT_GE(numbers, 1) << "tray 8's number on its badge";
+}
+
+// Levels show the percentages the bars show: at most 100, nothing for a
+// level that cannot be told, in the labels and in the summary; a long
+// status message ends with an ellipsis inside its place.
+TEST(HostStatus, LevelsAndTextsFitTheirPlaces) {
+  auto server = OfficeServerWith([](printserver::PrintServerConfig& c) {
+    printserver::DeviceData& device = c.data.devices[0];
+    device.supplies = {{"ATTR_VPMCV6", "100", "2147483647"}, {"ATTR_VPMCV9", "100", "-2"}};
+    device.message1 = "Ready to print, and waiting for the next job from the second floor";
+    device.message2.reset();
+  });
+  HostFolder folder(server->port(), kBundle);
+  const HostRun run = folder.Run({"--server-address", "127.0.0.1", "--display-list", "--script",
+                                  folder.Script("wait Refresh\nsnapshot levels.png\nok\n")});
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("  Toner Levels: C 100%, K\n"), std::string::npos) << run.out;
+  const PaneText pane(ReadFile(folder.path() + "/levels.txt"));
+  EXPECT_EQ(pane.Control("200")->text, "100");
+  EXPECT_EQ(pane.Control("201")->text, " ");
+  const PaneText::Item* status = pane.Control("StaT/1002");
+  ASSERT_NE(status, nullptr);
+  EXPECT_EQ(status->text.rfind("Ready to print", 0), 0u) << status->text;
+  EXPECT_EQ(status->text.substr(status->text.size() - 3), "\xe2\x80\xa6") << status->text;
+  bool drawn = false;
+  for (const PaneText::Item& d : pane.drawn) {
+    if (d.what != "text" || d.text != status->text) continue;
+    drawn = true;
+    EXPECT_LE(d.bounds.right, status->bounds.right);
+  }
+  EXPECT_TRUE(drawn);
+}
+
+// Each state has its own icon, drawn from the bundle's images.
+TEST(HostStatus, TheStatusIconsAreToldApart) {
+  const struct {
+    const char* state;
+    bool listening;
+    std::optional<std::string> warning;
+    const char* icon;
+    const char* drawn;
+  } cases[] = {
+      {"ready", true, std::nullopt, "IcOn/1003", "1003 Icons/1003.png"},
+      {"a warning", true, "Magenta toner low", "IcOn/1000", "1000 Icons/1000.png"},
+      {"nothing listening", false, std::nullopt, "IcOn/1001", "1001 Icons/1001.png"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.state);
+    auto server =
+        OfficeServerWith([&](printserver::PrintServerConfig& config) { config.data.devices[0].message2 = c.warning; });
+    HostFolder folder(c.listening ? server->port() : ClosedPort(), kBundle);
+    const HostRun run = folder.Run({"--server-address", "127.0.0.1", "--display-list", "--script",
+                                    folder.Script("wait Refresh\nsnapshot icon.png\nok\n")});
+    ASSERT_EQ(run.status, 0) << run.out;
+    const PaneText pane(ReadFile(folder.path() + "/icon.txt"));
+    for (const char* icon : {"IcOn/1000", "IcOn/1001", "IcOn/1002", "IcOn/1003"})
+      EXPECT_EQ(pane.Control(icon)->visible, std::string(icon) == c.icon) << icon;
+    ASSERT_FALSE(pane.Icons().empty());
+    EXPECT_EQ(pane.Icons().back(), c.drawn);
   }
 }
 

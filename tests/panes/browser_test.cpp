@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "../support/temp_folder.h"
@@ -216,6 +217,36 @@ TEST(JobNotesKeys, TextOfOneEventIsCheckedWhole) {
   EXPECT_TRUE(send(u"\U0001F600"));  // one character, two units, any text
   pane.click("Code");
   EXPECT_FALSE(send(u"\U0001F600"));
+}
+
+// The length rule counts characters, not UTF-16 units: an emoji takes one
+// character of room, replacing a selected emoji frees one, and a fixed
+// length holding one is met.
+TEST(JobNotesKeys, LengthsAreCountedInCharacters) {
+  Editing pane("*%VEKJobNote *QWShort/Short: 3\n*%VEKJobNote *QWFix/Fixed: 4|LengthReq\n"
+               "*%VEKJobNote *QWOther/Other: 10\n");
+  const std::string emoji = "\xF0\x9F\x98\x80";
+  pane.click("Short");
+  headless::TypeText(pane.window(), "ab" + emoji);
+  EXPECT_EQ(TextOf(pane.field("Short")), "ab" + emoji);
+  EXPECT_EQ(pane.field("Short").getGlyphCount(), 3u);
+  EXPECT_EQ(headless::BeepCount(), 0);
+  headless::PressKey(pane.window(), 'c');
+  EXPECT_EQ(TextOf(pane.field("Short")), "ab" + emoji);
+  EXPECT_EQ(pane.message(), "Short takes at most 3 characters.");
+  pane.fresh();
+  const ControlEditTextSelectionRec pair{2, 4};  // the emoji's two units
+  SetControlData(pane.field("Short").Field(), 0, kControlEditTextSelectionTag, sizeof pair, &pair);
+  headless::TypeText(pane.window(), emoji);
+  EXPECT_EQ(TextOf(pane.field("Short")), "ab" + emoji);
+  EXPECT_EQ(headless::BeepCount(), 0);
+
+  pane.click("Fixed");
+  headless::TypeText(pane.window(), "ab" + emoji + "c");
+  pane.click("Other");
+  EXPECT_EQ(headless::BeepCount(), 0);
+  EXPECT_EQ(pane.message(), "");
+  EXPECT_EQ(pane.browser->CurrentEditControl(), &pane.field("Other"));
 }
 
 // Only Command-"v" is taken for pasting; a capital V typed with Command is a
@@ -564,6 +595,89 @@ TEST(JobNotesLayout, TabScrollsTheTargetIntoView) {
   EXPECT_EQ(headless::BeepCount(), 0);
 }
 
+// The edit fields drawn since the display list was last cleared that are
+// still on screen: each frame a field drew, less those that a later erase
+// covered.
+std::vector<std::pair<ControlRef, Rect>> FieldFramesLeft(WindowRef window) {
+  std::vector<std::pair<ControlRef, Rect>> left;
+  ControlRef drawing = nullptr;
+  for (const headless::DisplayItem& item : headless::DisplayList(window)) {
+    if (item.op == headless::DisplayOp::Control) {
+      drawing = headless::StateOf(item.control).kind.kind == kControlKindEditText ? item.control : nullptr;
+    } else if (item.op == headless::DisplayOp::FrameRect && drawing) {
+      left.emplace_back(drawing, item.rect);
+    } else if (item.op == headless::DisplayOp::EraseRect) {
+      std::erase_if(left, [&](const auto& frame) {
+        const Rect& r = frame.second;
+        return r.top >= item.rect.top && r.left >= item.rect.left && r.bottom <= item.rect.bottom &&
+               r.right <= item.rect.right;
+      });
+    }
+  }
+  return left;
+}
+
+// Rows shown for the first time, by the scroll bar or by Tab, get their
+// fields over the field column only: no frame is drawn anywhere else (the
+// title column above all), and a field that moves or goes leaves nothing
+// where it was, in the repaint that follows as in the picture.
+TEST(JobNotesLayout, FieldsAreDrawnOnlyWhereTheyBelong) {
+  const struct {
+    const char* how;
+    std::function<void(Dialog&, UI_JobNotesBrowser&)> act;
+  } cases[] = {
+      {"the scroll bar pages down",
+       [](Dialog&, UI_JobNotesBrowser& browser) {
+         headless::ClickDataBrowserScrollBar(browser.BrowserControl(), kControlPageDownPart);
+       }},
+      {"Tab onto the rows out of view",
+       [](Dialog& dialog, UI_JobNotesBrowser& browser) {
+         headless::Click(FieldTitled(browser, "Note 5")->Field());
+         headless::PressKey(dialog.window(), kTabCharCode);
+         headless::PressKey(dialog.window(), kTabCharCode);
+       }},
+      {"the scroll bar pages down and back up",
+       [](Dialog&, UI_JobNotesBrowser& browser) {
+         headless::ClickDataBrowserScrollBar(browser.BrowserControl(), kControlPageDownPart);
+         headless::PumpEvents();
+         headless::ClickDataBrowserScrollBar(browser.BrowserControl(), kControlPageUpPart);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    Dialog dialog(Notes(7));
+    UI_Panel panel(dialog.pane, &dialog.notes());
+    UI_JobNotesBrowser& browser = *panel.Browser();
+    headless::Redraw(dialog.window(), true);
+    ASSERT_FALSE(FieldTitled(browser, "Note 7")->IsInitialized());
+    headless::ClearDisplayList(dialog.window());
+    c.act(dialog, browser);
+    headless::PumpEvents();  // the repaint of what was left to be drawn again
+    EXPECT_TRUE(FieldTitled(browser, "Note 7")->IsInitialized());
+
+    Rect title;
+    GetDataBrowserItemPartBounds(browser.BrowserControl(),
+                                 reinterpret_cast<DataBrowserItemID>(FieldTitled(browser, "Note 6")),
+                                 kJobNotesTitleColumn, kDataBrowserPropertyEnclosingPart, &title);
+    for (const auto& [field, frame] : FieldFramesLeft(dialog.window())) {
+      const headless::ControlState state = headless::StateOf(field);
+      EXPECT_TRUE(state.visible && SameRect(frame, state.bounds))
+          << "a frame left at " << frame.top << "," << frame.left << " of a field now at " << state.bounds.top
+          << "," << state.bounds.left;
+      EXPECT_GE(frame.left, title.right);
+    }
+    // In the picture, no frame's edge (a run of its grey) crosses the title
+    // column.
+    for (int v = browser.Bounds().top + 1; v < browser.Bounds().bottom - 1; ++v) {
+      int run = 0;
+      for (int h = title.left; h < title.right; ++h) {
+        run = headless::PixelAt(dialog.window(), h, v).red == 0x8080 ? run + 1 : 0;
+        ASSERT_LT(run, 10) << "a frame's edge at " << h << "," << v;
+      }
+    }
+  }
+}
+
 // OK checks every switched-on note, not only the current one: the first
 // that fails, even one whose row was never shown, becomes current, in view,
 // with its warning.
@@ -696,3 +810,4 @@ TEST(JobNotesLayout, WithoutItsMessageBoxThePanelStillEdits) {
 }
 
 }  // namespace
+

@@ -113,6 +113,29 @@ TEST_F(ColourBidiItems, TheValueIsEscapedInTheLiteralAndKeptOnOneCommentLine) {
             "%%EndFeature\n");
 }
 
+// A comment line holds at most 255 bytes: a long value is cut there, at a
+// character boundary (a 3-byte character that does not fit goes whole);
+// the literal keeps it whole.
+TEST_F(ColourBidiItems, ALongValueIsCutInTheCommentLineOnly) {
+  const std::string head = "%%BeginFeature: *QWOutProfile ";
+  struct Case {
+    std::string value;
+    size_t comment;  // the comment line's length
+  } cases[] = {
+      {std::string(255 - head.size(), 'v'), 255},
+      {std::string(255, 'v'), 255},
+      {std::string(224, 'v') + "\xE2\x82\xAC", 254},  // the euro sign would end at byte 257
+  };
+  for (const Case& c : cases) {
+    PigmoraBIDIItem item(ServerPopup(c.value));
+    const std::string ps = PostScriptOf(item);
+    const std::string comment = ps.substr(0, ps.find('\n'));
+    EXPECT_EQ(comment.size(), c.comment) << c.value;
+    EXPECT_EQ(comment, (head + c.value).substr(0, c.comment));
+    EXPECT_NE(ps.find("(*QWOutProfile) (" + c.value + ") KQZsetDynamicOption"), std::string::npos) << ps;
+  }
+}
+
 TEST_F(ColourBidiItems, AnOtherServerFedItemSendsItsPopUpsPostScript) {
   PigmoraBIDIItem item(Control("*QWPureBlackBidi"));
   EXPECT_EQ(PostScriptOf(item), "%%BeginFeature: *QWPureBlackBidi On\n/PB true def\n%%EndFeature\n");

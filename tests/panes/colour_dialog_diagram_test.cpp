@@ -164,10 +164,10 @@ TEST_F(DiagramTest, JoinsAndArrowStartsUseTheKeptBounds) {
     bool arrow, horizontal;
     Rect expected;
   } joins[] = {
-      {12, 13, true, true, {192, 232, 207, 458}},   // one row: the band is already 15 high
-      {22, 8, false, false, {50, 428, 145, 433}},   // a 15-wide union narrowed to a 5-pixel line
-      {11, 17, true, true, {266, 62, 281, 88}},     // rows apart: a 15-pixel band in the middle
-      {23, 4, true, false, {45, 590, 178, 605}},
+      {12, 13, true, true, {183, 254, 198, 470}},   // one row: the band is already 15 high
+      {22, 8, false, false, {73, 444, 156, 449}},   // a 15-wide union narrowed to a 5-pixel line
+      {11, 17, true, true, {244, 56, 259, 90}},     // rows apart: a 15-pixel band in the middle
+      {23, 4, true, false, {68, 540, 173, 555}},
   };
   for (const Join& j : joins) {
     dialog->joinDialogArrows(j.a, j.b, j.arrow, j.horizontal);
@@ -200,6 +200,118 @@ TEST_F(DiagramTest, WithoutASimulationSpeedTheCMYKArrowsJoin) {
   EXPECT_EQ(joined.right, expert.lineRect(13).right);
   EXPECT_FALSE(Visible(Sheet(), kLine, 18)) << "no overprint option: its arrows go";
   EXPECT_FALSE(Visible(Sheet(), kLine, 20));
+}
+
+// One set of options and the choices a user makes among them: option k
+// gets the keyword chosen (a check box: On or Off).
+struct Choices {
+  const char* what;
+  std::vector<std::string> without;
+  std::vector<std::pair<int, const char*>> choices;
+};
+
+class FlowTest : public DiagramTest {
+ protected:
+  // Every path of the diagram runs from its caption into the output: each
+  // arrow ends on the frame it enters or on the next line, a line joins
+  // the next control shown, a row without its option is not drawn,
+  // nothing overlaps.
+  void ExpectWhole(const Choices& c) {
+    SCOPED_TRACE(c.what);
+    const bool control = std::find(c.without.begin(), c.without.end(), "*QWBlkOvpCtrl") == c.without.end();
+    UI_ExpertColor& expert = Open(ExpertPPD(c.without, control ? MoreExpertOptions() : std::string()));
+    expert.show();
+    for (const auto& [k, option] : c.choices) {
+      ControlRef box = Control(k);
+      if (headless::StateOf(box).kind.kind == kControlKindCheckBox) {
+        if ((GetControl32BitValue(box) == 1) != (std::string(option) == "On")) {
+          ASSERT_GT(headless::Click(box), -1);
+        }
+      } else {
+        Choose(k, option);
+      }
+    }
+    EXPECT_EQ(Faults(Sheet()), "");
+    dialog.reset();
+  }
+};
+
+TEST_F(FlowTest, EveryPathIsWholeAfterEachChoice) {
+  const Choices cases[] = {
+      {"every option", {}, {}},
+      {"separation simulation", {}, {{5, "Simulation"}}},
+      {"separation back to output", {}, {{5, "Simulation"}, {5, "Output"}}},
+      {"RGB source none", {}, {{1, "NONE"}}},
+      {"spot colours and pure black off", {}, {{7, "Off"}, {8, "Off"}}},
+      {"pure black off and on again", {}, {{8, "Off"}, {8, "On"}}},
+      {"fast simulation", {}, {{6, "FAST"}}},
+  };
+  for (const Choices& c : cases) ExpectWhole(c);
+}
+
+TEST_F(FlowTest, EveryPathIsWholeWithoutTheOptionsAPPDLacks) {
+  const Choices cases[] = {
+      {"no rendering style, simulation", {"*QWColorRendDict"}, {{5, "Simulation"}}},
+      {"no rendering style nor RGB source", {"*QWColorRendDict", "*QWRGBOverride"}, {{5, "Simulation"}}},
+      {"no RGB source", {"*QWRGBOverride"}, {}},
+      {"no separation", {"*QWRGBSep"}, {}},
+      {"no spot colours nor speed", {"*QWSpotColors", "*QWSimSpeed"}, {}},
+      {"no CMYK simulation nor speed", {"*QWSimulation", "*QWSimSpeed"}, {}},
+      {"no pure black", {"*QWPureBlack"}, {}},
+      {"the overprint control alone", {"*QWBlkOverprint"}, {}},
+      {"no overprint", {"*QWBlkOverprint", "*QWBlkOvpCtrl"}, {}},
+  };
+  for (const Choices& c : cases) ExpectWhole(c);
+}
+
+// The faults of the diagram show in what was painted: an arrow stopping
+// short of the box, a path starting again away from its control, two heads
+// on one straight path, an arrow into a control's empty place.
+TEST_F(DiagramTest, ABrokenPathShowsInWhatWasPainted) {
+  struct Case {
+    const char* what;
+    void (*breakIt)(UI_ExpertColor&, WindowRef);
+    const char* fault;
+  } cases[] = {
+      {"the CMYK arrow 2 pixels short of the box",
+       [](UI_ExpertColor&, WindowRef sheet) {
+         ControlRef line = ControlOf(sheet, kLine, 13);
+         Rect r = headless::StateOf(line).bounds;
+         r.right = SInt16(r.right - 2);
+         HideControl(line);
+         SetControlBounds(line, &r);
+         ShowControl(line);
+       },
+       "Line/13: arrow ends on nothing"},
+      {"the output line starting away from the rendering style",
+       [](UI_ExpertColor&, WindowRef sheet) {
+         ControlRef line = ControlOf(sheet, kLine, 3);
+         Rect r = headless::StateOf(line).bounds;
+         r.left = SInt16(r.left + 26);
+         HideControl(line);
+         SetControlBounds(line, &r);
+         ShowControl(line);
+       },
+       "Line/3: the line"},
+      {"the output arrow in two",
+       [](UI_ExpertColor& expert, WindowRef) {
+         expert.setControlRect(4, true);
+         expert.setControlRect(23, true);
+         expert.ShowUIArrow(23);
+       },
+       "Line/4: arrow ends on nothing"},
+      {"an arrow into a hidden control", [](UI_ExpertColor&, WindowRef sheet) { HideControl(ControlOf(sheet, kPGMA, 202)); },
+       "Line/2: arrow ends on nothing"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    UI_ExpertColor& expert = Open(ExpertPPD());
+    expert.show();
+    ASSERT_EQ(Faults(Sheet()), "");
+    c.breakIt(expert, Sheet());
+    EXPECT_NE(Faults(Sheet()).find(c.fault), std::string::npos) << Faults(Sheet());
+    dialog.reset();
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -23,10 +24,13 @@ using namespace std::chrono_literals;
 // The office server with the colour product, and colour keys for the
 // separation, the simulation speed (full output first: the buttons keep
 // their order whatever the server's), the overprint style and spot colours.
-printserver::ServerData ServerWithColour(const std::string& linkName = "") {
+// Without `more`, the office server's own keys alone: source, output
+// profile, simulation and pure black.
+printserver::ServerData ServerWithColour(const std::string& linkName = "", bool more = true) {
   printserver::ServerData data = testing_session::officeData();
   data.features.push_back({"Pigmora", "1"});
   auto& keys = data.devices[0].colour.keys;
+  if (!more) return data;
   keys.push_back({"*QWRGBSep", "SEPOUT", {"SEPSIM", "SEPOUT"}});
   keys.push_back({"*QWSimSpeed", "S4X4", {"S4X4", "FAST", "BETR"}});
   keys.push_back({"*QWBlkOvpStyle", "TEXTONLY", {"TEXTGRAPHICS", "TEXTONLY"}});
@@ -69,8 +73,8 @@ class ServerDialog : public testing_session::SessionTest {
     ASSERT_NE(dynamic_cast<PigmoraBIDIItemList*>(features->getExpertColorFeatures()), nullptr);
     ASSERT_EQ(dialog->setExpertColorFeatures(features.get()), 0u);
   }
-  UI_ExpertColor& Open(const std::string& linkName = "") {
-    start(ServerWithColour(linkName));
+  UI_ExpertColor& Open(const std::string& linkName = "", bool more = true) {
+    start(ServerWithColour(linkName, more));
     model = models.Parse(ExpertPPD({}, "*%VEKSpecialOption *DeviceLink: True\n"));
     features = std::make_unique<ExpertColorFeatures>(model.get(), false, nullptr, true, true, nullptr);
     features->WaitForFetch();
@@ -193,8 +197,12 @@ TEST_F(ServerDialog, ADeviceLinkTakesThePlaceOfTheSeparation) {
   EXPECT_TRUE(Visible(sheet, kPGMA, 105));
   EXPECT_FALSE(Visible(sheet, kPGMA, 202)) << "the server has no rendering style: none comes back";
   EXPECT_FALSE(Visible(sheet, kLine, 24));
-  EXPECT_TRUE(Visible(sheet, kLine, 2));
-  EXPECT_EQ(headless::StateOf(ControlOf(sheet, kLine, 4)).bounds.bottom, expert.lineRect(4).bottom);
+  EXPECT_FALSE(Visible(sheet, kLine, 2)) << "no arrow into the rendering style's empty place";
+  EXPECT_TRUE(Visible(sheet, kLine, 3));
+  EXPECT_EQ(headless::StateOf(ControlOf(sheet, kLine, 3)).bounds.left,
+            headless::StateOf(ControlOf(sheet, kPGMA, 201)).bounds.right + 4)
+      << "the output path leaves from the source";
+  EXPECT_EQ(headless::StateOf(ControlOf(sheet, kLine, 4)).bounds.bottom, expert.lineRect(23).bottom);
 
   // The moved custom button goes with its window: a new window moves its
   // own button once.
@@ -227,5 +235,53 @@ TEST_F(ServerDialog, ANewFetchWhileTheDialogIsShownClosesItFirst) {
       << "bound to the new items";
   EXPECT_EQ(GetControl32BitValue(ControlOf(Sheet(), kBIDI, 205)), 1) << "the option model kept the choice";
 }
+
+// The server's separation, device links coming and going, and the other
+// server-mode controls: every path of the diagram stays whole. A linked RGB
+// path reaches the output whatever the separation, and leaving the link
+// brings back only the paths of the options the list has.
+class ServerFlow : public ServerDialog {
+ protected:
+  void ExpectWholeThroughLinks(bool separation) {
+    Open("", separation);
+    struct Step {
+      const char* what;
+      std::function<void()> act;
+    } steps[] = {
+        {"the server's defaults", [] {}},
+        {"simulation",
+         [&] {
+           if (separation) {
+             ASSERT_GT(headless::Click(Button(5, 1)), -1);
+           }
+         }},
+        {"a device link", [&] { Choose(4, "Plain"); }},
+        {"the link left", [&] { Choose(4, "Default"); }},
+        {"output",
+         [&] {
+           if (separation) {
+             ASSERT_GT(headless::Click(Button(5, 2)), -1);
+           }
+         }},
+        {"spot colours off, fast",
+         [&] {
+           if (!separation) return;
+           ASSERT_GT(headless::Click(ControlOf(Sheet(), kBIDI, 207)), -1);
+           ASSERT_GT(headless::Click(Button(6, 1)), -1);
+         }},
+    };
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.what);
+      step.act();
+      EXPECT_EQ(Faults(Sheet()), "");
+      const bool linked = Visible(Sheet(), kLine, 24);
+      for (int n : {22, 8, 9, 10}) EXPECT_EQ(Visible(Sheet(), kLine, n), separation && !linked) << n;
+    }
+  }
+};
+
+TEST_F(ServerFlow, EveryPathIsWholeThroughTheSeparationAndADeviceLink) { ExpectWholeThroughLinks(true); }
+
+TEST_F(ServerFlow, WithoutASeparationLeavingALinkBringsBackNoSeparationPath) { ExpectWholeThroughLinks(false); }
 
 }  // namespace

@@ -118,7 +118,8 @@ TEST_F(ExpertDialogTest, OptionsFollowOneAnother) {
   EXPECT_TRUE(expert.isRGBOutputPath());
 
   // Pure black off: black overprint switched off and disabled, the
-  // overprint style disabled; on again: all enabled, values kept.
+  // overprint style disabled; on again: black overprint enabled, values
+  // kept, the style enabled only once black overprint is on.
   ASSERT_EQ(Selected(list, "*QWBlkOverprint"), "ON");
   ASSERT_GT(headless::Click(Control(8)), -1);
   EXPECT_FALSE(expert.isPureBlackOn());
@@ -130,10 +131,13 @@ TEST_F(ExpertDialogTest, OptionsFollowOneAnother) {
   ASSERT_GT(headless::Click(Control(8)), -1);
   EXPECT_TRUE(expert.isPureBlackOn());
   EXPECT_TRUE(Enabled(sheet, kPGMA, 210));
-  EXPECT_TRUE(Enabled(sheet, kPGMA, 209));
+  EXPECT_FALSE(Enabled(sheet, kPGMA, 209)) << "black overprint is still off";
+  EXPECT_FALSE(Enabled(sheet, kPGMA, 109)) << "the title follows its control";
   EXPECT_EQ(Selected(list, "*QWBlkOverprint"), "OFF") << "pure black on does not switch overprint on";
   Choose(10, "ON");
   EXPECT_TRUE(expert.isBlackOverprintOn());
+  EXPECT_TRUE(Enabled(sheet, kPGMA, 209));
+  EXPECT_TRUE(Enabled(sheet, kPGMA, 109));
   Choose(10, "OFF");
   EXPECT_FALSE(expert.isBlackOverprintOn());
   EXPECT_FALSE(Enabled(sheet, kPGMA, 209)) << "the style follows black overprint";
@@ -395,8 +399,9 @@ TEST(ExpertDialogErrors, EveryCodeButZeroHasAnExplanation) {
     const char* text;  // null: none
   } cases[] = {
       {0, nullptr},
-      {kPigmoraSessionErr, "The print server's colour settings could not be opened."},
-      {kPigmoraConnErr, "The print server could not be reached."},
+      {kPigmoraSessionErr, "The print server refused to open its colour settings for this printer."},
+      {kPigmoraConnErr, "The print server could not be reached, or the connection to it was lost."},
+      {kPigmoraSettingsReadErr, "The print server's colour settings could not be read."},
       {101, "An unexpected error occurred (code 101)."},
       {4711, "An unexpected error occurred (code 4711)."},
   };

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../platform/ui_test_util.h"
+#include "../support/window_geometry.h"
 #include "ExpertColorFeatures.h"
 #include "PigmoraItemList.h"
 #include "UI_ExpertColor.h"
@@ -60,6 +61,15 @@ inline std::string ExpertPPD(const std::vector<std::string>& without = {}, const
   return ColourPPD(body + extra);
 }
 
+// The options a PPD may add to ExpertPPD's: the black overprint control,
+// the proof profile and the custom RGB phosphors.
+inline std::string MoreExpertOptions() {
+  return PopupDecl("*QWBlkOvpCtrl", "Black Overprint Control",
+                   {{"OFF", "Off", "/BOC 0 def"}, {"TextOnly", "Text Only", "/BOC 1 def"}}, "OFF") +
+         PopupDecl("*QWProofProfile", "Proof Profile", {{"None", "None", ""}, {"Press", "Press", "/PP 1 def"}}, "None") +
+         PopupDecl("*QWRGBOtherPhos", "Phosphors", {{"EBU", "EBU", "/Ph 0 def"}, {"P22", "P22", "/Ph 1 def"}}, "EBU");
+}
+
 // A control of the window by its identifier (null when it has none).
 inline ControlRef ControlOf(WindowRef window, OSType signature, SInt32 id) {
   return window ? headless::FindControl(window, signature, id) : nullptr;
@@ -73,6 +83,17 @@ inline bool Visible(WindowRef window, OSType signature, SInt32 id) {
 inline bool Enabled(WindowRef window, OSType signature, SInt32 id) {
   ControlRef control = ControlOf(window, signature, id);
   return control && headless::StateOf(control).enabled;
+}
+
+// The window as painted once what is pending is repainted: the faults of
+// its controls, its texts and its flow diagram, one a line ("" for none).
+inline std::string Faults(WindowRef window) {
+  headless::PumpEvents();
+  const geometry::Window w = geometry::FromHeadless(window);
+  std::vector<std::string> faults = geometry::FlowFaults(w);
+  for (const auto& more : {geometry::PlacementFaults(w), geometry::TextFaults(w)})
+    faults.insert(faults.end(), more.begin(), more.end());
+  return geometry::Joined(faults);
 }
 
 // The keyword of an item's selected option ("<none>" without one).

@@ -67,8 +67,8 @@ TEST(ColourKeywords, LookupsCompareExactly) {
 
 TEST(ColourErrors, EveryCodeHasItsTextInTheBundle) {
   colour_test::ColourBundle();
-  const uint32_t codes[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11,   12,  13,
-                            14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 1001, 1002};
+  const uint32_t codes[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,   13,
+                            14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 1001, 1002};
   for (uint32_t code : codes) {
     const char* key = PigmoraErrors::ErrorKey(code);
     ASSERT_NE(key, nullptr) << code;
@@ -78,8 +78,8 @@ TEST(ColourErrors, EveryCodeHasItsTextInTheBundle) {
   }
   EXPECT_STREQ(PigmoraErrors::ErrorKey(kPigmoraSessionErr), "kPigmoraSesssionErr");
   Owned<CFStringRef> session(PigmoraErrors::PigmoraErrorString(14));
-  EXPECT_EQ(utf8(session), "The print server's colour settings could not be opened.");
-  for (uint32_t code : {25u, 101u, 1000u, 1003u}) {
+  EXPECT_EQ(utf8(session), "The print server refused to open its colour settings for this printer.");
+  for (uint32_t code : {26u, 101u, 1000u, 1003u}) {
     EXPECT_EQ(PigmoraErrors::ErrorKey(code), nullptr) << code;
     EXPECT_EQ(PigmoraErrors::PigmoraErrorString(code), nullptr) << code;
   }

@@ -42,7 +42,7 @@ class ColourObject : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(mPigmora.IsValid());
-    mPane = userPane(mWindow, rect(0, 0, 200, 525));
+    mPane = userPane(mWindow, rect(0, 0, 284, 525));
     Prologue();
   }
   void TearDown() override {
@@ -101,7 +101,7 @@ TEST_F(ColourObject, PrologueGivesTheTitleSizeAndCreator) {
   EXPECT_EQ(utf8(mKind), kPigmoraID);
   EXPECT_EQ(mCreator, FOUR_CHAR_CODE("VEK1"));
   EXPECT_EQ(mWidth, 525u);
-  EXPECT_EQ(mHeight, 200u);
+  EXPECT_EQ(mHeight, 284u) << "room for the five option slots";
 }
 
 // A printer whose PPD the bundle does not list: no pane, no controls, and

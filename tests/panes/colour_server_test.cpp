@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -72,6 +73,21 @@ std::vector<FetchEvent> FetchEvents() {
     out.push_back({what, GetEventQueryGeneration(event)});
   }
   return out;
+}
+
+// The expert walk's PostScript blocks, in order ("" for an item that sends
+// nothing).
+std::vector<std::string> ExpertBlocks(ExpertColorFeatures& items) {
+  items.ResetCursors();
+  std::vector<std::string> blocks;
+  for (;;) {
+    const int32_t size = items.getPostscriptFeatureData(nullptr, 0, false);
+    if (size == 0 && !items.CurrentExpertColorItem()) break;
+    std::string block(size_t(-size), '\0');
+    if (size < 0) items.getPostscriptFeatureData(reinterpret_cast<unsigned char*>(block.data()), -size, true);
+    blocks.push_back(block);
+  }
+  return blocks;
 }
 
 // The events of one generation, in posting order.
@@ -165,15 +181,7 @@ TEST_F(ColourServer, TheServersSettingsBecomeExpertItemsWithTheirTwins) {
   PigmoraItem* source = list->findByKeyword("*QWRGBOverride");
   ASSERT_NE(dynamic_cast<PigmoraBIDIItem*>(source), nullptr);
   EXPECT_STREQ(source->getValueItemName(nullptr, 0), "sRGB IEC61966-2.1");
-  items.ResetCursors();
-  std::vector<std::string> blocks;
-  for (;;) {
-    const int32_t size = items.getPostscriptFeatureData(nullptr, 0, false);
-    if (size == 0 && !items.CurrentExpertColorItem()) break;
-    std::string block(size_t(-size), '\0');
-    if (size < 0) items.getPostscriptFeatureData(reinterpret_cast<unsigned char*>(block.data()), -size, true);
-    blocks.push_back(block);
-  }
+  const std::vector<std::string> blocks = ExpertBlocks(items);
   ASSERT_EQ(blocks.size(), 6u);
   EXPECT_EQ(blocks[0], "%%BeginFeature: *QWRGBOtherGamma G22\n/QWGamma 2.2 def\n%%EndFeature\n");
   EXPECT_EQ(blocks[3], "%%BeginFeature: *QWPureBlack On\n/QWPB true def\n%%EndFeature\n");
@@ -187,6 +195,104 @@ TEST_F(ColourServer, TheServersSettingsBecomeExpertItemsWithTheirTwins) {
   EXPECT_EQ(list->itemPostScript(list->findByKeyword("*QWPureBlack"), nullptr, 0),
             -int32_t(std::string("%%BeginFeature: *QWPureBlack On\n/QWPB true def\n%%EndFeature\n").size()));
   EXPECT_EQ(plainBlack->GetValue(), 2) << "the twin keeps the PPD's own choice";
+  // Nothing chosen on the server's side: the twin's own choice goes.
+  list->findByKeyword("*QWPureBlack")->setValue(0);
+  EXPECT_EQ(list->itemPostScript(list->findByKeyword("*QWPureBlack"), nullptr, 0),
+            -int32_t(std::string("%%BeginFeature: *QWPureBlack Off\n/QWPB false def\n%%EndFeature\n").size()));
+}
+
+// A server-fed custom-RGB setting replaces its twin in the list, in the
+// twin's place; the twin still lends its PostScript.
+TEST_F(ColourServer, AServerFedCustomRGBSettingReplacesItsTwin) {
+  printserver::ServerData data = ColourOffice();
+  data.devices[0].colour.keys.push_back({"*QWRGBOtherGamma", "G22", {"G18", "G22"}});
+  start(data);
+  ExpertColorFeatures& items = Features();
+  StartFetch(items);
+  AwaitFetch(items);
+  PigmoraBIDIItemList* list = ServerList(items);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(Keywords(*list), (std::vector<std::string>{"*QWRGBOtherGamma", "*QWRGBOtherWtPt", "*QWOutProfile",
+                                                       "*QWPureBlack", "*QWRGBOverride", "*QWSimulation"}));
+  EXPECT_EQ(Indexes(*list), (std::vector<int>{14, 15, 4, 8, 1, 3}));
+  PigmoraItem* gamma = list->findByKeyword("*QWRGBOtherGamma");
+  ASSERT_NE(dynamic_cast<PigmoraBIDIItem*>(gamma), nullptr) << "the server's item";
+  EXPECT_EQ(dynamic_cast<PigmoraBIDIItem*>(list->findByKeyword("*QWRGBOtherWtPt")), nullptr);
+  EXPECT_STREQ(list->getIndexPPDControl(kRGBOtherGammaIndex)->Keyword(), "*QWRGBOtherGamma");
+  gamma->setValue(gamma->getValueByKeyword("G18"));
+  std::vector<std::string> blocks;
+  for (const std::string& block : ExpertBlocks(items))
+    if (block.find("*QWRGBOtherGamma") != std::string::npos) blocks.push_back(block);
+  EXPECT_EQ(blocks, (std::vector<std::string>{"%%BeginFeature: *QWRGBOtherGamma G18\n/QWGamma 1.8 def\n%%EndFeature\n"}));
+}
+
+// Each question of a fetch goes to the server once: the questions of the
+// device-link look-ups, pair by pair, in their order, without the repeats.
+TEST_F(ColourServer, AFetchAsksTheServerEachQuestionOnce) {
+  const printserver::ServerData data = ColourOffice();
+  start(data);
+  const std::string ppd =
+      models.Write(ColourPPD(ColorMode() + PopupDecl("*QWPureBlack", "Black", {{"On", "On", ""}}, "On") +
+                             "*%VEKSpecialOption *DeviceLink: True\n"),
+                   "links.ppd");
+  ExpertColorFeatures& items = Features(ppd);
+  StartFetch(items);
+  AwaitFetch(items);
+  PigmoraBIDIItemList* list = ServerList(items);
+  ASSERT_NE(list, nullptr);
+  auto options = [](PigmoraItem* item) {
+    std::vector<std::string> out;
+    for (int32_t n = 1; const char* keyword = item->getNthKeyword(n); ++n) out.push_back(keyword);
+    return out;
+  };
+  // The questions each (source, output) pair asks.
+  const auto& profiles = data.devices[0].colour.profiles;
+  std::vector<std::string> expected;
+  auto ask = [&expected](const std::string& question) {
+    if (std::find(expected.begin(), expected.end(), question) == expected.end()) expected.push_back(question);
+  };
+  for (const char* source : {"*QWRGBOverride", "*QWSimulation"}) {
+    for (const std::string& s : options(list->findByKeyword(source))) {
+      for (const std::string& o : options(list->findByKeyword("*QWOutProfile"))) {
+        ask("map " + s);
+        if (!profiles.count(s)) continue;
+        ask("map " + o);
+        if (!profiles.count(o)) continue;
+        ask("link " + profiles.at(s).value_or("") + " " + profiles.at(o).value_or(""));
+      }
+    }
+  }
+  // The questions asked, and the strings of the look-ups (the link names).
+  std::vector<std::string> asked;
+  std::vector<std::string> strings;
+  for (const auto& call : server_->calls()) {
+    if (call.operation == "ICCM_mapDescriptionToProfile") asked.push_back("map " + call.items[1].text);
+    if (call.operation == "ICCM_doesDeviceLinkProfileExist")
+      asked.push_back("link " + call.items[3].text + " " + call.items[2].text);
+    if (!asked.empty() && call.operation.rfind("LOCL_getString", 0) == 0) {
+      std::string question = call.operation;
+      for (const auto& item : call.items) question += "|" + item.text;
+      strings.push_back(question);
+    }
+  }
+  EXPECT_EQ(asked, expected);
+  std::sort(strings.begin(), strings.end());
+  EXPECT_EQ(std::adjacent_find(strings.begin(), strings.end()), strings.end()) << "a string asked twice";
+}
+
+// Fetches started again while the one before hands its result over
+// (ThreadSanitizer watches the fetch's error field).
+TEST_F(ColourServer, RestartingFetchesWhileTheyEnd) {
+  start(ColourOffice());
+  server_->stop();  // each fetch ends at once: the server cannot be reached
+  ExpertColorFeatures& items = Features();
+  items.updatePigmoraSettings(nullptr, true, "127.0.0.1", false);
+  for (int i = 0; i < 20; ++i) {
+    items.getExpertColorFeaturesAsync(&handler);
+    std::this_thread::sleep_for(std::chrono::milliseconds(i % 4));
+  }
+  AwaitFetch(items);
+  EXPECT_EQ(items.getPigmoraErr(), uint32_t(kPigmoraConnErr));
 }
 
 TEST_F(ColourServer, AnotherFetchReconcilesTheServersPopUps) {
@@ -269,22 +375,44 @@ TEST_F(ColourServer, ALongDeviceLinkNameIsCutNotLost) {
   EXPECT_EQ(std::string(name), longName.substr(0, 255));
 }
 
+// Each failure of a fetch has its own code, and so its own text: the server
+// not reached (also a connection lost on the way), no colour product, no
+// device, the colour settings refused, their walk failed.
 TEST_F(ColourServer, FetchErrorsReachTheErrorFieldAndThePane) {
+  // A colour-settings operation answered with a code of the server's own.
+  auto answering = [](const char* operation, int32_t code) {
+    return [operation, code](printserver::PrintServerConfig& config) {
+      config.handlers[operation].run = [code](const std::vector<printserver::Item>&, printserver::ReplyWriter& out,
+                                              printserver::CallContext&) { return printserver::code(out, code); };
+    };
+  };
+  auto data = [](std::function<void(printserver::ServerData&)> change) {
+    return [change](printserver::PrintServerConfig& config) { change(config.data); };
+  };
   struct Case {
     const char* name;
-    std::function<void(printserver::ServerData&)> change;
+    std::function<void(printserver::PrintServerConfig&)> change;
     bool listening;
     uint32_t error;
+    const char* reached = nullptr;  // an operation the server answered
   } cases[] = {
-      {"nothing listening", [](printserver::ServerData&) {}, false, kPigmoraConnErr},
-      {"no colour product", [](printserver::ServerData& d) { d.features.pop_back(); }, true, kPigmoraNotSupportedErr},
-      {"no device", [](printserver::ServerData& d) { d.devices.clear(); }, true, kPigmoraDeviceErr},
-      {"refused session", [](printserver::ServerData& d) { d.colourServices = false; }, true, kPigmoraSessionErr},
+      {"nothing listening", [](printserver::PrintServerConfig&) {}, false, kPigmoraConnErr},
+      {"connection lost in the walk", [](printserver::PrintServerConfig& c) { c.closeAfterCalls = 14; }, true,
+       kPigmoraConnErr, "CLDF_getCurrentKey"},
+      {"no colour product", data([](printserver::ServerData& d) { d.features.pop_back(); }), true,
+       kPigmoraNotSupportedErr},
+      {"no colour services", data([](printserver::ServerData& d) { d.colourServices = false; }), true,
+       kPigmoraNotSupportedErr},
+      {"no device", data([](printserver::ServerData& d) { d.devices.clear(); }), true, kPigmoraDeviceErr},
+      {"device unknown to the colour service", answering("CLDF_openSession", 1), true, kPigmoraSessionErr},
+      {"open refused", answering("CLDF_openSession", -42), true, kPigmoraSessionErr},
+      {"walk failed", answering("CLDF_getNextValue", -42), true, kPigmoraSettingsReadErr},
   };
   for (const Case& c : cases) {
-    printserver::ServerData data = ColourOffice();
-    c.change(data);
-    start(data);
+    printserver::PrintServerConfig config;
+    config.data = ColourOffice();
+    c.change(config);
+    start(std::move(config));
     if (!c.listening) server_->stop();
     headless::ClearPostedEvents();
     ExpertColorFeatures& items = Features();
@@ -296,6 +424,9 @@ TEST_F(ColourServer, FetchErrorsReachTheErrorFieldAndThePane) {
     EXPECT_NE(std::find(events.begin(), events.end(), "error " + std::to_string(c.error)), events.end()) << c.name;
     EXPECT_EQ(events.back(), "done") << c.name;
     features.reset();
+    if (c.reached) {
+      EXPECT_FALSE(callsOf(c.reached).empty()) << c.name;
+    }
     server_->stop();
     server_.reset();
   }

@@ -45,6 +45,42 @@ TEST(JobNoteStrings, MaskAndDigitRuns) {
   for (const auto& c : cases) EXPECT_EQ(validateRangeValues(c.text, 2), c.valid) << (c.text ? c.text : "null");
 }
 
+// Lengths in characters: a surrogate pair is one, a lone surrogate one;
+// the same for UTF-16 units, for a platform string (read in pieces, so a
+// pair across two pieces) within a range, and for UTF-8.
+TEST(JobNoteStrings, CharacterCounts) {
+  const struct {
+    const char* name;
+    std::u16string units;
+    uint32_t characters;
+  } cases[] = {
+      {"empty", u"", 0},
+      {"letters", u"abc", 3},
+      {"a pair", u"a\U0001F600b", 3},
+      {"two pairs", u"\U0001F600\U0001F601", 2},
+      {"a lone high surrogate", u"a\xD83D", 2},
+      {"a lone low surrogate", u"\xDE00" u"b", 2},
+      {"a pair across the pieces", std::u16string(63, u'x') + u"\U0001F600" + u"y", 65},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto* units = reinterpret_cast<const UniChar*>(c.units.data());
+    EXPECT_EQ(characterCount(units, c.units.size()), c.characters);
+    Owned<CFStringRef> string(CFStringCreateWithCharacters(nullptr, units, CFIndex(c.units.size())));
+    EXPECT_EQ(characterCount(string, CFRangeMake(0, CFIndex(c.units.size()))), c.characters);
+    char utf8[512] = "";
+    if (CFStringGetCString(string, utf8, sizeof utf8, kCFStringEncodingUTF8)) {
+      EXPECT_EQ(characterCount(utf8), c.characters);
+    }
+  }
+  Owned<CFStringRef> mixed(CFStringCreateWithCString(nullptr, "a\xF0\x9F\x98\x80" "bc", kCFStringEncodingUTF8));
+  EXPECT_EQ(characterCount(mixed, CFRangeMake(1, 2)), 1u);  // the pair
+  EXPECT_EQ(characterCount(mixed, CFRangeMake(1, 100)), 3u);
+  EXPECT_EQ(characterCount(mixed, CFRangeMake(5, 1)), 0u);
+  EXPECT_EQ(characterCount(nullptr, CFRangeMake(0, 1)), 0u);
+  EXPECT_EQ(characterCount(static_cast<const char*>(nullptr)), 0u);
+}
+
 TEST(NoteEncryption, DESKnownAnswerAndTheNoteForm) {
   const unsigned char key[8] = {0x13, 0x34, 0x57, 0x79, 0x9B, 0xBC, 0xDF, 0xF1};
   const unsigned char plain[8] = {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};

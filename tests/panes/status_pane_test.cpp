@@ -4,6 +4,7 @@
 // query, the address dialog and the PPD's two consumable options.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "../support/closed_port.h"
+#include "client/api/timing.h"
 #include "status/PrinterInfoProgressHandler.h"
 #include "status_test_util.h"
 #include "threads/ProgressEvents.h"
@@ -117,7 +119,7 @@ TEST_F(StatusPane, APrinterWithTraysAndSupplies) {
 
   EXPECT_EQ(ShownIcons(), (std::vector<SInt32>{kIconReady}));
   EXPECT_EQ(StaticText(Find(FOUR_CHAR_CODE("StaT"), 1002)), "Ready");
-  EXPECT_EQ(Summary(), (std::vector<std::string>{"Toner Levels: C 40%, K 5%, N/F -2%", "Upper tray (A4 paper):  50%",
+  EXPECT_EQ(Summary(), (std::vector<std::string>{"Toner Levels: C 40%, K 5%, N/F", "Upper tray (A4 paper):  50%",
                                                  "Lower tray (Letter):  2%"}));
   EXPECT_EQ(mServer->stats().connections, 1) << "one query";
 }
@@ -194,7 +196,7 @@ TEST_F(StatusPane, LevelLabelsAndBinPaperMode) {
         binPaper ? std::vector<std::string>{"Tray Empty", "Paper Loaded", "Paper Loaded", "Paper Loaded"}
                  : std::vector<std::string>{"0%", " 5%", "50%", "100%"};
     for (int i = 0; i < 4; ++i) EXPECT_EQ(StaticText(Find(0, kTrayLevelBase + i)), expected[size_t(i)]) << i;
-    EXPECT_EQ(StaticText(Find(0, kTonerLevelBase)), "250");
+    EXPECT_EQ(StaticText(Find(0, kTonerLevelBase)), "100") << "what the bar shows";
     // The black fill of the supply at 250 percent stays inside its frame.
     Rect area;
     GetControlBounds(Find(FOUR_CHAR_CODE("TonR"), 1000), &area);
@@ -235,24 +237,61 @@ TEST_F(StatusPane, HiddenTonerShowsTheNoticeButKeepsTheSummaryLine) {
   EXPECT_FALSE(shown.empty());
   for (const std::string& text : shown) EXPECT_EQ(text, StaticText(notice));
   for (int i = 0; i < kMaxColorants; ++i) EXPECT_FALSE(headless::StateOf(Find(0, kTonerLevelBase + i)).visible);
-  EXPECT_EQ(Summary().front(), "Toner Levels: C 40%, K 5%, N/F -2%");
+  EXPECT_EQ(Summary().front(), "Toner Levels: C 40%, K 5%, N/F");
 }
 
 // ---- Queries that reach nothing ------------------------------------------------
 
-TEST_F(StatusPane, NothingListeningAtTheAddress) {
-  meltrin_set_default_port(ClosedPort());
-  ListPrinter();
-  Build();
-  headless::ClearPostedEvents();
-  headless::ResetBeeps();
-  mPanel->Show();
-  ASSERT_TRUE(AwaitQuery());
-  EXPECT_EQ(QueryEvents(), (std::vector<std::string>{"start:1", "error", "update:5", "hide:0", "done"}));
-  EXPECT_EQ(headless::BeepCount(), 1);
-  EXPECT_EQ(ShownIcons(), (std::vector<SInt32>{kIconNotConnected}));
-  EXPECT_FALSE(mPanel->Display()->IsConnected());
-  EXPECT_EQ(Summary(), (std::vector<std::string>{"N/A: N/A"}));
+// A query that does not get the printer's status: nothing listens at the
+// address, or a call of the query times out (the client's second
+// shortened, so that the pane's time-out is half a second). Either ends as
+// not connected: one beep, the not-connected icon and text, "N/A", and
+// nothing of what was read before the time-out.
+TEST_F(StatusPane, AQueryWithoutThePrintersStatusEndsAsNotConnected) {
+  struct FastSeconds {
+    trpc_timing saved = trpc_timing_get();
+    FastSeconds() {
+      trpc_timing fast = saved;
+      fast.second_ms = 100;
+      trpc_timing_set_for_testing(fast);
+    }
+    ~FastSeconds() { trpc_timing_set_for_testing(saved); }
+  } fast;
+  const struct {
+    const char* what;
+    bool listening;
+    std::vector<std::string> events;
+  } cases[] = {
+      {"nothing listening", false, {"start:1", "error", "update:5", "hide:0", "done"}},
+      {"a call timing out", true, {"start:1", "update:8", "error", "update:5", "hide:0", "done"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.listening) {
+      printserver::PrintServerConfig config;
+      config.data = Printer(kOffice);
+      config.operationDelayMs["DEV_getMessages"] = 3000;
+      StartServer(std::move(config));
+    } else {
+      meltrin_set_default_port(ClosedPort());
+    }
+    ListPrinter();
+    Build(Served(""));
+    headless::ClearPostedEvents();
+    headless::ResetBeeps();
+    mPanel->Show();
+    ASSERT_TRUE(AwaitQuery());
+    EXPECT_EQ(QueryEvents(), c.events);
+    EXPECT_EQ(headless::BeepCount(), 1);
+    EXPECT_EQ(ShownIcons(), (std::vector<SInt32>{kIconNotConnected}));
+    EXPECT_EQ(StaticText(Find(FOUR_CHAR_CODE("StaT"), 1002)), "Printer not reachable");
+    EXPECT_FALSE(mPanel->Display()->IsConnected());
+    EXPECT_EQ(mPanel->Display()->GetTrayCount(), 0);
+    EXPECT_FALSE(headless::StateOf(Find(0, kTrayTitleBase)).visible);
+    EXPECT_EQ(Summary(), (std::vector<std::string>{"N/A: N/A"}));
+    mPanel.reset();
+    if (mServer) mServer->stop();
+  }
 }
 
 // The dialog's operations return within the join bound, whatever the
@@ -275,6 +314,67 @@ TEST_F(StatusPane, AServerThatNeverAnswersCannotFreezeTheDialog) {
   mPanel.reset();  // the pane goes
   EXPECT_LT(Clock::now() - start, bound);
   mServer->stop();  // the connects fail at last, and the workers end
+}
+
+// A query stopped while its error and completion wait in the window's
+// queue (the pane went: a re-initialising Sync makes the next pane on the
+// same window): the next pane's query never takes them for its own, so no
+// beep, no stale "not connected", no refresh button enabled too early.
+TEST_F(StatusPane, AStoppedQuerysEventsNeverReachTheNextPane) {
+  meltrin_set_default_port(ClosedPort());
+  ListPrinter();
+  Build();
+  headless::ClearPostedEvents();
+  headless::ResetBeeps();
+  mPanel->Show();
+  const auto posted = [] {
+    const std::vector<std::string> events = QueryEvents();
+    return std::find(events.begin(), events.end(), "done") != events.end();
+  };
+  for (const auto deadline = Clock::now() + 20s; !posted() && Clock::now() < deadline;)
+    std::this_thread::sleep_for(5ms);  // the dialog's thread does not pump
+  ASSERT_TRUE(posted());
+  mPanel.reset();
+  mData.reset();
+
+  printserver::PrintServerConfig config;
+  config.data = Printer(kOffice);
+  config.operationDelayMs["DEV_getMessages"] = 500;
+  StartServer(std::move(config));
+  Build(Served(""));
+  mPanel->Show();
+  headless::PumpEvents();  // the stopped query's events are dispatched now
+  EXPECT_EQ(headless::BeepCount(), 0);
+  EXPECT_TRUE(ShownIcons().empty());
+  EXPECT_EQ(StaticText(Find(FOUR_CHAR_CODE("StaT"), 1002)), "");
+  EXPECT_FALSE(IsControlEnabled(Find(FOUR_CHAR_CODE("cUpd"), 1000))) << "the new query still runs";
+  ASSERT_TRUE(AwaitQuery());
+  EXPECT_EQ(headless::BeepCount(), 0);
+  EXPECT_EQ(ShownIcons(), (std::vector<SInt32>{kIconReady}));
+  EXPECT_EQ(StaticText(Find(FOUR_CHAR_CODE("StaT"), 1002)), "Ready");
+}
+
+// A long address ends with an ellipsis inside its place; the address
+// itself stays whole.
+TEST_F(StatusPane, ALongAddressEndsWithAnEllipsis) {
+  Build();
+  const std::string address = "printer-on-the-second-floor.office.example.com";
+  headless::ClearDisplayList(mWindow);
+  mPanel->AddressPanel()->setIPAddress(address.c_str());
+  EXPECT_EQ(std::string(mPanel->AddressPanel()->address()), address);
+  const headless::ControlState* shown = nullptr;
+  const std::vector<headless::ControlState> controls = headless::Controls(mWindow);
+  for (const headless::ControlState& c : controls)
+    if (c.text.rfind("printer-on", 0) == 0) shown = &c;
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->text.substr(shown->text.size() - 3), "\xe2\x80\xa6") << shown->text;
+  bool drawn = false;
+  for (const headless::DisplayItem& item : headless::DisplayList(mWindow)) {
+    if (item.op != headless::DisplayOp::Text || item.text != shown->text) continue;
+    drawn = true;
+    EXPECT_LE(item.rect.right, shown->bounds.right);
+  }
+  EXPECT_TRUE(drawn);
 }
 
 // ---- Refreshing -------------------------------------------------------------------

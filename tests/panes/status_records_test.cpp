@@ -89,8 +89,12 @@ std::string Line(const PrinterInfoResults& results, int32_t line) {
 
 TEST(StatusSummary, TheTonerLineThenOneLinePerTray) {
   StatoraBundle();
-  const PrinterInfoResults results = Results({{"ATTR_VPMCV6", 40}, {"ATTR_VPMCV2", -2}, {"ATTR_VPMCV9", 5}}, 3);
-  EXPECT_EQ(Line(results, 0), "Toner Levels|C 40%, N/F -2%, K 5%") << "the last without a comma";
+  // The percentages the bars show: at most 100, nothing for a level that
+  // cannot be told.
+  const PrinterInfoResults results =
+      Results({{"ATTR_VPMCV6", 40}, {"ATTR_VPMCV2", -2}, {"ATTR_VPMCV7", INT32_MAX}, {"ATTR_VPMCV9", 5}}, 3);
+  EXPECT_EQ(Line(results, 0), "Toner Levels|C 40%, N/F, M 100%, K 5%") << "the last without a comma";
+  EXPECT_EQ(Line(Results({{"ATTR_VPMCV9", -2}}, 0), 0), "Toner Levels|K");
   EXPECT_EQ(Line(results, 1), "Tray 1 (A4)| 0%");
   EXPECT_EQ(Line(results, 2), "Tray 2 (A4)| 25%");
   EXPECT_EQ(Line(results, 3), "Tray 3 (A4)| 50%");

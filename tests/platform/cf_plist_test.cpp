@@ -308,6 +308,15 @@ TEST(PropertyList, MalformedInputGivesNullAndAnError) {
   std::string deep;
   for (int i = 0; i < 300; ++i) deep += "<array>";
   for (int i = 0; i < 300; ++i) deep += "</array>";
+  // Entities that would multiply ten times a level (the reader takes text
+  // nodes of any size, so it must never expand what it reads).
+  std::string laughs = "<!DOCTYPE plist [<!ENTITY l0 \"lol\">";
+  for (int i = 1; i < 12; ++i) {
+    laughs += "<!ENTITY l" + std::to_string(i) + " \"";
+    for (int k = 0; k < 10; ++k) laughs += "&l" + std::to_string(i - 1) + ";";
+    laughs += "\">";
+  }
+  laughs += "]><plist version=\"&l11;\"><string>&l11;</string></plist>";
   const std::string cases[] = {
       "",
       "not xml at all",
@@ -328,6 +337,9 @@ TEST(PropertyList, MalformedInputGivesNullAndAnError) {
       "<plist><string>unterminated</plist>",
       "<!DOCTYPE plist [<!ENTITY e \"boom\">]><plist><string>&e;</string></plist>",
       "<!DOCTYPE plist [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><plist><string>&x;</string></plist>",
+      "<!DOCTYPE plist [<!ENTITY unused \"x\">]><plist><string>x</string></plist>",
+      "<!DOCTYPE plist [<!ENTITY % p \"x\">]><plist><string>x</string></plist>",
+      laughs,
       "<plist>" + deep + "</plist>",
   };
   for (const std::string& xml : cases) {

@@ -103,6 +103,51 @@ TEST(EditText, ADeactivatedFieldTakesNoInput) {
   EXPECT_EQ(atWindow.count, 1);  // the key went to the window instead
 }
 
+// A field that is not being typed into (inactive) shows its text as a
+// usable one does, in the normal or its own colour; only a disabled field,
+// or one inside a disabled control, draws its text grey.
+TEST(EditText, OnlyADisabledFieldDrawsItsTextGrey) {
+  const RGBColor black{0, 0, 0}, grey{0x8000, 0x8000, 0x8000}, blue{0, 0, 0xFFFF};
+  const struct {
+    const char* state;
+    void (*set)(ControlRef field, ControlRef box);
+    bool ownColour;
+    RGBColor expected;
+  } cases[] = {
+      {"active", [](ControlRef, ControlRef) {}, false, black},
+      {"inactive", [](ControlRef field, ControlRef) { DeactivateControl(field); }, false, black},
+      {"in an inactive box", [](ControlRef, ControlRef box) { DeactivateControl(box); }, false, black},
+      {"inactive, own colour", [](ControlRef field, ControlRef) { DeactivateControl(field); }, true, blue},
+      {"disabled", [](ControlRef field, ControlRef) { DisableControl(field); }, false, grey},
+      {"in a disabled box", [](ControlRef, ControlRef box) { DisableControl(box); }, true, grey},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.state);
+    TestWindow window(300, 120);
+    ControlRef box = userPane(window, rect(0, 0, 100, 300));
+    ControlRef field = editField(window, rect(10, 10, 30, 150), "Ada");
+    ASSERT_EQ(EmbedControl(field, box), noErr);
+    if (c.ownColour) {
+      ControlFontStyleRec style{};
+      style.flags = kControlUseForeColorMask;
+      style.foreColor = blue;
+      SetControlFontStyle(field, &style);
+    }
+    c.set(field, box);
+    headless::ClearDisplayList(window);
+    Draw1Control(field);
+    int texts = 0;
+    for (const headless::DisplayItem& item : headless::DisplayList(window)) {
+      if (item.op != headless::DisplayOp::Text) continue;
+      ++texts;
+      EXPECT_EQ(item.text, "Ada");
+      EXPECT_TRUE(sameColor(item.color, c.expected))
+          << std::hex << item.color.red << " " << item.color.green << " " << item.color.blue;
+    }
+    EXPECT_EQ(texts, 1);
+  }
+}
+
 TEST(EditText, AHandlerMayActivateTheDeactivatedFieldItIsClickedOn) {
   // An editable list keeps its fields inactive until one is clicked: its
   // click handler activates that field, and the click then gives it the

@@ -172,6 +172,49 @@ TEST_F(Nib, PopupChoiceSendsTheItemsCommand) {
   EXPECT_EQ(seen.commands[1].attributes, 0x1u);
 }
 
+bool samePixel(const RGBColor& a, const RGBColor& b) {
+  return a.red >> 8 == b.red >> 8 && a.green >> 8 == b.green >> 8 && a.blue >> 8 == b.blue >> 8;
+}
+
+// A radio button is a ring, with a dot when on; a group box's frame stops
+// short of its title on either side.
+TEST_F(Nib, RadioButtonsAreRoundAndTheBoxTitleBreaksItsFrame) {
+  const RGBColor black{0, 0, 0}, white{0xFFFF, 0xFFFF, 0xFFFF}, gray{0x8000, 0x8000, 0x8000};
+  ShowWindow(window);
+  headless::ClearDisplayList(window);
+  headless::Redraw(window, true);
+  // The mark of the button at (20, 30)-(190, 50) is 12 pixels across,
+  // centred at (26, 40); the one below is off.
+  EXPECT_TRUE(samePixel(headless::PixelAt(window, 26, 40), black)) << "the dot";
+  EXPECT_TRUE(samePixel(headless::PixelAt(window, 29, 40), white)) << "inside the ring";
+  EXPECT_TRUE(samePixel(headless::PixelAt(window, 26, 34), black)) << "the ring's top";
+  EXPECT_TRUE(samePixel(headless::PixelAt(window, 20, 34), white)) << "no square corner";
+  EXPECT_TRUE(samePixel(headless::PixelAt(window, 26, 65), white)) << "no dot when off";
+  EXPECT_TRUE(samePixel(headless::PixelAt(window, 26, 59), black));
+
+  // The box (10, 10)-(200, 110): its frame's top edge lies at 18.
+  Rect title{};
+  std::vector<Rect> frame;
+  bool inBox = false;
+  for (const headless::DisplayItem& item : headless::DisplayList(window)) {
+    if (item.op == headless::DisplayOp::Control) inBox = item.id.signature == FOUR_CHAR_CODE("Box ");
+    if (!inBox) continue;
+    if (item.op == headless::DisplayOp::Text) title = item.rect;
+    if (item.op == headless::DisplayOp::PaintRect || item.op == headless::DisplayOp::FrameRect) frame.push_back(item.rect);
+  }
+  ASSERT_EQ(title.left, 18);
+  ASSERT_EQ(frame.size(), 5u) << "two pieces of the top edge, the sides and the bottom";
+  for (const Rect& piece : frame) {
+    Rect meet{};
+    EXPECT_FALSE(SectRect(&piece, &title, &meet)) << piece.left << "," << piece.top << "-" << piece.right << ","
+                                                   << piece.bottom;
+  }
+  EXPECT_TRUE(samePixel(headless::PixelAt(window, 12, 18), gray));
+  EXPECT_TRUE(samePixel(headless::PixelAt(window, title.right + 5, 18), gray));
+  EXPECT_TRUE(samePixel(headless::PixelAt(window, 10, 100), gray));
+  EXPECT_TRUE(samePixel(headless::PixelAt(window, 100, 109), gray));
+}
+
 TEST(NibErrors, MissingFilesWindowsAndMalformedDescriptions) {
   IBNibRef nib = nullptr;
   EXPECT_EQ(CreateNibReferenceWithCFBundle(testBundle(), CFSTR("NoSuchFile"), &nib), kIBCarbonRuntimeCantFindNibFile);
@@ -189,6 +232,36 @@ TEST(NibErrors, MissingFilesWindowsAndMalformedDescriptions) {
   WindowClass windowClass = 0;
   GetWindowClass(window, &windowClass);
   EXPECT_EQ(windowClass, UInt32(kSheetWindowClass));
+  DisposeWindow(window);
+  DisposeNibReference(nib);
+}
+
+// An icon control is drawn from its bundle's image Icons/<id>.png, scaled
+// to its bounds, and the display list says which icon and image; without a
+// readable image it is the grey square.
+TEST(NibIcons, AnIconIsDrawnFromItsBundlesImage) {
+  IBNibRef nib = nullptr;
+  ASSERT_EQ(CreateNibReferenceWithCFBundle(testBundle(), CFSTR("HeadlessTest"), &nib), noErr);
+  WindowRef window = nullptr;
+  ASSERT_EQ(CreateWindowFromNib(nib, CFSTR("Icons"), &window), noErr);
+  ShowWindow(window);
+  headless::ClearDisplayList(window);
+  headless::Redraw(window, true);
+  std::vector<std::pair<SInt32, std::string>> icons;
+  for (const headless::DisplayItem& item : headless::DisplayList(window))
+    if (item.op == headless::DisplayOp::Icon) icons.emplace_back(item.icon, item.text);
+  EXPECT_EQ(icons, (std::vector<std::pair<SInt32, std::string>>{{7, "Icons/7.png"}}));
+  // The 2 x 1 image scaled up: red on the left of the icon, blue on the
+  // right (blended where the two meet).
+  const RGBColor left = headless::PixelAt(window, 10, 18), right = headless::PixelAt(window, 25, 18);
+  EXPECT_EQ(std::vector<int>({left.red >> 8, left.green >> 8, left.blue >> 8}), std::vector<int>({255, 0, 0}));
+  EXPECT_EQ(std::vector<int>({right.red >> 8, right.green >> 8, right.blue >> 8}), std::vector<int>({0, 0, 255}));
+  // No image (8), no picture in it (9), no icon id: the grey square.
+  for (int h : {38, 58, 78}) {
+    const RGBColor grey = headless::PixelAt(window, h, 18);
+    EXPECT_EQ(std::vector<int>({grey.red >> 8, grey.green >> 8, grey.blue >> 8}), std::vector<int>({128, 128, 128}))
+        << h;
+  }
   DisposeWindow(window);
   DisposeNibReference(nib);
 }

@@ -10,10 +10,6 @@
 
 namespace {
 
-bool sameColor(const RGBColor& a, const RGBColor& b) {
-  return a.red >> 8 == b.red >> 8 && a.green >> 8 == b.green >> 8 && a.blue >> 8 == b.blue >> 8;
-}
-
 const RGBColor kWhite{0xFFFF, 0xFFFF, 0xFFFF};
 const RGBColor kBlack{0, 0, 0};
 const RGBColor kRed{0xFFFF, 0, 0};

@@ -51,6 +51,11 @@ inline ControlRef editField(WindowRef w, Rect r, const char* text, bool password
   return c;
 }
 
+// Colours equal to eight bits a component, as an image holds them.
+inline bool sameColor(const RGBColor& a, const RGBColor& b) {
+  return a.red >> 8 == b.red >> 8 && a.green >> 8 == b.green >> 8 && a.blue >> 8 == b.blue >> 8;
+}
+
 inline ControlRef userPane(WindowRef w, Rect r) {
   ControlRef c = nullptr;
   EXPECT_EQ(CreateUserPaneControl(w, &r, kControlSupportsEmbedding, &c), noErr);

@@ -206,6 +206,48 @@ TEST_F(ColourTest, ResyncReconcilesChangedValuesAndCreatesNewKeys) {
             }));
 }
 
+// A server pop-up always starts with a choice, and goes back to it as its
+// default: the server's default when it offers it, else the choice of the
+// PPD's own pop-up of the key (the colour PPD's *QWPureBlack has On), else
+// the first value.
+TEST_F(ColourTest, EveryServerPopUpStartsWithAChoice) {
+  struct Case {
+    const char* name;
+    printserver::ColourKeyData key;
+    std::string popup;
+  } cases[] = {
+      {"the server's default", {"*QWPureBlack", "Off", {"On", "Off"}}, "*QWPureBlackBidi default Off selected 2"},
+      {"a default not offered: the PPD's choice",
+       {"*QWPureBlack", "Maybe", {"Off", "On"}},
+       "*QWPureBlackBidi default On selected 2"},
+      {"no default: the PPD's choice", {"*QWPureBlack", std::nullopt, {"Off", "On"}},
+       "*QWPureBlackBidi default On selected 2"},
+      {"the PPD's choice not offered either: the first",
+       {"*QWPureBlack", "Maybe", {"Auto", "Off"}},
+       "*QWPureBlackBidi default Auto selected 1"},
+      {"no PPD pop-up of the key: the first", {"*QWRGBOverride", "X", {"A", "B"}},
+       "*QWRGBOverrideBidi default A selected 1"},
+  };
+  for (const Case& c : cases) {
+    printserver::ServerData data = testing_session::officeData();
+    data.devices[0].colour.keys = {c.key};
+    start(std::move(data));
+    uint8_t result = 0;
+    PigmoraSession* session = walked(kFront, &result);
+    ASSERT_NE(session, nullptr) << c.name;
+    Model model = colourModel();
+    StPigmoraToPPDManager(session, model.get());
+    const std::vector<std::string> lines = popups(*model);
+    ASSERT_EQ(lines.size(), 3u) << c.name;
+    // "keyword default D selected N" of the server's pop-up.
+    const std::string& line = lines[2];
+    const size_t from = line.find(" default ");
+    EXPECT_EQ(line.substr(0, line.find(' ')) + line.substr(from, line.find(':') - from), c.popup) << c.name;
+    connection_.reset();
+    server_->stop();
+  }
+}
+
 // What the walk refuses, each case on the front device's keys.
 struct RefusalCase {
   const char* name;
@@ -296,9 +338,12 @@ INSTANTIATE_TEST_SUITE_P(
                     {"*K \"*K\" default : ok=ok"}},
         RefusalCase{"256KeysKept", numberedKeys(256), kPigmoraNoMore, numberedKeysKept(256)},
         RefusalCase{"257thKeyStopsTheWalk", numberedKeys(300), kPigmoraRefused, numberedKeysKept(256)},
-        RefusalCase{"256ValuesKept", {{"*K", std::nullopt, numberedValues(256)}}, kPigmoraNoMore, {valuesKept(256)}},
-        RefusalCase{"257thValueRefused", {{"*K", std::nullopt, numberedValues(257)}, {"*L", "x", {"x"}}},
-                    kPigmoraRefused, {valuesKept(256), "*L \"*L\" default x: x=x"}}),
+        // As many values as a pop-up of the saved model holds.
+        RefusalCase{"100ValuesKept", {{"*K", std::nullopt, numberedValues(100)}}, kPigmoraNoMore, {valuesKept(100)}},
+        RefusalCase{"101stValueRefused", {{"*K", std::nullopt, numberedValues(101)}, {"*L", "x", {"x"}}},
+                    kPigmoraRefused, {valuesKept(100), "*L \"*L\" default x: x=x"}},
+        RefusalCase{"256ValuesKeepTheFirst100", {{"*K", std::nullopt, numberedValues(256)}}, kPigmoraRefused,
+                    {valuesKept(100)}}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ColourTest, ProfileMappingAndDeviceLinks) {
@@ -360,6 +405,46 @@ TEST_F(ColourTest, ProfileMappingAndDeviceLinks) {
   EXPECT_STREQ(link, "before");
   EXPECT_EQ(name, untouched);
   EXPECT_EQ(callsOf("ICCM_doesDeviceLinkProfileExist").size(), 3u) << "none asked for an unmapped description";
+}
+
+// Within one session each question goes to the server once: a
+// description's profile (mapped or not), a pair of profiles, a link's
+// localized name; the answers stay the same. A new open asks again.
+TEST_F(ColourTest, EachQuestionGoesToTheServerOncePerSession) {
+  start();
+  ColrSession* colr = connect().GetColrObject(kFront);
+  ASSERT_NE(colr, nullptr);
+  ASSERT_EQ(colr->OpenSession(kFront), 0);
+  auto questions = [this] {
+    return std::vector<size_t>{countOf("ICCM_mapDescriptionToProfile"), countOf("ICCM_doesDeviceLinkProfileExist"),
+                               countOf("LOCL_getStringWithContext") + countOf("LOCL_getString")};
+  };
+  for (int round = 0; round < 2; ++round) {
+    char link[ColrSession::kNameSize] = "";
+    CFStringRef name = nullptr;
+    ASSERT_TRUE(colr->GetDeviceLinkNameByKeywords("SRGB", "Plain", link, name)) << round;
+    EXPECT_STREQ(link, "LINK_SRGB_PLAIN");
+    EXPECT_EQ(text(name), "sRGB to plain paper") << "a reference of the caller's own, each time";
+    CFRelease(name);
+    name = nullptr;
+    ASSERT_TRUE(colr->GetDeviceLinkNameByKeywords("ADOBE", "Default", link, name));
+    EXPECT_EQ(name, nullptr);
+    EXPECT_FALSE(colr->GetDeviceLinkNameByKeywords("SRGB", "Default", link, name));
+    EXPECT_FALSE(colr->GetDeviceLinkNameByKeywords("UNKNOWN", "Plain", link, name));
+    char id[ColrSession::kNameSize] = "stale";
+    EXPECT_TRUE(colr->DescriptionToProfileID("NONE", id));
+    EXPECT_STREQ(id, "");
+    EXPECT_FALSE(colr->DescriptionToProfileID("UNKNOWN", id));
+    // Profiles SRGB, Plain, ADOBE, Default, UNKNOWN, NONE; three pairs; two
+    // names, the one the server lacks asked by the client in both its forms.
+    EXPECT_EQ(questions(), (std::vector<size_t>{6, 3, 3})) << "round " << round;
+  }
+  ASSERT_EQ(colr->CloseSession(), 0);
+  ASSERT_EQ(colr->OpenSession(kFront), 0);
+  char id[ColrSession::kNameSize];
+  EXPECT_TRUE(colr->DescriptionToProfileID("SRGB", id));
+  EXPECT_STREQ(id, "RGB-SRGB");
+  EXPECT_EQ(countOf("ICCM_mapDescriptionToProfile"), 7u) << "a new session asks again";
 }
 
 TEST_F(ColourTest, LongProfileIdsAndLinkNamesAreRefused) {

@@ -4,9 +4,13 @@
 // another thread cancels the call in flight.
 #include "session/DeviceStatus.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -220,6 +224,94 @@ TEST_F(DeviceStatus, AFailedMessageCallLeavesTheBuffers) {
   info->GetDevice(0)->GetMessages(first, second);
   EXPECT_STREQ(first, "first");
   EXPECT_STREQ(second, "second");
+}
+
+// The levels are read twice; a second read that fails (here the server
+// answers "no such attribute") keeps the first reading instead of putting 0
+// in its place: no empty tray or toner for a read that did not work.
+TEST_F(DeviceStatus, ALevelReadAgainThatFailsKeepsTheFirstReading) {
+  startWith([](printserver::PrintServerConfig& config) {
+    config.data = Printer("input = TRAY_1 | 500 | 250 | A4\nsupply = ATTR_VPMCV6 | 100 | 40\n");
+    auto reads = std::make_shared<std::map<std::string, int>>();
+    printserver::HandlerRun read = config.handlers["ATTR_getAttributeValues"].run;
+    config.handlers["ATTR_getAttributeValues"].run = [read, reads](const std::vector<printserver::Item>& in,
+                                                                   printserver::ReplyWriter& out,
+                                                                   printserver::CallContext& context) {
+      const std::string name = in[3].text;
+      if ((name == "vidInput1CurrentLevel" || name == "vidMarkerSupply1Level") && ++(*reads)[name] == 2)
+        return printserver::code(out, -1);
+      return read(in, out, context);
+    };
+  });
+  auto v = connected(5);
+  CallTicket calls;
+  v->SetCallTicket(&calls);
+  ServerDevice* device = v->GetServerInfoObject()->FetchDeviceInfo(0);
+  ASSERT_NE(device, nullptr);
+  ASSERT_EQ(device->TrayInfoEnd() - device->TrayInfoBegin(), 1);
+  ASSERT_EQ(device->ColorInfoEnd() - device->ColorInfoBegin(), 1);
+  EXPECT_EQ((*device->TrayInfoBegin())->GetCurrentLevel(), 250);
+  EXPECT_EQ((*device->ColorInfoBegin())->GetCurrentLevel(), 40);
+  const std::vector<std::string> read = AttributesRead();
+  for (const char* name : {"vidInput1CurrentLevel", "vidMarkerSupply1Level"})
+    EXPECT_EQ(std::count(read.begin(), read.end(), name), 2) << name;
+  EXPECT_EQ(calls.Unanswered(), 0) << "the server answered every read";
+  v->SetCallTicket(nullptr);
+}
+
+// A query learns from its call ticket whether a call got no answer: the
+// server's own error is an answer; a connection closed in the middle of the
+// call, a reply that cannot be read and a call that timed out are not, and
+// neither is any call after the connection was lost.
+TEST_F(DeviceStatus, TheCallTicketCountsTheCallsThatGotNoAnswer) {
+  using printserver::CallContext;
+  using printserver::Item;
+  using printserver::ReplyWriter;
+  const struct {
+    const char* what;
+    printserver::HandlerRun messages;
+    int delayMs;
+    bool answered;
+  } cases[] = {
+      {"the server's error", testing_session::replyingCode(-1), 0, true},
+      {"the connection closed",
+       [](const std::vector<Item>&, ReplyWriter&, CallContext&) {
+         return std::optional<int32_t>(printserver::kCloseConnection);
+       },
+       0, false},
+      {"a reply without its texts",
+       [](const std::vector<Item>&, ReplyWriter& out, CallContext&) {
+         out.number(0);
+         return std::optional<int32_t>();
+       },
+       0, false},
+      {"a reply later than the time-out", testing_session::replyingCode(0), 1500, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    startWith([&](printserver::PrintServerConfig& config) {
+      config.data = Printer("message = Ready\n");
+      config.handlers["DEV_getMessages"].run = c.messages;
+      if (c.delayMs) config.operationDelayMs["DEV_getMessages"] = c.delayMs;
+    });
+    auto v = connected(1);
+    CallTicket calls;
+    v->SetCallTicket(&calls);
+    ServerInfo* info = v->GetServerInfoObject();
+    ASSERT_NE(info, nullptr);
+    char first[256] = "", second[256] = "";
+    info->GetDevice(0)->GetMessages(first, second);
+    EXPECT_EQ(calls.Unanswered() == 0, c.answered) << calls.Unanswered();
+    if (!c.answered && c.delayMs == 0) {
+      // Every later call on the lost connection counts too.
+      const int32_t before = calls.Unanswered();
+      info->GetDevice(0)->GetMessages(first, second);
+      EXPECT_GT(calls.Unanswered(), before);
+    }
+    v->SetCallTicket(nullptr);
+    v.reset();
+    server_->stop();
+  }
 }
 
 TEST_F(DeviceStatus, AnIndexOutsideTheDevicesFetchesNothing) {

@@ -129,14 +129,16 @@ void ResetBeeps();
 
 // ---- Drawing -------------------------------------------------------------
 
-enum class DisplayOp { EraseRect, FrameRect, PaintRect, Line, PaintPoly, Text, Control };
+enum class DisplayOp { EraseRect, FrameRect, PaintRect, Line, PaintPoly, Text, Control, Icon };
 // One recorded drawing call. `rect` is the area drawn (for text: from the
 // ascent above the baseline to the descent below, over its measured width,
 // which its glyphs never pass; for a line: from its start to its end
 // point); `points` the polygon; `text` the UTF-8 text and `lefts` where each
 // of its characters was drawn (each one's advance ends where the next
 // begins, the last one's at rect.right); `control` the control being drawn
-// (Control).
+// (Control). An icon drawn from its bundle's image (Icon) has the icon's
+// resource id in `icon` and the image's file, relative to the bundle's
+// Resources folder, in `text`.
 struct DisplayItem {
   DisplayOp op;
   Rect rect;
@@ -149,6 +151,7 @@ struct DisplayItem {
   Point pen = {0, 0};  // the pen's size (h wide, v high) for frames and lines
   ControlRef control = nullptr;
   ControlID id{};
+  SInt32 icon = 0;
 };
 // The window port's display list since the last clear.
 const std::vector<DisplayItem>& DisplayList(WindowRef window);

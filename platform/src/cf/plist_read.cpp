@@ -1,6 +1,6 @@
 // Reading XML property lists through libxml2. Every failure unwinds to a null
-// result; nothing from the document is trusted (no network, no external
-// entities, entity references refused, nesting bounded).
+// result; nothing from the document is trusted (no network, no entity
+// declarations, entity references refused, nesting bounded).
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
@@ -224,6 +224,16 @@ int readSource(void* context, char* buffer, int length) {
   return int(n);
 }
 
+// A property list declares no entities. Refusing every declaration keeps
+// what the parser builds within the size of its input, which lets it take
+// text nodes of any length (a large <data>) without letting entities
+// multiply.
+void refuseEntity(void* parser, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*) {
+  auto* context = static_cast<xmlParserCtxtPtr>(parser);
+  *static_cast<bool*>(context->_private) = true;
+  xmlStopParser(context);
+}
+
 void initialiseLibxml() {
   static std::once_flag once;
   std::call_once(once, [] { xmlInitParser(); });
@@ -249,13 +259,22 @@ CFPropertyListRef CFPropertyListCreateWithData(CFAllocatorRef, CFDataRef data, C
     setError(error, kCFPropertyListReadCorruptError, "out of memory");
     return nullptr;
   }
+  bool entityDeclared = false;
+  context->_private = &entityDeclared;
+  context->sax->entityDecl = refuseEntity;
   Source source{reinterpret_cast<const char*>(CFDataGetBytePtr(data)), size_t(size)};
   xmlDocPtr doc = xmlCtxtReadIO(context, readSource, nullptr, &source, nullptr, nullptr,
-                                XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+                                XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE);
+  if (doc && entityDeclared) {
+    xmlFreeDoc(doc);
+    doc = nullptr;
+  }
   CFPropertyListRef result = nullptr;
   if (!doc) {
     const xmlError* parseError = xmlCtxtGetLastError(context);
-    std::string message = parseError && parseError->message ? parseError->message : "malformed XML";
+    std::string message = entityDeclared ? "entity declarations are not read"
+                          : parseError && parseError->message ? parseError->message
+                                                               : "malformed XML";
     while (!message.empty() && message.back() == '\n') message.pop_back();
     setError(error, kCFPropertyListReadCorruptError, "XML: " + message);
   } else {

@@ -3,6 +3,7 @@
 #include "hitoolbox/draw.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "hitoolbox/controls_internal.h"
 #include "hitoolbox/queue.h"
@@ -38,9 +39,13 @@ struct Painter {
 
 short controlJust(ControlRef c) { return (c->fontStyle.flags & kControlUseJustMask) ? c->fontStyle.just : short(teFlushDefault); }
 
+RGBColor normalTextColor(ControlRef c) {
+  return (c->fontStyle.flags & kControlUseForeColorMask) ? c->fontStyle.foreColor : kBlack;
+}
+
 RGBColor textColor(ControlRef c) {
   if (!effectivelyEnabled(c) || !effectivelyActive(c)) return kGray;
-  return (c->fontStyle.flags & kControlUseForeColorMask) ? c->fontStyle.foreColor : kBlack;
+  return normalTextColor(c);
 }
 
 Rect markBox(const Rect& b) {
@@ -53,19 +58,63 @@ std::u16string menuItemText(ControlRef c) {
   return c->menu->items[size_t(c->value - 1)].text;
 }
 
+// A disc of the given radius around the centre, as a polygon.
+std::vector<Point> disc(double h, double v, double radius) {
+  constexpr int kCorners = 24;
+  std::vector<Point> points;
+  for (int i = 0; i < kCorners; ++i) {
+    const double angle = 2 * M_PI * i / kCorners;
+    points.push_back(Point{SInt16(std::lround(v + radius * std::sin(angle))),
+                           SInt16(std::lround(h + radius * std::cos(angle)))});
+  }
+  return points;
+}
+
+// A check box is a square with a filled square when on; a radio button a
+// ring with a dot. Both show a bar when mixed.
 void drawMarked(Painter& p, ControlRef c) {
   const Rect box = markBox(c->bounds);
-  p.erase(box);
-  p.frame(box, kBlack);
   Rect inner = box;
   InsetRect(&inner, 3, 3);
-  if (c->value == 1) {
-    p.fill(inner, kBlack);
-  } else if (c->value == 2) {
-    p.fill(Rect{SInt16(inner.top + 2), inner.left, SInt16(inner.bottom - 2), inner.right}, kBlack);
+  if (c->kind == kControlKindRadioButton) {
+    const double h = (box.left + box.right) / 2.0, v = (box.top + box.bottom) / 2.0;
+    p.port.state().fore = kBlack;
+    p.port.paintPoly(disc(h, v, 6));
+    p.port.state().fore = kWhite;
+    p.port.paintPoly(disc(h, v, 5));
+    p.port.state().fore = kBlack;
+    if (c->value == 1) p.port.paintPoly(disc(h, v, 3));
+  } else {
+    p.erase(box);
+    p.frame(box, kBlack);
+    if (c->value == 1) p.fill(inner, kBlack);
   }
+  if (c->value == 2) p.fill(Rect{SInt16(inner.top + 2), inner.left, SInt16(inner.bottom - 2), inner.right}, kBlack);
   p.label(c->title, Rect{c->bounds.top, SInt16(c->bounds.left + 18), c->bounds.bottom, c->bounds.right},
           controlTextStyle(c), teFlushLeft, textColor(c));
+}
+
+// A group box's frame, its top edge broken where the title stands.
+void drawGroupBox(Painter& p, ControlRef c) {
+  const Rect& b = c->bounds;
+  const Rect frame{SInt16(b.top + 8), b.left, b.bottom, b.right};
+  const qd::TextStyle style = controlTextStyle(c);
+  if (c->title.empty() || qd::isEmpty(frame)) {
+    p.frame(frame, kGray);
+    return;
+  }
+  const SInt16 titleLeft = SInt16(b.left + 8);
+  const SInt16 titleRight = SInt16(std::min<int>(b.right, titleLeft + qd::textWidth(c->title, style)));
+  const SInt16 gapLeft = SInt16(std::max<int>(b.left, titleLeft - 3));
+  const SInt16 gapRight = SInt16(std::min<int>(b.right, titleRight + 3));
+  const SInt16 edge = SInt16(frame.top + 1);
+  if (gapLeft > frame.left) p.fill(Rect{frame.top, frame.left, edge, gapLeft}, kGray);
+  if (gapRight < frame.right) p.fill(Rect{frame.top, gapRight, edge, frame.right}, kGray);
+  p.fill(Rect{edge, frame.left, frame.bottom, SInt16(frame.left + 1)}, kGray);
+  p.fill(Rect{edge, SInt16(frame.right - 1), frame.bottom, frame.right}, kGray);
+  p.fill(Rect{SInt16(frame.bottom - 1), SInt16(frame.left + 1), frame.bottom, SInt16(frame.right - 1)}, kGray);
+  p.label(c->title, Rect{b.top, titleLeft, SInt16(b.top + qd::lineHeight(style)), b.right}, style, teFlushLeft,
+          textColor(c));
 }
 
 void drawEditText(Painter& p, ControlRef c) {
@@ -75,7 +124,9 @@ void drawEditText(Painter& p, ControlRef c) {
   Rect inner = c->bounds;
   InsetRect(&inner, 3, 1);
   const std::u16string shown = c->password ? bullets(c->text) : c->text;
-  p.label(shown, inner, controlTextStyle(c), controlJust(c), textColor(c));
+  // A field without the focus is inactive, not unavailable: only a disabled
+  // one shows its text grey.
+  p.label(shown, inner, controlTextStyle(c), controlJust(c), effectivelyEnabled(c) ? normalTextColor(c) : kGray);
 }
 
 void drawProgress(Painter& p, ControlRef c) {
@@ -132,21 +183,15 @@ void drawSelf(ControlRef c) {
     case kControlKindUserPane:
       if (c->drawProc) c->drawProc(c, kControlNoPart);
       break;
-    case kControlKindGroupBox: {
-      const Rect frame{SInt16(b.top + 8), b.left, b.bottom, b.right};
-      p.frame(frame, kGray);
-      const qd::TextStyle style = controlTextStyle(c);
-      if (!c->title.empty())
-        p.label(c->title, Rect{b.top, SInt16(b.left + 8), SInt16(b.top + qd::lineHeight(style)), b.right}, style,
-                teFlushLeft, textColor(c));
+    case kControlKindGroupBox:
+      drawGroupBox(p, c);
       break;
-    }
     case kControlKindPlacard:
       p.fill(b, kPlacardFace);
       p.frame(b, kGray);
       break;
     case kControlKindIcon:
-      p.fill(b, kGray);
+      if (c->iconFile.empty() || !port.drawIcon(b, c->iconFile, c->iconName, c->iconID)) p.fill(b, kGray);
       break;
     case kControlKindChasingArrows: {
       p.frame(b, kBlack);

@@ -109,6 +109,9 @@ struct OpaqueControlRef {
   bool embedder = false;
   bool autoToggle = true;  // check boxes
   ControlUserPaneDrawUPP drawProc = nullptr;
+  SInt32 iconID = 0;       // icon controls: the icon's resource id,
+  std::string iconFile;    // its image (a path; empty: none)
+  std::string iconName;    // and that image's name in the Resources folder
   MenuRef menu = nullptr;  // pop-up buttons: owned
   std::unique_ptr<hitb::Browser> browser;
 
@@ -122,7 +125,8 @@ struct OpaqueControlRef {
 struct OpaqueWindowPtr {
   OpaqueWindowPtr(WindowClass c, const Rect& b);
 
-  std::string name;  // the interface file's window name
+  std::string name;       // the interface file's window name
+  std::string resources;  // the Resources folder of its interface file
   std::u16string title;
   WindowClass windowClass;
   Rect bounds;  // content, global

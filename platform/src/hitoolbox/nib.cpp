@@ -188,8 +188,12 @@ bool buildControl(WindowRef window, ControlRef parent, CFTypeRef value, int dept
             readText(desc, "Text", text) && readBool(desc, "Password", c->password) &&
             readBool(desc, "Visible", c->visible) && readBool(desc, "Enabled", c->enabled) &&
             readBool(desc, "Active", c->active) && readFont(desc, c->fontStyle) && readItems(desc, c) &&
-            buildChildren(window, c, desc, "Children", depth);
+            readInt(desc, "Icon", c->iconID) && buildChildren(window, c, desc, "Children", depth);
   if (!ok) return false;
+  if (kind == kControlKindIcon && valueOf(desc, "Icon")) {
+    c->iconName = "Icons/" + std::to_string(c->iconID) + ".png";
+    c->iconFile = window->resources + "/" + c->iconName;
+  }
   if (kind == kControlKindEditText)
     setEditText(c, std::move(text));
   else
@@ -237,7 +241,8 @@ bool readClass(CFDictionaryRef desc, WindowClass& out) {
   return true;
 }
 
-OSStatus buildWindow(CFDictionaryRef desc, const std::string& name, WindowRef* outWindow) {
+OSStatus buildWindow(CFDictionaryRef desc, const std::string& name, const std::string& resources,
+                     WindowRef* outWindow) {
   WindowClass windowClass = kDocumentWindowClass;
   Rect bounds{};
   std::u16string title;
@@ -246,6 +251,7 @@ OSStatus buildWindow(CFDictionaryRef desc, const std::string& name, WindowRef* o
   WindowRef window = newWindow(windowClass, bounds);
   if (!window) return memFullErr;
   window->name = name;
+  window->resources = resources;
   window->title = std::move(title);
   ControlRef root = rootOf(window, true);
   if (!root || !buildChildren(window, root, desc, "Controls", 0)) {
@@ -274,7 +280,8 @@ OSStatus CreateWindowFromNib(IBNibRef nibRef, CFStringRef name, WindowRef* outWi
   auto desc = windows ? hitb::typed<CFDictionaryRef>(CFDictionaryGetValue(windows, name), CFDictionaryGetTypeID())
                       : nullptr;
   if (!desc) return kIBCarbonRuntimeCantFindObject;
-  return hitb::buildWindow(desc, cf::str::toUTF8(name), outWindow);
+  const std::string& path = nibRef->path;
+  return hitb::buildWindow(desc, cf::str::toUTF8(name), path.substr(0, path.rfind('/')), outWindow);
 }
 
 }  // extern "C"

@@ -266,6 +266,32 @@ int Port::drawText(std::u16string_view text, Point at, const TextStyle& style, c
   return width;
 }
 
+bool Port::drawIcon(const Rect& r, const std::string& path, const std::string& name, SInt32 id) {
+  cairo_surface_t* image = cairo_image_surface_create_from_png(path.c_str());
+  const int width = cairo_image_surface_get_width(image), height = cairo_image_surface_get_height(image);
+  if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS || width <= 0 || height <= 0) {
+    cairo_surface_destroy(image);
+    return false;
+  }
+  record(headless::DisplayOp::Icon, r, state_.fore);
+  list_.back().text = name;
+  list_.back().icon = id;
+  if (!isEmpty(r)) {
+    cairo_t* cr = cairo_create(surface_);
+    clipTo(cr);
+    cairo_translate(cr, r.left, r.top);
+    cairo_scale(cr, double(r.right - r.left) / width, double(r.bottom - r.top) / height);
+    cairo_set_source_surface(cr, image, 0, 0);
+    // Scaled, the image's edges keep their colours rather than fading out.
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_rectangle(cr, 0, 0, width, height);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+  }
+  cairo_surface_destroy(image);
+  return true;
+}
+
 void Port::noteControl(ControlRef control) {
   headless::DisplayItem item{};
   item.op = headless::DisplayOp::Control;

@@ -65,6 +65,10 @@ class Port {
   // when the rendering font's glyph is wider, so the text never runs past
   // its measured width. Returns that width.
   int drawText(std::u16string_view text, Point at, const TextStyle& style, const RGBColor& color);
+  // Draws the PNG image at path scaled into r, recorded as the icon of the
+  // resource id with its image's name; false (nothing drawn or recorded)
+  // when the file is no PNG that can be read.
+  bool drawIcon(const Rect& r, const std::string& path, const std::string& name, SInt32 id);
   // Records a marker that a control is being drawn.
   void noteControl(ControlRef control);
 

@@ -38,6 +38,10 @@
 //   Items        pop-up buttons: array of item titles (strings) or of
 //                dictionaries {Title, Command}; the maximum defaults to the
 //                number of items
+//   Icon         icon controls: integer, the icon's resource id; the icon
+//                is drawn from the image Icons/<id>.png of the interface
+//                file's Resources folder (a PNG, scaled to the bounds), and
+//                as a grey square when there is none
 //   Children     array of controls embedded in this one
 // Every user pane of an interface file can embed controls. Nesting deeper
 // than 32 controls is refused.

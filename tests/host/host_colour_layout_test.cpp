@@ -1,0 +1,201 @@
+// The colour pane and its expert-colour dialog as pdehost paints them, read
+// from the text it writes beside each picture (--display-list): every
+// control inside its window and apart from the others, every text inside
+// its control and none shown twice, the pane within the size it declares,
+// and the dialog's flow diagram whole from each source into the output,
+// locally and against simulated print servers, after each choice a user
+// makes.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../support/closed_port.h"
+#include "../support/window_geometry.h"
+#include "host_folder.h"
+#include "printserver/server.h"
+
+namespace {
+
+const std::string kBundle = std::string(VEK_BINARY_DIR) + "/bundles/Pigmora.plugin";
+const std::string kEveryOption = std::string(VEK_FIXTURES) + "/host/colour-every-option.ppd";
+const std::string kColourPrinter = std::string(VEK_EXAMPLES) + "/printserver/colour-printer.txt";
+const std::string kSeparationPrinter = std::string(VEK_FIXTURES) + "/printserver/colour-separation.txt";
+
+std::unique_ptr<printserver::PrintServer> Server(const std::string& data) {
+  printserver::PrintServerConfig config;
+  std::string error;
+  EXPECT_TRUE(printserver::loadServerData(data, &config.data, &error)) << error;
+  auto server = std::make_unique<printserver::PrintServer>(std::move(config));
+  EXPECT_TRUE(server->start());
+  return server;
+}
+
+// The window of the pictures named, as painted up to the last of them: the
+// controls as the last text has them, everything drawn since the window
+// was made.
+geometry::Window Painted(const HostFolder& folder, const std::vector<std::string>& pictures) {
+  geometry::Window window;
+  for (const std::string& picture : pictures) {
+    const std::string text = ReadFile(folder.path() + "/" + picture + ".txt");
+    EXPECT_TRUE(geometry::AddText(text, window)) << picture;
+  }
+  return window;
+}
+
+std::string LayoutFaults(const geometry::Window& w) {
+  std::vector<std::string> faults = geometry::PlacementFaults(w);
+  const std::vector<std::string> texts = geometry::TextFaults(w);
+  faults.insert(faults.end(), texts.begin(), texts.end());
+  return geometry::Joined(faults);
+}
+
+std::string AllFaults(const geometry::Window& w) {
+  return geometry::Joined(geometry::FlowFaults(w)) + LayoutFaults(w);
+}
+
+// The faults of the window as painted up to each picture in turn, each
+// under the picture's name.
+std::string FaultsUpToEach(const HostFolder& folder, const std::vector<std::string>& pictures) {
+  std::string out;
+  std::vector<std::string> upTo;
+  for (const std::string& picture : pictures) {
+    upTo.push_back(picture);
+    const std::string faults = AllFaults(Painted(folder, upTo));
+    if (!faults.empty()) out += "\n" + picture + ":" + faults;
+  }
+  return out;
+}
+
+// The pane's height as the host reports the size Prologue gave.
+int DeclaredHeight(const std::string& out) {
+  const std::string at = "  size: 525 x ";
+  const size_t found = out.find(at);
+  return found == std::string::npos ? -1 : std::atoi(out.c_str() + found + at.size());
+}
+
+// The pane holds what it shows within the size it declares, above the
+// dialog's buttons, for the example printer's two options and for five.
+TEST(HostColourLayout, ThePaneHoldsAllItShowsInItsDeclaredSize) {
+  struct Case {
+    const char* ppd;
+    size_t options;
+  } cases[] = {{nullptr, 2}, {kEveryOption.c_str(), 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ppd ? c.ppd : "the example printer");
+    HostFolder folder(ClosedPort(), kBundle);
+    std::vector<std::string> arguments = {"--display-list", "--script",
+                                          folder.Script("wait Settings…\nsnapshot pane.png\nok\n")};
+    if (c.ppd) arguments.insert(arguments.end(), {"--ppd", c.ppd});
+    const HostRun run = folder.Run(arguments);
+    ASSERT_EQ(run.status, 0) << run.out;
+    const int height = DeclaredHeight(run.out);
+    ASSERT_GT(height, 0) << run.out;
+    const geometry::Window w = Painted(folder, {"pane"});
+    EXPECT_EQ(LayoutFaults(w), "");
+    size_t options = 0;
+    for (const geometry::Control& control : w.controls) {
+      if (!control.visible || control.depth < 1 || control.kind == "root") continue;
+      // The buttons are the dialog's; the rest is the pane's.
+      if (control.depth == 1 && control.kind == "push") continue;
+      EXPECT_TRUE((geometry::Box{0, 0, 525, height}.holds(control.bounds)))
+          << control.kind << " " << control.id << " " << control.bounds.str() << " outside 525 x " << height;
+      if (control.id.rfind("Cntl/", 0) == 0 && control.id != "Cntl/108") ++options;
+    }
+    EXPECT_EQ(options, c.options);
+  }
+}
+
+// A PPD with every expert option: the diagram as first shown, and after
+// the separation, the RGB source, spot colours, the speed and pure black
+// change; then the custom-RGB dialog.
+TEST(HostColourLayout, TheFlowIsWholeForEveryOptionAndEachChoice) {
+  HostFolder folder(ClosedPort(), kBundle);
+  const HostRun run = folder.Run(
+      {"--display-list", "--ppd", kEveryOption, "--script",
+       folder.Script("wait Settings…\nbutton Settings…\nsnapshot e1.png\n"
+                     "choose RGB Separation | Simulation\nsnapshot e2.png\n"
+                     "choose RGB Source | None\nsnapshot e3.png\n"
+                     "choose Black Overprint | On\nsnapshot e4.png\n"
+                     "check Spot Color Matching\nchoose Simulation Speed | Fast\nsnapshot e5.png\n"
+                     "check Pure Black Text and Graphics\nsnapshot e6.png\n"
+                     "choose RGB Source | Custom\ndialog RGBCustomSetup\n  snapshot custom.png\n  button OK\n"
+                     "button Custom Setup...\nbutton OK\nok\n")});
+  ASSERT_EQ(run.status, 0) << run.out;
+  const std::vector<std::string> pictures = {"e1", "e2", "e3", "e4", "e5", "e6"};
+  EXPECT_EQ(FaultsUpToEach(folder, pictures), "");
+  // The custom-RGB dialog too.
+  const geometry::Window custom = Painted(folder, {"custom"});
+  EXPECT_EQ(custom.name, "RGBCustomSetup");
+  EXPECT_EQ(LayoutFaults(custom), "");
+  // Both black-overprint options have a place of their own.
+  const geometry::Window w = Painted(folder, pictures);
+  EXPECT_EQ(w.name, "PigmoraUI");
+  ASSERT_NE(w.find("PGMA/210"), nullptr);
+  ASSERT_NE(w.find("PGMA/212"), nullptr);
+  EXPECT_TRUE(w.find("PGMA/210")->visible && w.find("PGMA/212")->visible);
+}
+
+// The example printer lacks several options (speed, spot colours, the
+// overprint style): their rows and arrows are not drawn, and the paths go
+// round their places.
+TEST(HostColourLayout, TheFlowIsWholeWithoutTheOptionsAPrinterLacks) {
+  HostFolder folder(ClosedPort(), kBundle);
+  const HostRun run = folder.Run({"--display-list", "--script",
+                                  folder.Script("wait Settings…\nbutton Settings…\nsnapshot e1.png\n"
+                                                "choose RGB Separation | Simulation\nsnapshot e2.png\nbutton OK\nok\n")});
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(FaultsUpToEach(folder, {"e1", "e2"}), "");
+  const geometry::Window w = Painted(folder, {"e1", "e2"});
+  for (const char* hidden : {"PGMA/503", "Line/14", "Line/15", "Line/16"})
+    EXPECT_FALSE(w.find(hidden)->visible) << hidden << ": the spot row without its option";
+}
+
+// The demo's colour printer: its server sends neither a rendering style
+// nor a separation. The RGB path leaves from the source; a device link's
+// path reaches the output, and leaving the link brings back no separation
+// path.
+TEST(HostColourLayout, TheServersFlowWithAndWithoutADeviceLink) {
+  auto server = Server(kColourPrinter);
+  HostFolder folder(server->port(), kBundle);
+  const HostRun run = folder.Run(
+      {"--display-list", "--server-address", "127.0.0.1", "--script",
+       folder.Script("wait Settings…\ncheck Use two-way communication\nwait Settings…\nbutton Settings…\n"
+                     "snapshot e1.png\nchoose Output Profile | Glossy paper\nsnapshot e2.png\n"
+                     "choose Output Profile | Printer default\nsnapshot e3.png\nbutton OK\nok\n")});
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(FaultsUpToEach(folder, {"e1", "e2", "e3"}), "");
+  const geometry::Window w = Painted(folder, {"e1", "e2", "e3"});
+  for (const char* hidden : {"Line/2", "Line/22", "Line/8", "Line/9", "Line/10", "Line/24"})
+    EXPECT_FALSE(w.find(hidden)->visible) << hidden;
+}
+
+// A server with a separation: each setting of it, a device link while the
+// simulation is chosen (the link's path reaches the output in its own pen),
+// the link left, and black overprint on.
+TEST(HostColourLayout, TheServersFlowThroughEachSeparationAndALink) {
+  auto server = Server(kSeparationPrinter);
+  HostFolder folder(server->port(), kBundle);
+  const HostRun run = folder.Run(
+      {"--display-list", "--server-address", "127.0.0.1", "--script",
+       folder.Script("wait Settings…\ncheck Use two-way communication\nwait Settings…\nbutton Settings…\n"
+                     "snapshot e1.png\nradio Simulation\nsnapshot e2.png\n"
+                     "choose Output Profile | Glossy paper\nsnapshot e3.png\n"
+                     "choose Output Profile | Printer default\nsnapshot e4.png\n"
+                     "radio Output\nsnapshot e5.png\nchoose Black Overprint | On\nsnapshot e6.png\n"
+                     "button OK\nok\n")});
+  ASSERT_EQ(run.status, 0) << run.out;
+  const std::vector<std::string> pictures = {"e1", "e2", "e3", "e4", "e5", "e6"};
+  EXPECT_EQ(FaultsUpToEach(folder, pictures), "");
+  // Overprint style: disabled, title and buttons, until black overprint
+  // is on.
+  const geometry::Window before = Painted(folder, {"e1", "e2", "e3", "e4", "e5"});
+  const geometry::Window after = Painted(folder, pictures);
+  for (const char* id : {"BIDI/209", "PGMA/109"}) {
+    EXPECT_FALSE(before.find(id)->enabled) << id;
+    EXPECT_TRUE(after.find(id)->enabled) << id;
+  }
+}
+
+}  // namespace
