@@ -284,7 +284,7 @@ TEST(HostStatus, ARefreshThatCannotFinishShowsThePrinterNotReached) {
 
     const PaneText read(ReadFile(folder.path() + "/read.txt"));
     ASSERT_NE(read.Control("StaT/1002"), nullptr);
-    EXPECT_EQ(read.Control("StaT/1002")->text, "Magenta toner low");
+    EXPECT_EQ(read.Control("StaT/1002")->text, "Toner low \xe2\x80\x93 magenta");
     const PaneText failed(ReadFile(folder.path() + "/failed.txt"));
     EXPECT_EQ(failed.Control("StaT/1002")->text, "Printer not reachable");
     for (const char* icon : {"IcOn/1000", "IcOn/1001", "IcOn/1003"})
@@ -324,6 +324,7 @@ TEST(HostStatus, AMessageThatIsNotUTF8ReplacesTheOneBefore) {
 // reach the terminal escaped, never as they are.
 TEST(HostStatus, ControlCharactersFromTheServerAreEscapedOnStandardError) {
   auto server = OfficeServerWith([](printserver::PrintServerConfig& c) {
+    c.data.defaultEncoding = "UTF-8";  // as the texts below are
     printserver::DeviceData& device = c.data.devices[0];
     device.inputs[0][0] = "Tray\x1b[2J\x07 1\rX";       // clears the screen, rings, returns
     device.inputs[0][3] = "A4\x1b]0;owned\x07";         // sets the terminal's title
