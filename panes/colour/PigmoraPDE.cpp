@@ -1,13 +1,10 @@
 #include "PigmoraPDE.h"
 
-#include <cstdio>
 #include <new>
 
 #include "PigmoraData.h"
 #include "UI_Panel.h"
 #include "platform/cfowned.h"
-#include "plugin/PDEBundle.h"
-#include "plugin/PropertyListFile.h"
 #include "ppd/LocatePPD.h"
 #include "ppd/PPDXControls.h"
 #include "ppd/PPDXSpecialOption.h"
@@ -27,17 +24,6 @@ constexpr UInt32 kPaneHeight = 284;
 // The parent pane's bounds as Initialize found them: a panel grows the
 // parent pane, and a rebuilt panel starts again from these.
 Rect gOrigRect = {};
-
-// The status of a ticket call that failed; never 0: a model the ticket
-// could not take at all (beyond the saved layout's limits, or memory ran
-// out) leaves the ticket's status 0.
-OSStatus FailureOf(const VEKJobTicket& job) { return job.GetStatus() != noErr ? job.GetStatus() : OSStatus(ioErr); }
-
-// One line on standard error saying what failed.
-OSStatus ReportFailure(const char* what, OSStatus status) {
-  std::fprintf(stderr, "Pigmora: %s (%d)\n", what, int(status));
-  return status;
-}
 
 // A model restored from the ticket lacks the special options (the saved
 // layout does not keep them); the pane takes them from the printer's PPD,
@@ -60,33 +46,12 @@ void TakeSpecialOptions(VEKPPD& model, PMPrintSession session, CFStringRef bundl
 
 }  // namespace
 
-PigmoraPDE::PigmoraPDE() : mBundle(CFStringCreateCopy(nullptr, GetBundleID())) {
-  CFBundleRef bundle = mBundle.Get();
-  if (!bundle) return;
-  // Opening the map makes it current; the host's resource chain stays as it
-  // was.
-  const ResFileRefNum current = CurResFile();
-  mResMap = CFBundleOpenBundleResourceMap(bundle);
-  UseResFile(current);
-  if (mResMap == -1) return;
-  PDEBundle::InitBundle(bundle);
-  CFOwned<CFStringRef> nibName(CreateNIBFileName());
-  mLastError = CreateNibReferenceWithCFBundle(bundle, nibName, &mNib);
-  if (mLastError != noErr) {
-    mNib = nullptr;
-    return;
-  }
-  mTitle = PDEBundle::GetLocalizedCFString(CFSTR("PDE Panel Title"));
-  mValid = true;
-}
+PigmoraPDE::PigmoraPDE()
+    : PDEPaneBase(Traits{"Pigmora", CFSTR("PDE Panel Title"), kPaneWidth, kPaneHeight, /*interfaceFile=*/true}) {}
 
-PigmoraPDE::~PigmoraPDE() {
-  if (mResMap != -1) CFBundleCloseBundleResourceMap(mBundle.Get(), mResMap);
-  mResMap = -1;
-  if (mNib) DisposeNibReference(mNib);
-  TearDown();
-  if (mTitle) CFRelease(mTitle);
-}
+// The data goes first: it stops the fetch that reads the model and reports
+// to the panel.
+PigmoraPDE::~PigmoraPDE() { TearDown(); }
 
 void PigmoraPDE::TearDown() {
   delete mData;
@@ -95,11 +60,6 @@ void PigmoraPDE::TearDown() {
   mPanel = nullptr;
   if (mModel) mModel->Release();
   mModel = nullptr;
-}
-
-void PigmoraPDE::PaneSize(UInt32& width, UInt32& height) const {
-  width = kPaneWidth;
-  height = kPaneHeight;
 }
 
 bool PigmoraPDE::SetupPPD(VEKJobTicket& jobTicket) {
@@ -132,38 +92,28 @@ bool PigmoraPDE::BuildDataAndPanel(VEKJobTicket& jobTicket) {
 }
 
 OSStatus PigmoraPDE::Initialize(PMPDEFlags* flags, PMPDERef ref, ControlRef parentPane, PMPrintSession session) {
-  SaveRestoreResFile resources(CurResFile());
+  SaveRestoreResFile resources(mResMap);
   PrinterInfoTicket printerInfo(session);
-  if (!session || !printerInfo.IsValid()) return 1;
-  UseResFile(mResMap);
-  if (flags) *flags = 0;
-  mSession = session;
-  mRef = ref;
   // A pane initialised again starts over, from the bounds its pane had.
   const bool rebuilt = mPanel && parentPane == mParent;
+  if (!BeginInitialize(session, printerInfo, flags, ref, parentPane)) return 1;
   TearDown();
-  mParent = parentPane;
   if (rebuilt) SetControlBounds(parentPane, &gOrigRect);
   if (parentPane) GetControlBounds(parentPane, &gOrigRect);
 
   bool ready = false;
-  CFDataRef compiled = nullptr;
   CFOwned<CFStringRef> key(CreatePostscriptDataFileKey());
-  if (printerInfo.Get(kPMPrinterInfoCompiledPPDKey, compiled) == noErr && compiled && key.get()) {
+  CFURLRef url = nullptr;
+  const Printer printer = key.get() ? CheckPrinter(session, printerInfo, url) : Printer::Unusable;
+  if (printer != Printer::Unusable) {
     CFStringRef id = mBundle.Identifier();
     PrintSettingsTicket settings(session);
     VEKJobTicket job(&settings, key.get());
-    CFURLRef url = nullptr;
-    FSRef file;
-    CFOwned<CFURLRef> contents(id ? CreatePDEContentsURL(id) : nullptr);
-    if (GetPPDFile(session, url, file) == noErr && contents.get()) {
-      PrinterListFile printers(contents.get(), kCFPropertyListImmutable);
-      if (printers.IsValid() && !PPDX::ValidateFileName(url, printers.GetNameArray(), nullptr)) {
-        job.Invalidate(id);
-      } else if (printers.IsValid() && SetupPPD(job) && BuildDataAndPanel(job)) {
-        job.Save(id);
-        ready = true;
-      }
+    if (printer == Printer::NotListed) {
+      job.Invalidate(id);
+    } else if (SetupPPD(job) && BuildDataAndPanel(job)) {
+      job.Save(id);
+      ready = true;
     }
   }
   if (ready) return noErr;
@@ -195,8 +145,7 @@ OSStatus PigmoraPDE::Sync(PMPrintSession session, Boolean reinitialize) {
       mData->SaveSettingsToJobTicket(&settings, id);
       result = mData->OutPostscriptData(job);
     }
-    if (result == noErr && !job.SavePPD(mModel, id))
-      kept = ReportFailure("the colour settings could not be kept in the print settings", FailureOf(job));
+    if (result == noErr) kept = SaveModel(job, mModel, "the colour settings could not be kept in the print settings");
   } else if (result == noErr) {
     // The data goes first: it stops the fetch that reads the model and
     // reports to the old panel.
@@ -212,42 +161,31 @@ OSStatus PigmoraPDE::Sync(PMPrintSession session, Boolean reinitialize) {
     return result;
   }
   // A job that would go without its colour settings is no success.
-  if (!job.Save(id)) return ReportFailure("the colour settings could not be written into the job", FailureOf(job));
-  return kept;
+  const OSStatus written = SaveJob(job, "the colour settings could not be written into the job");
+  return written != noErr ? written : kept;
 }
 
 OSStatus PigmoraPDE::GetSummaryText(CFArrayRef* titles, CFArrayRef* values) {
   SaveRestoreResFile resources(mResMap);
-  CFOwned<CFMutableArrayRef> titleList(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
-  CFOwned<CFMutableArrayRef> valueList(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
   if (titles) *titles = nullptr;
   if (values) *values = nullptr;
-  if (!titleList || !valueList) return memFullErr;
   if (!mData) return noErr;
   if (!titles || !values) return kPMInvalidPDEContext;
-  for (;;) {
-    CFOwned<CFMutableStringRef> title(CFStringCreateMutable(nullptr, 0));
-    CFOwned<CFMutableStringRef> value(CFStringCreateMutable(nullptr, 0));
-    if (!title || !value) return memFullErr;
-    bool enabled = true;
-    if (!mData->GetSummaryLine(title, value, enabled)) break;
-    CFArrayAppendValue(titleList, title.get());
-    CFArrayAppendValue(valueList, value.get());
-  }
-  if (CFArrayGetCount(titleList) == 0) return noErr;
-  *titles = static_cast<CFArrayRef>(CFRetain(titleList.get()));
-  *values = static_cast<CFArrayRef>(CFRetain(valueList.get()));
-  return noErr;
+  // Every line until the first the data does not have.
+  return MakeSummary(
+      [&](CFMutableStringRef title, CFMutableStringRef value) {
+        bool enabled = true;
+        return mData->GetSummaryLine(title, value, enabled) ? SummaryLine::Add : SummaryLine::End;
+      },
+      titles, values, false);
 }
 
-OSStatus PigmoraPDE::Open() {
-  if (mPanel) mPanel->Show();
-  return noErr;
-}
-
-OSStatus PigmoraPDE::Close() {
-  if (mPanel) mPanel->Hide();
-  return noErr;
+void PigmoraPDE::ShowPanel(bool shown) {
+  if (!mPanel) return;
+  if (shown)
+    mPanel->Show();
+  else
+    mPanel->Hide();
 }
 
 }  // namespace pigmora

@@ -13,7 +13,7 @@
 
 #include "platform/hitoolbox.h"
 #include "platform/printing.h"
-#include "plugin/Identity.h"
+#include "plugin/PDEPaneBase.h"
 
 class PigmoraData;
 class VEKJobTicket;
@@ -23,23 +23,14 @@ namespace pigmora {
 
 class UI_Panel;
 
-class PigmoraPDE {
+class PigmoraPDE : public PDEPaneBase {
  public:
-  // Finds the plug-in's bundle, opens its resource map, records the bundle
-  // for the localized strings, creates the interface-file reference
-  // "Pigmora" and, when that worked, takes the title and becomes valid.
+  // The shared steps (PDEPaneBase), with the interface file "Pigmora" and
+  // the title of the key "PDE Panel Title"; 525 x 284.
   PigmoraPDE();
-  // Closes the resource map and the interface file; the data, the panel
-  // and the model go, in that order.
-  virtual ~PigmoraPDE();
-  PigmoraPDE(const PigmoraPDE&) = delete;
-  PigmoraPDE& operator=(const PigmoraPDE&) = delete;
+  // The data, the panel and the model go, in that order.
+  ~PigmoraPDE() override;
 
-  bool IsValid() const { return mValid; }
-  // Owned by the pane.
-  CFStringRef GetTitle() const { return mTitle; }
-  // 525 x 200.
-  void PaneSize(UInt32& width, UInt32& height) const;
   // 0 when the pane is ready; 1 when it does not apply to the printer or a
   // step fails (then it holds no model, data or panel). A PPD the bundle
   // does not list also loses the pane's injection item in the ticket.
@@ -58,9 +49,6 @@ class PigmoraPDE {
   // for a missing output pointer, -108 when the arrays cannot be made; 0
   // and no arrays without colour data or lines.
   OSStatus GetSummaryText(CFArrayRef* titles, CFArrayRef* values);
-  // Show and hide the panel, when there is one.
-  OSStatus Open();
-  OSStatus Close();
 
   // The model saved in the ticket under the bundle identifier (with the
   // special options of the printer's PPD, which the saved model lacks),
@@ -74,23 +62,16 @@ class PigmoraPDE {
   OSStatus GetLastError() const { return mLastError; }
 
  private:
+  void ShowPanel(bool shown) override;
   // Colour data, panel and model, in that order.
   void TearDown();
   // The colour data and the panel for the model; false when either cannot
   // be made or is not valid (what was made stays for TearDown).
   bool BuildDataAndPanel(VEKJobTicket& jobTicket);
 
-  PMPrintSession mSession = nullptr;
-  PMPDERef mRef = 0;
-  ResFileRefNum mResMap = -1;
-  ControlRef mParent = nullptr;
-  Bundle mBundle;
-  IBNibRef mNib = nullptr;
   UI_Panel* mPanel = nullptr;
-  CFStringRef mTitle = nullptr;
   PigmoraData* mData = nullptr;
   VEKPPD* mModel = nullptr;  // one reference
-  bool mValid = false;
   OSStatus mLastError = noErr;
 };
 

@@ -1,7 +1,7 @@
 #include "TorvoJobNotesPDE.h"
 
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <new>
 
 #include "JobNoteStrings.h"
@@ -11,8 +11,6 @@
 #include "UI_Panel.h"
 #include "VEKJobNoteList.h"
 #include "platform/cfowned.h"
-#include "plugin/PDEBundle.h"
-#include "plugin/PropertyListFile.h"
 #include "ppd/LocatePPD.h"
 #include "ppd/PPDXJobNote.h"
 #include "ppd/VEKPPD.h"
@@ -56,50 +54,23 @@ CFStringRef summaryValue(const PPDXJobNote& control) {
   return value;
 }
 
-// The status a failed ticket operation left; ioErr when it left none.
-OSStatus failureOf(const VEKJobTicket& job) { return job.GetStatus() != noErr ? job.GetStatus() : OSStatus(ioErr); }
-
-// One line on standard error saying what failed; never a note's text.
-void reportFailure(const char* what, OSStatus status) {
-  std::fprintf(stderr, "TorvoJobNotes: %s (%d)\n", what, int(status));
-}
-
-void reportUnencrypted(const VEKJobNote& note, OSStatus status) {
+// What is told of a note left out of the job: its title, never its text.
+void describeUnencrypted(const VEKJobNote& note, char* what, size_t size) {
   char title[256] = "";
   if (note.getTitle(nullptr) <= sizeof title) note.getTitle(title);
-  char what[400];
-  std::snprintf(what, sizeof what, "the note \"%s\" was left out of the job: it cannot be encrypted without a valid key",
+  std::snprintf(what, size, "the note \"%s\" was left out of the job: it cannot be encrypted without a valid key",
                 title);
-  reportFailure(what, status);
 }
 
 }  // namespace
 
-TorvoJobNotesPDE::TorvoJobNotesPDE() : mBundle(CFStringCreateCopy(nullptr, GetBundleID())) {
+TorvoJobNotesPDE::TorvoJobNotesPDE()
+    : PDEPaneBase(Traits{"TorvoJobNotes", CFSTR("Torvo Job Notes"), kPaneWidth, kPaneHeight, /*interfaceFile=*/false}) {
   InitNoteCipher();
-  CFBundleRef bundle = mBundle.Get();
-  if (!bundle) return;
-  // Opening the map makes it current; the host's resource chain stays as it
-  // was.
-  const ResFileRefNum current = CurResFile();
-  mResMap = CFBundleOpenBundleResourceMap(bundle);
-  UseResFile(current);
-  mValid = mResMap != -1;
-  PDEBundle::InitBundle(bundle);
-  mTitle = PDEBundle::GetLocalizedCFString(CFSTR("Torvo Job Notes"));
-  LoadNoteEncryptionKey(bundle);
+  if (CFBundleRef bundle = mBundle.Get()) LoadNoteEncryptionKey(bundle);
 }
 
-TorvoJobNotesPDE::~TorvoJobNotesPDE() {
-  if (mResMap != -1) CFBundleCloseBundleResourceMap(mBundle.Get(), mResMap);
-  Undo();
-  if (mTitle) CFRelease(mTitle);
-}
-
-void TorvoJobNotesPDE::PaneSize(UInt32& width, UInt32& height) const {
-  width = kPaneWidth;
-  height = kPaneHeight;
-}
+TorvoJobNotesPDE::~TorvoJobNotesPDE() { Undo(); }
 
 void TorvoJobNotesPDE::TearDown() {
   if (mPanel) mPanel->ResetUI();
@@ -139,36 +110,28 @@ VEKPPD* TorvoJobNotesPDE::ObtainModel(PMPrintSession session, CFURLRef url, VEKJ
 OSStatus TorvoJobNotesPDE::Initialize(PMPDEFlags* flags, PMPDERef ref, ControlRef parent, PMPrintSession session) {
   SaveRestoreResFile resources(mResMap);
   PrinterInfoTicket printerInfo(session);
-  if (!session || !printerInfo.IsValid()) return 1;
-  if (flags) *flags = 0;
-  mRef = ref;
-  mParent = parent;
+  if (!BeginInitialize(session, printerInfo, flags, ref, parent)) return 1;
   Undo();  // a pane initialised again starts over
 
   bool ready = false;
   OSStatus result = noErr;
-  CFDataRef compiled = nullptr;
   CFOwned<CFStringRef> key(CreatePostscriptDataFileKey());
-  if (printerInfo.Get(kPMPrinterInfoCompiledPPDKey, compiled) == noErr && compiled && key.get()) {
+  CFURLRef url = nullptr;
+  const Printer printer = key.get() ? CheckPrinter(session, printerInfo, url) : Printer::Unusable;
+  if (printer != Printer::Unusable) {
     PrintSettingsTicket settings(session);
     VEKJobTicket job(&settings, key.get());
-    CFURLRef url = nullptr;
-    FSRef file;
-    CFOwned<CFURLRef> contents(CreatePDEContentsURL(mBundle.Identifier()));
-    if (GetPPDFile(session, url, file) == noErr && contents.get()) {
-      PrinterListFile printers(contents.get(), kCFPropertyListImmutable);
-      if (printers.IsValid() && !PPDX::ValidateFileName(url, printers.GetNameArray(), nullptr)) {
-        job.Invalidate(mBundle.Identifier());
-      } else if (printers.IsValid()) {
-        bool fresh = false;
-        mModel = ObtainModel(session, url, job, true, fresh);
-        if (mModel) mNotes = new (std::nothrow) VEKJobNoteList(mModel, fresh);
-        if (mNotes && mNotes->IsValid()) mPanel = new (std::nothrow) UI_Panel(parent, mNotes);
-        PMCompiledPPDRef compiledPPD = nullptr;
-        if (mPanel && ppdOpenCompiledPPDFromTicket(printerInfo.GetTicketRef(), &compiledPPD) == noErr) {
-          ready = true;
-          result = ppdCloseCompiledPPDFromTicket(compiledPPD);
-        }
+    if (printer == Printer::NotListed) {
+      job.Invalidate(mBundle.Identifier());
+    } else {
+      bool fresh = false;
+      mModel = ObtainModel(session, url, job, true, fresh);
+      if (mModel) mNotes = new (std::nothrow) VEKJobNoteList(mModel, fresh);
+      if (mNotes && mNotes->IsValid()) mPanel = new (std::nothrow) UI_Panel(parent, mNotes);
+      PMCompiledPPDRef compiledPPD = nullptr;
+      if (mPanel && ppdOpenCompiledPPDFromTicket(printerInfo.GetTicketRef(), &compiledPPD) == noErr) {
+        ready = true;
+        result = ppdCloseCompiledPPDFromTicket(compiledPPD);
       }
     }
   }
@@ -225,46 +188,40 @@ OSStatus TorvoJobNotesPDE::Sync(PMPrintSession session, Boolean reinitialize) {
   }
   // A note that could not be encrypted was left out: everything else the
   // user typed is still kept and sent, and the failure reported.
-  if (unencrypted) reportUnencrypted(*unencrypted, status);
-  if (!job.SavePPD(mModel, mBundle.Identifier())) {
-    status = failureOf(job);
-    reportFailure("the notes could not be kept in the print settings", status);
+  if (unencrypted) {
+    char what[400];
+    describeUnencrypted(*unencrypted, what, sizeof what);
+    Tell(what, status);
   }
-  if (!job.Save(mBundle.Identifier())) {
-    status = failureOf(job);
-    reportFailure("the notes could not be written into the job", status);
-  }
+  if (const OSStatus kept = SaveModel(job, mModel, "the notes could not be kept in the print settings"); kept != noErr)
+    status = kept;
+  if (const OSStatus written = SaveJob(job, "the notes could not be written into the job"); written != noErr)
+    status = written;
   if (status != noErr) TearDown();
   return status;
 }
 
 OSStatus TorvoJobNotesPDE::GetSummaryText(CFArrayRef* titles, CFArrayRef* values) {
   SaveRestoreResFile resources(mResMap);
-  CFMutableArrayRef titleList = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
-  CFMutableArrayRef valueList = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
-  OSStatus status = noErr;
-  if (!titleList || !valueList)
-    status = memFullErr;
-  else if (!titles || !values || !mNotes || !mNotes->IsValid())
-    status = kPMInvalidPDEContext;
-  if (status != noErr) {
-    if (titleList) CFRelease(titleList);
-    if (valueList) CFRelease(valueList);
-    return status;
-  }
-  for (VEKJobNote* note = mNotes->FirstNote(); note; note = VEKJobNoteList::NextNote(note)) {
-    PPDXJobNote* control = note->Control();
-    const char* name = control ? control->UserName() : nullptr;
-    if (!name || !*name || !control->GetNotesOnValue()) continue;
-    CFStringRef title = CFStringCreateWithCString(nullptr, name, kCFStringEncodingUTF8);
-    if (!title) break;
-    CFStringRef value = summaryValue(*control);
-    CFArrayAppendValue(titleList, title);
-    CFArrayAppendValue(valueList, value ? value : CFSTR(""));
-    CFRelease(title);
-    if (value) CFRelease(value);
-  }
-  *titles = titleList;
-  *values = valueList;
-  return noErr;
+  if (!titles || !values || !mNotes || !mNotes->IsValid()) return kPMInvalidPDEContext;
+  // A line for each switched-on note with a name, until a title cannot be
+  // made; the arrays even when empty.
+  VEKJobNote* note = mNotes->FirstNote();
+  return MakeSummary(
+      [&](CFMutableStringRef title, CFMutableStringRef value) {
+        for (; note; note = VEKJobNoteList::NextNote(note)) {
+          PPDXJobNote* control = note->Control();
+          const char* name = control ? control->UserName() : nullptr;
+          if (!name || !*name || !control->GetNotesOnValue()) continue;
+          CFOwned<CFStringRef> named(CFStringCreateWithCString(nullptr, name, kCFStringEncodingUTF8));
+          if (!named.get()) return SummaryLine::End;
+          CFStringAppend(title, named.get());
+          CFOwned<CFStringRef> shown(summaryValue(*control));
+          if (shown.get()) CFStringAppend(value, shown.get());
+          note = VEKJobNoteList::NextNote(note);
+          return SummaryLine::Add;
+        }
+        return SummaryLine::End;
+      },
+      titles, values, true);
 }

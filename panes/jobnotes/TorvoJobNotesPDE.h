@@ -7,29 +7,22 @@
 // Dialog thread only.
 #pragma once
 
-#include "plugin/Identity.h"
 #include "platform/hitoolbox.h"
 #include "platform/printing.h"
+#include "plugin/PDEPaneBase.h"
 
 class UI_Panel;
 class VEKJobNoteList;
 class VEKJobTicket;
 class VEKPPD;
 
-class TorvoJobNotesPDE {
+class TorvoJobNotesPDE : public PDEPaneBase {
  public:
-  // Finds the plug-in's bundle by its identifier, opens its resource map
-  // (the pane is valid when that worked), records the bundle for the
-  // localized strings, makes the title and reads the note encryption key.
+  // The shared steps (PDEPaneBase), without an interface file, with the
+  // title of the key "Torvo Job Notes"; then reads the note encryption key.
   TorvoJobNotesPDE();
-  virtual ~TorvoJobNotesPDE();
-  TorvoJobNotesPDE(const TorvoJobNotesPDE&) = delete;
-  TorvoJobNotesPDE& operator=(const TorvoJobNotesPDE&) = delete;
+  ~TorvoJobNotesPDE() override;
 
-  bool IsValid() const { return mValid; }
-  // Owned by the pane.
-  CFStringRef GetTitle() const { return mTitle; }
-  void PaneSize(UInt32& width, UInt32& height) const;
   // 0 when the pane is ready; 1 when it does not apply to the printer or
   // cannot be built (then it holds no model, list or controls).
   OSStatus Initialize(PMPDEFlags* flags, PMPDERef ref, ControlRef parent, PMPrintSession session);
@@ -44,8 +37,6 @@ class TorvoJobNotesPDE {
   // bullets, long texts their first 31 characters and an
   // ellipsis. kPMInvalidPDEContext without a note list.
   OSStatus GetSummaryText(CFArrayRef* titles, CFArrayRef* values);
-  OSStatus Open() { return noErr; }
-  OSStatus Close() { return noErr; }
 
   bool IsInitialised() const { return mInitialised; }
   VEKPPD* Model() const { return mModel; }
@@ -63,14 +54,8 @@ class TorvoJobNotesPDE {
   // TearDown, and the panel goes too.
   void Undo();
 
-  PMPDERef mRef = 0;
-  ResFileRefNum mResMap = -1;
-  ControlRef mParent = nullptr;
-  Bundle mBundle;
-  bool mValid = false;
   bool mInitialised = false;
   UI_Panel* mPanel = nullptr;
-  CFStringRef mTitle = nullptr;
   VEKPPD* mModel = nullptr;  // one reference, given back through the registry
   VEKJobNoteList* mNotes = nullptr;
 };

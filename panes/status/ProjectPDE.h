@@ -11,7 +11,7 @@
 
 #include "platform/hitoolbox.h"
 #include "platform/printing.h"
-#include "plugin/Identity.h"
+#include "plugin/PDEPaneBase.h"
 
 class VEKJobTicket;
 class VEKPPD;
@@ -21,23 +21,14 @@ namespace statora {
 class PDEData;
 class UI_Panel;
 
-class ProjectPDE {
+class ProjectPDE : public PDEPaneBase {
  public:
-  // Finds the plug-in's bundle, opens its resource map, records the bundle
-  // for the localized strings, creates the interface-file reference
-  // "Statora" and, when that worked, takes the title and becomes valid.
+  // The shared steps (PDEPaneBase), with the interface file "Statora" and
+  // the title of the key "PDE Panel Title"; 525 x 200.
   ProjectPDE();
-  // Closes the resource map and the interface file; the model, the panel
-  // (which stops its query) and the data go.
-  virtual ~ProjectPDE();
-  ProjectPDE(const ProjectPDE&) = delete;
-  ProjectPDE& operator=(const ProjectPDE&) = delete;
+  // The model, the panel (which stops its query) and the data go.
+  ~ProjectPDE() override;
 
-  bool IsValid() const { return mValid; }
-  // Owned by the pane.
-  CFStringRef GetTitle() const { return mTitle; }
-  // 525 x 200.
-  void PaneSize(UInt32& width, UInt32& height) const;
   // 0 when the pane is ready; 1 when it does not apply to the printer or a
   // step fails (then it holds no model, data or panel).
   OSStatus Initialize(PMPDEFlags* flags, PMPDERef ref, ControlRef parentPane, PMPrintSession session);
@@ -51,9 +42,6 @@ class ProjectPDE {
   // for null output pointers, -108 when the arrays cannot be made; 0 and no
   // lines without pane data.
   OSStatus GetSummaryText(CFArrayRef* titles, CFArrayRef* values);
-  // Shows and hides the panel, when there is one.
-  OSStatus Open();
-  OSStatus Close();
 
   // The model it holds (kept is true), or a new one parsed from the
   // printer's PPD (kept false). False without a model.
@@ -66,19 +54,12 @@ class ProjectPDE {
   OSStatus GetLastError() const { return mLastError; }
 
  private:
+  void ShowPanel(bool shown) override;
   // The panel, then the data, then the model go.
   void TearDown();
 
-  PMPrintSession mSession = nullptr;
-  PMPDERef mRef = 0;
-  ResFileRefNum mResMap = -1;
-  ControlRef mParent = nullptr;
-  Bundle mBundle;
-  IBNibRef mNib = nullptr;
-  bool mValid = false;
   bool mInitialised = false;
   OSStatus mLastError = noErr;
-  CFStringRef mTitle = nullptr;
   std::unique_ptr<UI_Panel> mPanel;
   std::unique_ptr<PDEData> mData;
   VEKPPD* mModel = nullptr;  // one reference
