@@ -120,7 +120,8 @@ bool probeSession(MeltrinServerHandle* h, int (*open)(MeltrinServerHandle*, Melt
 }
 
 bool probeTestSession(MeltrinServerHandle* h) {
-  const char* probe = meltrin_probe_text();
+  const std::string text = meltrin_probe_text();
+  const char* probe = text.c_str();
   MeltrinSessionHandle session{};
   int r = trpc_physical_trpc_blocking_DL_openSession(h, "hold", probe, probe, probe, probe, &session, nullptr);
   if (refused(r)) return false;

@@ -44,8 +44,10 @@ int test_full_trpc_support(MeltrinServerHandle* handle, const char* type, int* n
 // The text the capability probe sends in the test session's four text slots
 // (two of them are the user and password slots). A setting of the client:
 // default "wopxunda"; null restores the default. Set before connecting.
+// The text is handed out as a copy: a setting made while another thread
+// connects never changes the text under it.
 void meltrin_set_probe_text(const char* text);
-const char* meltrin_probe_text();
+std::string meltrin_probe_text();
 
 // The port a connect uses when its caller gives none (a port below 0): the
 // port set here when one is (above 0), else the "port" of meltrin.conf as

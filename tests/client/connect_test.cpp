@@ -2,8 +2,10 @@
 // simulated server.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "client_helpers.h"
@@ -144,7 +146,28 @@ TEST_F(Connect, TheProbeTextIsASetting) {
   meltrin_set_probe_text(nullptr);
   ASSERT_EQ(r, 0);
   EXPECT_EQ(callsOf("DL_openSession")[0].items[1].text, "abc");
-  EXPECT_STREQ(meltrin_probe_text(), "wopxunda");
+  EXPECT_EQ(meltrin_probe_text(), "wopxunda");
+}
+
+// A setting made while another thread probes never changes the text the
+// probe is sending (ThreadSanitizer sees the overlap).
+TEST_F(Connect, TheProbeTextMayBeSetWhileAConnectProbes) {
+  start();
+  std::atomic<bool> done{false};
+  std::thread setter([&] {
+    for (int i = 0; !done; ++i) meltrin_set_probe_text(i % 2 ? "a longer probe text than the default one" : nullptr);
+  });
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(connect("fulltrpc"), 0);
+    EXPECT_EQ(INIT_disconnectFromServer(&h_, nullptr), 0);
+  }
+  done = true;
+  setter.join();
+  meltrin_set_probe_text(nullptr);
+  for (const auto& call : callsOf("DL_openSession")) {
+    const std::string& sent = call.items[1].text;
+    EXPECT_TRUE(sent == "wopxunda" || sent == "a longer probe text than the default one") << sent;
+  }
 }
 
 struct ProbeCase {
