@@ -10,6 +10,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../support/closed_port.h"
@@ -247,6 +248,29 @@ TEST(HostStatus, ScriptActionsForAPanesOwnControls) {
 // listens: the not-connected icon, one beep, "N/A", and a text saying the
 // printer could not be reached, never the levels read up to the fault (as
 // zeros or otherwise) nor the last query's message.
+void ExpectTheRefreshNotToReachThePrinter(const std::function<void(printserver::PrintServerConfig&)>& put) {
+  auto server = OfficeServerWith(put);
+  HostFolder folder(server->port(), kBundle);
+  const HostRun run = folder.Run({"--server-address", "127.0.0.1", "--display-list", "--script",
+                                  folder.Script("wait Refresh\nsnapshot read.png\nbutton Refresh\nwait Refresh\n"
+                                                "snapshot failed.png\nok\n")});
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("  wait Refresh\n  snapshot"), std::string::npos) << "no beep for the first query\n"
+                                                                           << run.out;
+  EXPECT_NE(run.out.find("  button Refresh\n  wait Refresh\n    1 beep\n  snapshot"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("GetSummaryText: 0\n  N/A: N/A\nClose: 0\n"), std::string::npos) << run.out;
+
+  const PaneText read(ReadFile(folder.path() + "/read.txt"));
+  ASSERT_NE(read.Control("StaT/1002"), nullptr);
+  EXPECT_EQ(read.Control("StaT/1002")->text, "Toner low \xe2\x80\x93 magenta");
+  const PaneText failed(ReadFile(folder.path() + "/failed.txt"));
+  EXPECT_EQ(failed.Control("StaT/1002")->text, "Printer not reachable");
+  for (const char* icon : {"IcOn/1000", "IcOn/1001", "IcOn/1003"})
+    EXPECT_EQ(failed.Control(icon)->visible, std::string(icon) == "IcOn/1001") << icon;
+  for (int i = 0; i < 8; ++i) EXPECT_FALSE(failed.Control(std::to_string(130 + i))->visible) << "no tray shown";
+  for (int i = 0; i < 7; ++i) EXPECT_FALSE(failed.Control(std::to_string(200 + i))->visible) << "no supply shown";
+}
+
 TEST(HostStatus, ARefreshThatCannotFinishShowsThePrinterNotReached) {
   const struct {
     const char* fault;
@@ -271,27 +295,20 @@ TEST(HostStatus, ARefreshThatCannotFinishShowsThePrinterNotReached) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fault);
-    auto server = OfficeServerWith(c.put);
-    HostFolder folder(server->port(), kBundle);
-    const HostRun run = folder.Run({"--server-address", "127.0.0.1", "--display-list", "--script",
-                                    folder.Script("wait Refresh\nsnapshot read.png\nbutton Refresh\nwait Refresh\n"
-                                                  "snapshot failed.png\nok\n")});
-    ASSERT_EQ(run.status, 0) << run.out;
-    EXPECT_NE(run.out.find("  wait Refresh\n  snapshot"), std::string::npos) << "no beep for the first query\n"
-                                                                             << run.out;
-    EXPECT_NE(run.out.find("  button Refresh\n  wait Refresh\n    1 beep\n  snapshot"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("GetSummaryText: 0\n  N/A: N/A\nClose: 0\n"), std::string::npos) << run.out;
-
-    const PaneText read(ReadFile(folder.path() + "/read.txt"));
-    ASSERT_NE(read.Control("StaT/1002"), nullptr);
-    EXPECT_EQ(read.Control("StaT/1002")->text, "Toner low \xe2\x80\x93 magenta");
-    const PaneText failed(ReadFile(folder.path() + "/failed.txt"));
-    EXPECT_EQ(failed.Control("StaT/1002")->text, "Printer not reachable");
-    for (const char* icon : {"IcOn/1000", "IcOn/1001", "IcOn/1003"})
-      EXPECT_EQ(failed.Control(icon)->visible, std::string(icon) == "IcOn/1001") << icon;
-    for (int i = 0; i < 8; ++i) EXPECT_FALSE(failed.Control(std::to_string(130 + i))->visible) << "no tray shown";
-    for (int i = 0; i < 7; ++i) EXPECT_FALSE(failed.Control(std::to_string(200 + i))->visible) << "no supply shown";
+    ExpectTheRefreshNotToReachThePrinter(c.put);
   }
+}
+
+// The refresh's call waits past the pane's time-out (five seconds) for a
+// reply: as a lost connection, it reads as a printer not reached.
+TEST(HostStatus, ARefreshWhoseCallTimesOutShowsThePrinterNotReached) {
+  ExpectTheRefreshNotToReachThePrinter([](printserver::PrintServerConfig& c) {
+    AnswerFrom(c, "DEV_getMessages", 2,
+               [](const std::vector<printserver::Item>&, printserver::ReplyWriter&, printserver::CallContext&) {
+                 std::this_thread::sleep_for(std::chrono::seconds(6));
+                 return printserver::kCloseConnection;
+               });
+  });
 }
 
 // A warning the server sends in bytes that are no UTF-8 after a "Ready":
