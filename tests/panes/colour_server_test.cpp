@@ -146,6 +146,19 @@ class ColourServer : public testing_session::SessionTest {
   PigmoraBIDIItemList* ServerList(ExpertColorFeatures& items) {
     return dynamic_cast<PigmoraBIDIItemList*>(items.getExpertColorFeatures());
   }
+  // The server list of a fetch from a server of `data` for a PPD that
+  // offers device links.
+  PigmoraBIDIItemList* FetchWithDeviceLinks(const printserver::ServerData& data) {
+    start(data);
+    const std::string ppd =
+        models.Write(ColourPPD(ColorMode() + PopupDecl("*QWPureBlack", "Black", {{"On", "On", ""}}, "On") +
+                               "*%VEKSpecialOption *DeviceLink: True\n"),
+                     "links.ppd");
+    ExpertColorFeatures& items = Features(ppd);
+    StartFetch(items);
+    AwaitFetch(items);
+    return ServerList(items);
+  }
 
   TestWindow window;
   PigmoraProgressHandler handler{window, nullptr};
@@ -230,15 +243,7 @@ TEST_F(ColourServer, AServerFedCustomRGBSettingReplacesItsTwin) {
 // device-link look-ups, pair by pair, in their order, without the repeats.
 TEST_F(ColourServer, AFetchAsksTheServerEachQuestionOnce) {
   const printserver::ServerData data = ColourOffice();
-  start(data);
-  const std::string ppd =
-      models.Write(ColourPPD(ColorMode() + PopupDecl("*QWPureBlack", "Black", {{"On", "On", ""}}, "On") +
-                             "*%VEKSpecialOption *DeviceLink: True\n"),
-                   "links.ppd");
-  ExpertColorFeatures& items = Features(ppd);
-  StartFetch(items);
-  AwaitFetch(items);
-  PigmoraBIDIItemList* list = ServerList(items);
+  PigmoraBIDIItemList* list = FetchWithDeviceLinks(data);
   ASSERT_NE(list, nullptr);
   auto options = [](PigmoraItem* item) {
     std::vector<std::string> out;
@@ -355,22 +360,14 @@ TEST_F(ColourServer, ALongDeviceLinkNameIsCutNotLost) {
   const std::string longName = "sRGB to plain paper " + std::string(300, 'Y');
   for (auto& [key, text] : data.strings["en_US"].plain)
     if (key == "LINK_SRGB_PLAIN") text = longName;
-  start(data);
-  const std::string ppd =
-      models.Write(ColourPPD(ColorMode() + PopupDecl("*QWPureBlack", "Black", {{"On", "On", ""}}, "On") +
-                             "*%VEKSpecialOption *DeviceLink: True\n"),
-                   "links.ppd");
-  ExpertColorFeatures& items = Features(ppd);
-  StartFetch(items);
-  AwaitFetch(items);
-  PigmoraBIDIItemList* list = ServerList(items);
+  PigmoraBIDIItemList* list = FetchWithDeviceLinks(data);
   ASSERT_NE(list, nullptr);
   PigmoraItem* source = list->findByKeyword("*QWRGBOverride");
   PigmoraItem* output = list->findByKeyword("*QWOutProfile");
   ASSERT_TRUE(source && output);
   source->setValue(2);
   output->setValue(2);
-  const char* name = items.RGBSeparationDeviceLinkExists(source, output);
+  const char* name = features->RGBSeparationDeviceLinkExists(source, output);
   ASSERT_NE(name, nullptr) << "the link is in use";
   EXPECT_EQ(std::string(name), longName.substr(0, 255));
 }
