@@ -11,8 +11,18 @@
 
 namespace statora {
 
+namespace {
+
+// Room for all the pane shows: the status area's eight tray rows and the 20
+// pixels the address panel adds below the panel (the window "PDEMain" of
+// the interface file), so that nothing of it covers the dialog's buttons.
+constexpr UInt32 kPaneWidth = 525;
+constexpr UInt32 kPaneHeight = 260;
+
+}  // namespace
+
 ProjectPDE::ProjectPDE()
-    : PDEPaneBase(Traits{"Statora", CFSTR("PDE Panel Title"), 525, 200, /*interfaceFile=*/true}) {}
+    : PDEPaneBase(Traits{"Statora", CFSTR("PDE Panel Title"), kPaneWidth, kPaneHeight, /*interfaceFile=*/true}) {}
 
 ProjectPDE::~ProjectPDE() { TearDown(); }
 

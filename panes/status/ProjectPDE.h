@@ -24,7 +24,7 @@ class UI_Panel;
 class ProjectPDE : public PDEPaneBase {
  public:
   // The shared steps (PDEPaneBase), with the interface file "Statora" and
-  // the title of the key "PDE Panel Title"; 525 x 200.
+  // the title of the key "PDE Panel Title"; 525 x 260.
   ProjectPDE();
   // The model, the panel (which stops its query) and the data go.
   ~ProjectPDE() override;

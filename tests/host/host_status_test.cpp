@@ -75,6 +75,7 @@ struct PaneText {
     Rect bounds{};     // controls' bounds, drawings' rect
     bool visible = false;
     std::string text;  // controls' text, text drawn, icon image
+    std::string title;  // controls' title
     int icon = 0;
   };
   int width = 0, height = 0;
@@ -101,6 +102,7 @@ struct PaneText {
       item.bounds = Rect{SInt16(t), SInt16(l), SInt16(b), SInt16(r)};
       item.visible = Field(line, "visible") == "1";
       item.text = Unquoted(Field(line, drawing ? (item.what == "icon" ? "image" : "text") : "text"));
+      if (!drawing) item.title = Unquoted(Field(line, "title"));
       item.icon = std::atoi(Field(line, "icon").c_str());
       (drawing ? drawn : controls).push_back(item);
     }
@@ -158,7 +160,7 @@ TEST(HostStatus, TheOfficePrinterThroughTheDemoScript) {
   EXPECT_NE(run.out.find("  title: Printer Status\n"
                          "  kind: com.vek.print.pde.Statora\n"
                          "  creator: VEK2\n"
-                         "  size: 525 x 200\n"
+                         "  size: 525 x 260\n"
                          "Initialize: 0 (flags 0)\n"
                          "Open: 0\n"
                          "script:\n"
@@ -365,8 +367,9 @@ TEST(HostStatus, ControlCharactersFromTheServerAreEscapedOnStandardError) {
 
 // ---- Layout and numbers ----------------------------------------------------------
 
-// Eight trays, as many as the display keeps: every row's labels and all
-// that is drawn of them lie inside the window and the pane's status area.
+// Eight trays, as many as the display keeps: every row's labels lie inside
+// the pane's status area, and all the pane draws inside the size it
+// declares, above the dialog's buttons, which stay in sight.
 TEST(HostStatus, EveryTrayIsInsideThePane) {
   auto server = OfficeServerWith([](printserver::PrintServerConfig& c) {
     printserver::DeviceData& device = c.data.devices[0];
@@ -381,13 +384,24 @@ TEST(HostStatus, EveryTrayIsInsideThePane) {
   ASSERT_EQ(run.status, 0) << run.out;
   EXPECT_NE(run.out.find("  Tray 8 (A4):  96%\nClose: 0\n"), std::string::npos) << run.out;
 
+  const std::string size = "  size: 525 x ";
+  const size_t declared = run.out.find(size);
+  ASSERT_NE(declared, std::string::npos) << run.out;
+  const int height = std::atoi(run.out.c_str() + declared + size.size());
   const PaneText pane(ReadFile(folder.path() + "/trays.txt"));
   ASSERT_EQ(pane.width, 525);
-  ASSERT_EQ(pane.height, 240);
-  const Rect window = {0, 0, SInt16(pane.height), SInt16(pane.width)};
+  ASSERT_EQ(pane.height, height + 40) << "the pane and the dialog's row of buttons";
+  const Rect window = {0, 0, SInt16(height), SInt16(pane.width)};
   ASSERT_NE(pane.Control("UseR/1000"), nullptr);
   const Rect area = pane.Control("UseR/1000")->bounds;
   EXPECT_TRUE(Inside(area, window));
+  // The dialog's buttons, below the pane: whatever is drawn inside them is
+  // theirs.
+  std::vector<Rect> buttons;
+  for (const PaneText::Item& c : pane.controls)
+    if (c.title == "OK" || c.title == "Cancel") buttons.push_back(c.bounds);
+  ASSERT_EQ(buttons.size(), 2u);
+  for (const Rect& button : buttons) EXPECT_GE(button.top, height) << "below the pane";
   for (int i = 0; i < 8; ++i) {
     for (int id : {130 + i, 150 + i}) {
       const PaneText::Item* label = pane.Control(std::to_string(id));
@@ -401,6 +415,7 @@ TEST(HostStatus, EveryTrayIsInsideThePane) {
   int numbers = 0;
   for (const PaneText::Item& d : pane.drawn) {
     if (d.what == "draw" || d.what == "erase") continue;
+    if (std::any_of(buttons.begin(), buttons.end(), [&](const Rect& b) { return Inside(d.bounds, b); })) continue;
     EXPECT_TRUE(Inside(d.bounds, window)) << d.what << " " << d.text << " at " << d.bounds.left << "," << d.bounds.top
                                           << "," << d.bounds.right << "," << d.bounds.bottom;
     if (d.what == "text" && d.text == "8") ++numbers;

@@ -58,7 +58,7 @@ TEST_F(StatusObject, PrologueGivesTheTitleSizeAndCreator) {
   EXPECT_EQ(utf8(mKind), "com.vek.print.pde.Statora");
   EXPECT_EQ(mCreator, FOUR_CHAR_CODE("VEK2"));
   EXPECT_EQ(mWidth, 525u);
-  EXPECT_EQ(mHeight, 200u);
+  EXPECT_EQ(mHeight, 260u);
 }
 
 TEST_F(StatusObject, APrinterNotInTheBundlesListGetsNoPane) {
