@@ -54,6 +54,15 @@ class PDEPaneBase {
 
   // Shows or hides the pane's panel; a pane without one does nothing.
   virtual void ShowPanel(bool shown);
+  // What a pane's ShowPanel does with its panel, when it has one.
+  template <class Panel>
+  static void ShowOrHide(Panel* panel, bool shown) {
+    if (!panel) return;
+    if (shown)
+      panel->Show();
+    else
+      panel->Hide();
+  }
 
   // The first steps of Initialize: false (the pane does not apply) without
   // a session or its printer-info ticket; else the flags are cleared and the

@@ -180,12 +180,6 @@ OSStatus PigmoraPDE::GetSummaryText(CFArrayRef* titles, CFArrayRef* values) {
       titles, values, false);
 }
 
-void PigmoraPDE::ShowPanel(bool shown) {
-  if (!mPanel) return;
-  if (shown)
-    mPanel->Show();
-  else
-    mPanel->Hide();
-}
+void PigmoraPDE::ShowPanel(bool shown) { ShowOrHide(mPanel, shown); }
 
 }  // namespace pigmora

@@ -136,12 +136,6 @@ OSStatus ProjectPDE::GetSummaryText(CFArrayRef* titles, CFArrayRef* values) {
       titles, values, false);
 }
 
-void ProjectPDE::ShowPanel(bool shown) {
-  if (!mPanel) return;
-  if (shown)
-    mPanel->Show();
-  else
-    mPanel->Hide();
-}
+void ProjectPDE::ShowPanel(bool shown) { ShowOrHide(mPanel.get(), shown); }
 
 }  // namespace statora
