@@ -22,6 +22,7 @@
 #include "client/api/timing.h"
 #include "client/api/transport.h"
 #include "printserver/server.h"
+#include "scoped_timing.h"
 
 namespace testing_wire {
 
@@ -77,20 +78,6 @@ inline int recordProgress(MeltrinTicket* t, float percent, int steps) {
   f->progress.emplace_back(percent, steps);
   return 0;
 }
-
-// Shortens the waits that tests wait out; restores them afterwards.
-class ScopedTiming {
- public:
-  explicit ScopedTiming(void (*change)(trpc_timing&)) : saved_(trpc_timing_get()) {
-    trpc_timing t = saved_;
-    change(t);
-    trpc_timing_set_for_testing(t);
-  }
-  ~ScopedTiming() { trpc_timing_set_for_testing(saved_); }
-
- private:
-  trpc_timing saved_;
-};
 
 struct Connection {
   int id = -1;

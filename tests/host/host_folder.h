@@ -12,6 +12,8 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "../support/temp_directory.h"
@@ -69,6 +71,19 @@ class HostFolder {
   TempDirectory mDirectory;
   std::string mBundle;
 };
+
+// Two runs of the host made at the same time, so that both meet whatever
+// load the machine is under: a test compares how long a run took with a
+// reference run of the same work, never with a fixed time.
+inline std::pair<HostRun, HostRun> RunSideBySide(const HostFolder& first, const std::vector<std::string>& firstArguments,
+                                                 const HostFolder& second,
+                                                 const std::vector<std::string>& secondArguments) {
+  HostRun other;
+  std::thread beside([&] { other = second.Run(secondArguments); });
+  HostRun run = first.Run(firstArguments);
+  beside.join();
+  return {std::move(run), std::move(other)};
+}
 
 // A print server that accepts connections and never answers; null when it
 // could not start.

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "../support/closed_port.h"
 #include "host_folder.h"
 #include "printserver/server.h"
 
@@ -77,23 +78,34 @@ TEST(HostServerText, AccentedTraysMediaAndMessageShowAsTheServerMeantThem) {
 
 // Each address change stops the query, which hangs in its connect, and
 // waits for it: the client sees the stop within a twentieth of the pane's
-// one-second bound. Twenty changes took twenty seconds when it looked once
-// per second; the bound here is what no loaded machine misses.
+// one-second bound (bench_status's figure status_refresh_silent_wait). Here
+// the same twenty changes against an address where nothing listens, whose
+// queries end at once, are made side by side as the reference: a client
+// that looked once per second took some twenty seconds more, several times
+// the reference on any machine, loaded or not.
 TEST(HostStatusWait, AddressChangesAgainstAServerThatNeverAnswers) {
   const auto server = StartSilentServer();
   ASSERT_TRUE(server);
-  HostFolder folder(server->port(), kBundle);
+  HostFolder silent(server->port(), kBundle), refused(ClosedPort(), kBundle);
   std::string script;
   for (int i = 0; i < 20; ++i) script += "address 127.0.0.1\nbutton Configure…\n";
-  const HostRun run = folder.Run({"--server-address", "127.0.0.1", "--script", folder.Script(script + "ok\n")});
-  EXPECT_EQ(run.status, 0) << run.out;
-  size_t answered = 0;
-  for (size_t at = 0; (at = run.out.find("the printer-address dialog: 127.0.0.1, OK", at)) != std::string::npos; ++at)
-    ++answered;
-  EXPECT_EQ(answered, 20u) << run.out;
-  EXPECT_NE(run.out.find("GetSummaryText: 0\n  N/A: N/A\n"), std::string::npos) << run.out;
-  EXPECT_LT(run.took, std::chrono::seconds(8)) << run.out;
+  const auto [run, reference] =
+      RunSideBySide(silent, {"--server-address", "127.0.0.1", "--script", silent.Script(script + "ok\n")}, refused,
+                    {"--server-address", "127.0.0.1", "--script", refused.Script(script + "ok\n")});
+  for (const HostRun* each : {&run, &reference}) {
+    EXPECT_EQ(each->status, 0) << each->out;
+    size_t answered = 0;
+    for (size_t at = 0; (at = each->out.find("the printer-address dialog: 127.0.0.1, OK", at)) != std::string::npos;
+         ++at)
+      ++answered;
+    EXPECT_EQ(answered, 20u) << each->out;
+    EXPECT_NE(each->out.find("GetSummaryText: 0\n  N/A: N/A\n"), std::string::npos) << each->out;
+  }
   EXPECT_GE(server->stats().connections, 20) << "each change started a query";
+  using ms = std::chrono::milliseconds;
+  EXPECT_LT(run.took, 3 * reference.took)
+      << std::chrono::duration_cast<ms>(run.took).count() << " ms against "
+      << std::chrono::duration_cast<ms>(reference.took).count() << " ms";
 }
 
 }  // namespace

@@ -211,17 +211,25 @@ TEST(HostStatus, NothingListeningAtTheAddressBeepsOnceAndShowsNA) {
 }
 
 // A server that accepts and never answers holds the connect for good; the
-// dialog still comes to its end within the pane's bound.
+// dialog still comes to its end within the pane's bound. Without the bound
+// the first connect alone waits 24 seconds: many times the same dialog made
+// side by side against an address where nothing listens.
 TEST(HostStatus, AServerThatNeverAnswersDoesNotHoldTheDialog) {
   const auto server = StartSilentServer();
   ASSERT_TRUE(server);
-  HostFolder folder(server->port(), kBundle);
-  const HostRun run = folder.Run({"--server-address", "127.0.0.1", "--script", folder.Script("ok\n")});
-  EXPECT_EQ(run.status, 0) << run.out;
-  EXPECT_NE(run.out.find("GetSummaryText: 0\n  N/A: N/A\n"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("Terminate: 0\n"), std::string::npos) << run.out;
-  // Without the bound the first connect alone waits 24 seconds.
-  EXPECT_LT(run.took, std::chrono::seconds(12)) << run.out;
+  HostFolder silent(server->port(), kBundle), refused(ClosedPort(), kBundle);
+  const auto [run, reference] =
+      RunSideBySide(silent, {"--server-address", "127.0.0.1", "--script", silent.Script("ok\n")}, refused,
+                    {"--server-address", "127.0.0.1", "--script", refused.Script("ok\n")});
+  for (const HostRun* each : {&run, &reference}) {
+    EXPECT_EQ(each->status, 0) << each->out;
+    EXPECT_NE(each->out.find("GetSummaryText: 0\n  N/A: N/A\n"), std::string::npos) << each->out;
+    EXPECT_NE(each->out.find("Terminate: 0\n"), std::string::npos) << each->out;
+  }
+  using ms = std::chrono::milliseconds;
+  EXPECT_LT(run.took, 4 * reference.took)
+      << std::chrono::duration_cast<ms>(run.took).count() << " ms against "
+      << std::chrono::duration_cast<ms>(reference.took).count() << " ms";
 }
 
 TEST(HostStatus, ScriptActionsForAPanesOwnControls) {

@@ -26,7 +26,6 @@ namespace {
 
 using namespace colour_test;
 using namespace pigmora;
-using Clock = std::chrono::steady_clock;
 
 const std::string kExamplePPD = std::string(VEK_EXAMPLES) + "/ppd/TRV9000.PPD";
 const std::string kPigmoraID = "com.vek.print.pde.Pigmora";
@@ -217,10 +216,13 @@ TEST_F(ColourObject, ReinitialisingRebuildsThePanelInItsPlace) {
 }
 
 // Against a server that accepts and never answers, the fetch the pane runs
-// holds Sync (which waits for it, then stops it), a rebuild and Terminate
-// no longer than the fetch's bounds. The bundle's client reads the server's
-// port from meltrin.conf in the working directory when first used, here.
-TEST_F(ColourObject, AFetchThatNeverEndsHoldsNothingLongerThanItsBounds) {
+// holds neither the summary nor Sync (which wait for it, then stop it), a
+// rebuild or Terminate. (That each ends the fetch on its cancel, whatever
+// the client's time-outs, the pane data's own cases show, where the
+// time-outs last a day; the bundle's copy of the client keeps its own.) The
+// bundle's client reads the server's port from meltrin.conf in the working
+// directory when first used, here.
+TEST_F(ColourObject, AFetchThatNeverEndsHoldsNothing) {
   SilentServerForBundle server(true);
   TestPrintSession session("Office", kExamplePPD.c_str());
   PMPDEFlags flags = 0;
@@ -228,28 +230,19 @@ TEST_F(ColourObject, AFetchThatNeverEndsHoldsNothingLongerThanItsBounds) {
   ASSERT_EQ(ops()->Open(mContext), noErr);
   headless::PumpEvents();  // the two-way switch's command starts the fetch from the server
   EXPECT_FALSE(IsControlEnabled(Find(kExpertSettingsControl))) << "the fetch runs";
-  const auto bound = ExpertColorFeatures::kFetchWaitBound + ExpertColorFeatures::kFetchJoinBound + std::chrono::seconds(4);
-  auto start = Clock::now();
   EXPECT_FALSE(Summary().empty()) << "the summary waits for the fetch, then stops it";
-  EXPECT_LT(Clock::now() - start, bound);
   ASSERT_EQ(ops()->Close(mContext), noErr);
   ASSERT_EQ(ops()->Open(mContext), noErr);
   headless::PumpEvents();  // a new fetch from the server
-  start = Clock::now();
   EXPECT_EQ(ops()->Sync(mContext, session, false), noErr);
-  EXPECT_LT(Clock::now() - start, bound);
   SInt32 mode = 0;
   EXPECT_TRUE(ColorMode(session, mode));
   EXPECT_FALSE(InjectedEntries(session.Settings(), CFSTR("VEK.PSData.com.vek.print.pde.Pigmora")).empty()) << "the entries of the PPD's items";
 
   headless::PumpEvents();
-  start = Clock::now();
   EXPECT_EQ(ops()->Sync(mContext, session, true), noErr);
-  EXPECT_LT(Clock::now() - start, bound);
   headless::PumpEvents();  // the new panel's fetch starts
-  start = Clock::now();
   Terminate();
-  EXPECT_LT(Clock::now() - start, bound);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "../client/scoped_timing.h"
 #include "../platform/ui_test_util.h"
 #include "../session/session_test_util.h"
 #include "client/api/tickets.h"
@@ -462,24 +463,19 @@ TEST_F(ColourServer, AFetchReplacedOrCancelledLeavesNoTrace) {
 }
 
 // A server that accepts and never answers: a fetch's worker waits in the
-// connect (the client gives up after far longer than any bound here), yet
-// an address change, a rebuild of the pane's data and its deletion return
-// within the fetch's join bound, and the summary and the PostScript within
-// the wait bound as well. The slack allows for a loaded machine.
+// connect, whose time-outs here last a day, yet an address change, a
+// rebuild of the pane's data and its deletion stop the fetch, and the
+// summary and the PostScript wait for it at most their bound and stop it:
+// each time the cancel ends the worker, none is let go at the join bound.
 TEST_F(ColourServer, AServerThatNeverAnswersNeverHoldsTheDialog) {
+  testing_wire::ScopedTiming day(testing_wire::DayLongTimeouts);
   startWith([](printserver::PrintServerConfig& config) {
     config.data = ColourOffice();
     config.silent = true;
   });
   TempHome home;
   ColourSession dialog(kExamplePPD);
-  const auto stop = ExpertColorFeatures::kFetchJoinBound + 2s;
-  const auto wait = ExpertColorFeatures::kFetchWaitBound + stop;
-  auto timed = [](const std::function<void()>& step) {
-    const auto start = std::chrono::steady_clock::now();
-    step();
-    return std::chrono::steady_clock::now() - start;
-  };
+  auto ended = [] { return VEKThread::releasedRunning() == 0; };
   std::unique_ptr<PigmoraData> data = dialog.Data();
   auto fetch = [&] {
     data->AddProgressHandler(&handler, true);
@@ -500,26 +496,32 @@ TEST_F(ColourServer, AServerThatNeverAnswersNeverHoldsTheDialog) {
 
   fetch();
   connected();
-  EXPECT_LT(timed(fetch), stop) << "an address change";
+  fetch();
+  EXPECT_TRUE(ended()) << "an address change";
   connected();
   data->SetPrintModeTitle(CFSTR("Print Mode"));
   data->SetColorModeValue(CFSTR("Standard"), PigmoraData::kStandardMode);
   Owned<CFMutableStringRef> title(CFStringCreateMutable(nullptr, 0)), value(CFStringCreateMutable(nullptr, 0));
   bool enabled = true;
-  EXPECT_LT(timed([&] { data->GetSummaryLine(title, value, enabled); }), wait) << "the summary";
+  data->GetSummaryLine(title, value, enabled);
+  EXPECT_TRUE(ended()) << "the summary";
   EXPECT_FALSE(data->GetColorFeatures()->isFetching());
   EXPECT_EQ(data->GetColorFeatures()->getPigmoraErr(), 0u) << "a fetch the pane stopped reports nothing";
   fetch();
   connected();
   OSStatus status = 1;
-  EXPECT_LT(timed([&] { status = data->OutPostscriptData(dialog.job); }), wait) << "the PostScript";
+  status = data->OutPostscriptData(dialog.job);
+  EXPECT_TRUE(ended()) << "the PostScript";
   EXPECT_EQ(status, noErr);
   fetch();
   connected();
-  EXPECT_LT(timed([&] { data.reset(); data = dialog.Data(); }), stop) << "a rebuild";
+  data.reset();
+  data = dialog.Data();
+  EXPECT_TRUE(ended()) << "a rebuild";
   fetch();
   connected();
-  EXPECT_LT(timed([&] { data.reset(); }), stop) << "the pane's end";
+  data.reset();
+  EXPECT_TRUE(ended()) << "the pane's end";
 }
 
 // A server build over a model without the colour roll-down ends with error
@@ -539,13 +541,13 @@ TEST_F(ColourServer, AServerBuildWithoutTheColourRollDownReportsIt) {
   EXPECT_NE(std::find(events.begin(), events.end(), "error 6"), events.end());
 }
 
-// A cancel aborts the server call in flight: the cancel returns within the
-// join bound, and the worker it let go ends within the client's cancel
-// bound instead of waiting for the reply.
+// A cancel aborts the server call in flight: the worker, joined or let go,
+// ends on the cancel instead of waiting for the reply, due only after a day.
 TEST_F(ColourServer, ACancelAbortsTheCallInFlight) {
+  testing_wire::ScopedTiming day(testing_wire::DayLongTimeouts);
   startWith([](printserver::PrintServerConfig& config) {
     config.data = ColourOffice();
-    config.operationDelayMs["CLDF_getCurrentKey"] = 60000;
+    config.operationDelayMs["CLDF_getCurrentKey"] = 86400 * 1000;
   });
   ExpertColorFeatures& items = Features();
   const UInt32 generation = StartFetch(items);
@@ -556,13 +558,9 @@ TEST_F(ColourServer, ACancelAbortsTheCallInFlight) {
   for (int i = 0; i < 20000 && !walking(); ++i) std::this_thread::sleep_for(1ms);
   for (int i = 0; i < 20000 && countOf("CLDF_getCurrentKey") == 0; ++i) std::this_thread::sleep_for(1ms);
   ASSERT_TRUE(items.isFetching());
-  auto start = std::chrono::steady_clock::now();
   items.cancelExpertColorFeaturesAsync();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, ExpertColorFeatures::kFetchJoinBound + 2s);
-  start = std::chrono::steady_clock::now();
-  while (VEKThread::releasedRunning() > 0 && std::chrono::steady_clock::now() - start < 30s)
-    std::this_thread::sleep_for(1ms);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(MELTRIN_CANCEL_BOUND_MS) + 2s);
+  while (VEKThread::releasedRunning() > 0) std::this_thread::sleep_for(1ms);
+  EXPECT_LT(countOf("CLDF_getCurrentKey"), 2u) << "the walk went no further";
   EXPECT_GE(server_->stats().cancelMarkers, 1) << "the server was asked to end the call";
 }
 

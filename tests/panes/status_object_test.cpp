@@ -127,22 +127,20 @@ TEST_F(StatusObject, SyncStoresTheModelAndReinitialisesFromThePPD) {
 }
 
 // Against a server that accepts and never answers, the query the pane runs
-// cannot hold a re-initialising Sync or Terminate longer than the pane's
-// join bound. The bundle's client reads the server's port from meltrin.conf
-// in the working directory when first used, here.
-TEST_F(StatusObject, ReinitialisingAndTerminatingReturnWithinTheBound) {
+// holds neither a re-initialising Sync nor Terminate: both stop it and go
+// on. (That the stop ends the query on its cancel, whatever the client's
+// time-outs, the panel's own cases show, where the time-outs last a day; the
+// bundle's copy of the client keeps its own.) The bundle's client reads the
+// server's port from meltrin.conf in the working directory when first used,
+// here.
+TEST_F(StatusObject, ReinitialisingAndTerminatingStopTheQuery) {
   SilentServerForBundle server(false);
   TestPrintSession session("Office", kExamplePPD.c_str());
   PMPDEFlags flags = 0;
   ASSERT_EQ(ops()->Initialize(mContext, &flags, 0, mPane, session), noErr);
   ASSERT_EQ(ops()->Open(mContext), noErr);  // the query starts and hangs in its connect
-  const auto bound = kStatusQueryJoinBound + std::chrono::seconds(4);
-  auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(ops()->Sync(mContext, session, true), noErr);  // a new panel, shown: another query
-  EXPECT_LT(std::chrono::steady_clock::now() - start, bound);
-  start = std::chrono::steady_clock::now();
   EXPECT_EQ(ops()->Terminate(mContext, noErr), noErr);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, bound);
   mContext = nullptr;
 }
 

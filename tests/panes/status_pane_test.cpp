@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "../client/scoped_timing.h"
 #include "../support/closed_port.h"
 #include "client/api/timing.h"
 #include "status/PrinterInfoProgressHandler.h"
@@ -294,10 +295,12 @@ TEST_F(StatusPane, AQueryWithoutThePrintersStatusEndsAsNotConnected) {
   }
 }
 
-// The dialog's operations return within the join bound, whatever the
-// server: one that accepts and never answers holds the connect until the
-// refresh's cancel aborts it (or the worker is let go at the bound).
+// The dialog's operations never wait for the server: one that accepts and
+// never answers holds the connect (whose time-outs here last a day) until
+// the refresh's cancel aborts it, and the pane joins its worker; a worker
+// the cancel did not end would be let go at the join bound and counted.
 TEST_F(StatusPane, AServerThatNeverAnswersCannotFreezeTheDialog) {
+  testing_wire::ScopedTiming day(testing_wire::DayLongTimeouts);
   printserver::PrintServerConfig config;
   config.silent = true;
   StartServer(std::move(config));
@@ -306,14 +309,12 @@ TEST_F(StatusPane, AServerThatNeverAnswersCannotFreezeTheDialog) {
   mPanel->Show();
   ControlRef refresh = Find(FOUR_CHAR_CODE("cUpd"), 1000);
   EXPECT_FALSE(IsControlEnabled(refresh)) << "the query runs";
-  const auto bound = kStatusQueryJoinBound + 4s;  // a loaded machine's slack
-  auto start = Clock::now();
+  ASSERT_TRUE(headless::PumpUntil([&] { return mServer->stats().connections == 1; }, 20));
   mPanel->UpdatePrinterInfoUI();  // a refresh
-  EXPECT_LT(Clock::now() - start, bound);
-  start = Clock::now();
+  EXPECT_EQ(VEKThread::releasedRunning(), 0) << "the cancel ended the query's worker";
+  ASSERT_TRUE(headless::PumpUntil([&] { return mServer->stats().connections == 2; }, 20));
   mPanel.reset();  // the pane goes
-  EXPECT_LT(Clock::now() - start, bound);
-  mServer->stop();  // the connects fail at last, and the workers end
+  EXPECT_EQ(VEKThread::releasedRunning(), 0) << "the cancel ended the query's worker";
 }
 
 // A query stopped while its error and completion wait in the window's
@@ -399,9 +400,7 @@ TEST_F(StatusPane, ARefreshDuringAQueryDropsTheQueryBefore) {
   mPanel->Show();
   ASSERT_TRUE(headless::PumpUntil([&] { return calls->load() == 1; }, 20));
   const UInt32 first = mPanel->Query().Current();
-  const auto start = Clock::now();
   mPanel->UpdatePrinterInfoUI();
-  EXPECT_LT(Clock::now() - start, kStatusQueryJoinBound + 4s);
   EXPECT_EQ(mPanel->Query().Current(), first + 1);
   ASSERT_TRUE(AwaitQuery());
   EXPECT_EQ(StaticText(Find(FOUR_CHAR_CODE("StaT"), 1002)), "second query");

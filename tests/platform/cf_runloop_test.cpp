@@ -48,9 +48,9 @@ TEST(CFRunLoop, SignalFromAnotherThreadWakesTheLoop) {
       CFRunLoopSourceSignal(source);
       CFRunLoopWakeUp(loop);
     });
-    auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(CFRunLoopRunInMode(kCFRunLoopDefaultMode, 30.0, true), kCFRunLoopRunHandledSource);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    // Only the signal can end this wait: a loop it does not wake would sit
+    // out the day, far past the test's own time-out.
+    EXPECT_EQ(CFRunLoopRunInMode(kCFRunLoopDefaultMode, 86400.0, true), kCFRunLoopRunHandledSource);
     worker.join();
     EXPECT_EQ(record.performed, std::vector<int>{1});
     EXPECT_EQ(record.thread, std::this_thread::get_id()) << "performed on the running thread";

@@ -275,8 +275,9 @@ TEST_F(Queue, WorkerPostsArriveOnThePumpingThreadInOrder) {
 }
 
 TEST_F(Queue, APostWakesAWaitingModalLoop) {
-  // The loop has no responder and a long idle timeout: only the worker's
-  // post, whose handler quits the loop, can end it early.
+  // The loop has no responder and an idle timeout of a day: only the
+  // worker's post, whose handler quits the loop, can end it within the
+  // test's own time-out.
   struct Quit {
     WindowRef window;
   } quit{window};
@@ -288,17 +289,14 @@ TEST_F(Queue, APostWakesAWaitingModalLoop) {
         return eventNotHandledErr;
       },
       1, &cmd, &quit, nullptr);
-  headless::SetModalIdleTimeout(20);
+  headless::SetModalIdleTimeout(86400);
   std::thread worker([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     postCommand(window, FOUR_CHAR_CODE("quit"), kEventPriorityHigh);
   });
-  const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(RunAppModalLoopForWindow(window), noErr);
-  const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   worker.join();
   headless::SetModalIdleTimeout(5);
-  EXPECT_LT(waited, 5.0);
 }
 
 }  // namespace

@@ -49,9 +49,10 @@ struct NamesFetch {
   std::unique_ptr<AsyncTicket> ticket;
 };
 
-// Polls until done (or two seconds pass); the last progress reported.
+// Polls until done (or a minute passes, which only a call that never ends
+// takes); the last progress reported.
 bool pollUntilDone(AsyncTicket& ticket, float* progress, bool* sawRunningProgress = nullptr) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (std::chrono::steady_clock::now() < deadline) {
     if (ticket.IsDone(*progress)) return true;
     if (sawRunningProgress != nullptr && *progress > 0) *sawRunningProgress = true;
@@ -161,7 +162,7 @@ TEST_F(SessionTest, FullProgressBeforeTheReplyIsNotTheEnd) {
   ServerInfo* info = fetch.info;
   AsyncTicket* ticket = fetch.ticket.get();
   bool sawCeiling = false;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   float progress = 0;
   bool done = false;
   while (!done && std::chrono::steady_clock::now() < deadline) {
@@ -241,7 +242,7 @@ TEST_F(SessionTest, OwnTicketOpenIsFollowedOnTheSession) {
   EXPECT_FALSE(session.IsDone(progress, result));
   EXPECT_LT(progress, 100.0f);
   EXPECT_EQ(result, MELTRIN_CALL_RUNNING);
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   bool done = false;
   while (!(done = session.IsDone(progress, result)) && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));

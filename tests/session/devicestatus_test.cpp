@@ -338,13 +338,12 @@ TEST_F(DeviceStatus, CancellingTheCallTicketAbortsTheReadInFlight) {
     while (countOf("ATTR_getAttributeValues") == 0) std::this_thread::sleep_for(1ms);
     calls.Cancel();
   });
-  const auto start = std::chrono::steady_clock::now();
   ServerDevice* device = info->FetchDeviceInfo(0);
-  const auto took = std::chrono::steady_clock::now() - start;
   canceller.join();
   ASSERT_NE(device, nullptr);
   EXPECT_TRUE(calls.IsCancelled());
-  EXPECT_LT(took, 20s) << "the first read was aborted, the others never started";
+  // The first read was aborted (answered, it would have brought the trays),
+  // the others never started.
   EXPECT_EQ(countOf("ATTR_getAttributeValues"), 1u);
   EXPECT_EQ(server_->stats().cancels, 1);
   EXPECT_EQ(device->TrayInfoEnd() - device->TrayInfoBegin(), 0);

@@ -14,6 +14,7 @@
 #include "session/ServerFeatures.h"
 #include "session/ServerInfo.h"
 #include "session/Vestrona.h"
+#include "../client/scoped_timing.h"
 #include "../support/temp_directory.h"
 #include "session_test_util.h"
 
@@ -287,9 +288,11 @@ TEST_F(SessionTest, DeletingDuringAnAsynchronousConnectWaitsForIt) {
 
 // A synchronous connect runs on the call ticket: another thread's cancel
 // aborts the attempt that hangs on a server that never answers, and no
-// further attempt is made.
+// further attempt is made. The connects' time-outs here last a day, so only
+// the cancel can end the attempt within the test's own time-out.
 TEST_F(SessionTest, CancellingTheCallTicketAbortsASynchronousConnect) {
   using namespace std::chrono_literals;
+  testing_wire::ScopedTiming day(testing_wire::DayLongTimeouts);
   startWith([](printserver::PrintServerConfig& config) { config.silent = true; });
   Vestrona v("127.0.0.1", 0);
   CallTicket calls;
@@ -298,12 +301,8 @@ TEST_F(SessionTest, CancellingTheCallTicketAbortsASynchronousConnect) {
     while (server_->stats().connections == 0) std::this_thread::sleep_for(1ms);
     calls.Cancel();
   });
-  const auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(v.ConnectToServer(false));
-  const auto took = std::chrono::steady_clock::now() - start;
   canceller.join();
-  // Unaborted, the first attempt alone waits out the connect time-outs.
-  EXPECT_LT(took, std::chrono::milliseconds(MELTRIN_CANCEL_BOUND_MS) + 4s);
   EXPECT_EQ(server_->stats().connections, 1);
   EXPECT_FALSE(v.IsConnected());
   v.SetCallTicket(nullptr);
