@@ -8,14 +8,17 @@
 namespace pdehost {
 namespace {
 
-// The text in an 8-bit encoding a PPD may declare; "" when it has no such
-// form.
+// The text in another encoding a PPD may declare, as a job note goes into
+// it: a character the encoding lacks as "?"; "" when it has no such form.
 std::string Encoded(const std::string& utf8, CFStringEncoding encoding) {
   Owned<CFStringRef> text(CFStringCreateWithCString(nullptr, utf8.c_str(), kCFStringEncodingUTF8));
   if (!text.get()) return "";
-  std::string out(utf8.size() + 1, '\0');
-  if (!CFStringGetCString(text.get(), out.data(), CFIndex(out.size()), encoding)) return "";
-  out.resize(std::char_traits<char>::length(out.c_str()));
+  const CFRange all = CFRangeMake(0, CFStringGetLength(text.get()));
+  CFIndex size = 0;
+  CFStringGetBytes(text.get(), all, encoding, '?', false, nullptr, 0, &size);
+  std::string out(size_t(size), '\0');
+  CFStringGetBytes(text.get(), all, encoding, '?', false, reinterpret_cast<UInt8*>(out.data()), size, &size);
+  out.resize(size_t(size));
   return out;
 }
 
@@ -30,9 +33,13 @@ std::string EscapedForPostScript(const std::string& bytes) {
 void SecretTexts::Add(const std::string& utf8) {
   if (utf8.empty()) return;
   // The bytes it may become in a job...
-  std::vector<std::string> job = {utf8, Encoded(utf8, kCFStringEncodingISOLatin1),
+  std::vector<std::string> job = {utf8,
+                                  Encoded(utf8, kCFStringEncodingISOLatin1),
+                                  Encoded(utf8, kCFStringEncodingISOLatin2),
+                                  Encoded(utf8, kCFStringEncodingISOLatin5),
                                   Encoded(utf8, kCFStringEncodingMacRoman),
-                                  Encoded(utf8, kCFStringEncodingWindowsLatin1)};
+                                  Encoded(utf8, kCFStringEncodingWindowsLatin1),
+                                  Encoded(utf8, kCFStringEncodingShiftJIS)};
   for (size_t i = 0, n = job.size(); i < n; ++i) job.push_back(EscapedForPostScript(job[i]));
   // ...as injection entries print them; ticket items print text as it is.
   std::vector<std::string> forms = {utf8};

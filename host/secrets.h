@@ -2,7 +2,7 @@
 // prints. A secret goes into the job as typed (the injection file is
 // private), but no line the host prints shows it: wherever it stands in a
 // printed injection entry or ticket item, in any form it may take in a job
-// (as typed, in a PPD's 8-bit encoding, escaped in a PostScript string),
+// (as typed, in a PPD's encoding, escaped in a PostScript string),
 // ten bullets stand instead. Dialog thread only.
 #pragma once
 

@@ -45,7 +45,6 @@ const char* const kInvalidKeywords[] = {
 };
 static_assert(std::size(kInvalidKeywords) == 30);
 
-constexpr char kBeginFeature[] = "%%BeginFeature: ";
 constexpr char kEndFeature[] = "%%EndFeature\n";
 
 // The placeholder's "<" in templ: the first "<" that does not begin a "<<"
@@ -141,18 +140,12 @@ int32_t PPDXControl::Inject(const char* keyword, const unsigned char* templ, int
 
 int32_t PPDXControl::GeneratePSOutputData(unsigned char* buffer, const unsigned char* code,
                                           const int32_t& codeLength, const char* option,
-                                          const bool& wrap) const {
+                                          const bool& wrap, TextEncoding optionEncoding) const {
   if (!Keyword()) return 0;
   auto at = [&](size_t n) { return buffer ? buffer + n : nullptr; };
   const bool hasCode = code && codeLength > 0;
   size_t n = 0;
-  if (wrap) {
-    n += pstext::WriteBytes(at(n), kBeginFeature, std::strlen(kBeginFeature));
-    n += pstext::WriteCommentText(at(n), Keyword());
-    n += pstext::WriteBytes(at(n), " ", 1);
-    n += pstext::WriteCommentText(at(n), option);
-    n += pstext::WriteBytes(at(n), "\n", 1);
-  }
+  if (wrap) n += pstext::WriteBeginFeature(at(n), Keyword(), option, optionEncoding);
   if (hasCode) {
     n += pstext::WriteBytes(at(n), code, size_t(codeLength));
   } else {

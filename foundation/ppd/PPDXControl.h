@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "base/PointerList.h"
+#include "platform/system/textencoding.h"
 #include "ppd/PPDXElement.h"
 #include "ppd/PSBlock.h"
 
@@ -65,11 +66,13 @@ class PPDXControl : public PPDXElement {
   // the code (or "\n" when there is none); then, when wrap is true, a "\n"
   // when the code does not end in one and "%%EndFeature\n". Control
   // characters in the keyword and option become spaces, so the comment stays
-  // one line; a null option counts as "". Writes nothing when buffer is null
-  // and returns the same count; 0 for a control without keyword.
+  // one line, and a comment longer than pstext::kMaxCommentLine bytes is cut
+  // there at a character boundary of optionEncoding; a null option counts as
+  // "". Writes nothing when buffer is null and returns the same count; 0 for
+  // a control without keyword.
   int32_t GeneratePSOutputData(unsigned char* buffer, const unsigned char* code,
                                const int32_t& codeLength, const char* option,
-                               const bool& wrap) const;
+                               const bool& wrap, TextEncoding optionEncoding = kTextEncodingUTF8) const;
 
  protected:
   // The kind's constructor sets its type.

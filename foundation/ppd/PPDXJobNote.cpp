@@ -133,16 +133,26 @@ void PPDXJobNote::SetNotes(const char* text) {
   if (mText) mText->SetBuffer(text);
 }
 
+TextEncoding PPDXJobNote::JobText(char* out, size_t size) const {
+  const char* text = GetNotes();
+  const TextEncoding system = TextConverter::GetCurrentEncoding();
+  if (!out || size == 0) return system;
+  const size_t length = text ? WholeCharacters(system, text, std::strlen(text), size - 1) : 0;
+  if (length) std::memcpy(out, text, length);
+  out[length] = '\0';
+  if (IsNumeric() || !mConverter || length == 0) return system;
+  return mConverter->Convert(out, long(size)) == noErr ? mConverter->destination() : system;
+}
+
 int32_t PPDXJobNote::PostScript(unsigned char* buffer) {
   const char* text = GetNotes();
   if (!text || !Keyword()) return 0;
   if (mCache.Empty()) {
     mCache.Reset();
     char work[kWorkSize];
-    size_t length = WholeCharacters(kTextEncodingUTF8, text, std::strlen(text), kWorkSize - 1);
-    std::memcpy(work, text, length);
-    work[length] = '\0';
-    if (!IsNumeric() && mConverter) mConverter->Convert(work, long(kWorkSize));
+    mCacheEncoding = JobText(work, sizeof work);
+    // A secret goes into the code only, never into a comment that echoes it.
+    mCacheText.SetBuffer(IsSecret() ? "" : work);
     const PSBlock& code = PostScriptData();
     if (code.Length() >= 1) {
       unsigned char* block = nullptr;
@@ -152,7 +162,7 @@ int32_t PPDXJobNote::PostScript(unsigned char* buffer) {
       BuildPDLString(work);
     }
   }
-  return GeneratePSOutputData(buffer, mCache.Data(), mCache.Length(), text, true);
+  return GeneratePSOutputData(buffer, mCache.Data(), mCache.Length(), mCacheText, true, mCacheEncoding);
 }
 
 void PPDXJobNote::BuildPDLString(const char* text) {

@@ -103,11 +103,19 @@ class PPDXJobNote : public PPDXControl {
   // shown, printed or saved with the model; it goes only into the job.
   bool IsSecret() const;
 
+  // The text as it goes into the job: at most size - 1 bytes of it, cut on
+  // a character boundary, converted to the PPD's encoding unless the note is
+  // Numeric (a character that encoding lacks becomes "?"), written into out
+  // (size bytes, terminated). Returns the encoding of what it wrote: the
+  // PPD's, or the system's when the text could not be converted.
+  TextEncoding JobText(char* out, size_t size) const;
+
   // The feature block: "%%BeginFeature: " keyword " " text "\n", the code
-  // and "%%EndFeature\n". The code is the note's PostScript with the text
-  // (at most 511 bytes, cut on a character boundary, converted to the PPD's
-  // encoding unless Numeric) in place of its placeholder, or the comment
-  // form of BuildPDLString. 0 without text or keyword.
+  // and "%%EndFeature\n". The code is the note's PostScript with its job
+  // text (JobText, at most 511 bytes) in place of its placeholder, or the
+  // comment form of BuildPDLString. The comment line carries the same job
+  // text, as far as a comment line holds it; a secret note's carries none.
+  // 0 without text or keyword.
   int32_t PostScript(unsigned char* buffer) override;
   // Builds the comment form into the cache, by the first row that applies:
   // Resume "%%PersPassword: ", Member "%%DeptPassword: ", keyword "*Notes1"
@@ -137,6 +145,9 @@ class PPDXJobNote : public PPDXControl {
   std::unique_ptr<CString> mDefault;
   bool mOn = false;
   PSBlock mCache;
+  // The text of the cached block's comment line, and its encoding.
+  CString mCacheText;
+  TextEncoding mCacheEncoding = kTextEncodingUTF8;
   TextConverter* mConverter = nullptr;  // shared; see OutConverter
   TextEncoding mTarget = 0xFFFF;  // none until ShareConverter
 };

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "ppd/TextConverter.h"
+
 namespace pstext {
 
 namespace {
@@ -26,6 +28,31 @@ size_t WriteCommentText(unsigned char* out, const char* text) {
     }
   }
   return length;
+}
+
+size_t WriteBeginFeature(unsigned char* out, const char* keyword, const char* option, TextEncoding encoding) {
+  static constexpr char kBegin[] = "%%BeginFeature: ";
+  size_t room = kMaxCommentLine;
+  size_t n = 0;
+  // Each part as far as the line has room, in whole characters.
+  auto put = [&](const char* text) {
+    const size_t length = text ? std::strlen(text) : 0;
+    const size_t kept = WholeCharacters(encoding, text ? text : "", length, room);
+    if (out) {
+      for (size_t i = 0; i < kept; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        out[n + i] = IsControl(c) ? ' ' : c;
+      }
+    }
+    n += kept;
+    room -= kept;
+  };
+  put(kBegin);
+  put(keyword);
+  put(" ");
+  put(option);
+  n += WriteBytes(out ? out + n : nullptr, "\n", 1);
+  return n;
 }
 
 size_t WriteEscaped(unsigned char* out, const char* text) {

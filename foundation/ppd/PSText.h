@@ -9,11 +9,22 @@
 
 #include <cstddef>
 
+#include "platform/system/textencoding.h"
+
 namespace pstext {
+
+// The longest line a PostScript comment may be, without its line end.
+inline constexpr size_t kMaxCommentLine = 255;
 
 // Writes text with every control character (below 0x20, and 0x7F) replaced
 // by a space; returns its length. Null counts as "".
 size_t WriteCommentText(unsigned char* out, const char* text);
+
+// Writes the feature comment "%%BeginFeature: " keyword " " option and
+// "\n", the keyword and the option as WriteCommentText writes them. A line
+// longer than kMaxCommentLine bytes is cut there, at a character boundary
+// of encoding (the option's). Null counts as "". Returns its length.
+size_t WriteBeginFeature(unsigned char* out, const char* keyword, const char* option, TextEncoding encoding);
 
 // Writes text escaped for a PostScript string literal: "\", "(" and ")"
 // get a backslash; bytes outside 0x20..0x7E become \ddd (octal). Returns

@@ -26,37 +26,51 @@ bool HasHighByte(const char* text, size_t length) {
   return std::any_of(text, text + length, [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+// The length of the strict UTF-8 character at p (no overlong forms, no
+// surrogates, nothing above U+10FFFF), of at most length bytes; 0 when none
+// begins there.
+size_t UTF8CharacterLength(const unsigned char* p, size_t length) {
+  if (length == 0) return 0;
+  const unsigned char c = *p;
+  size_t n;
+  unsigned char low = 0x80, high = 0xBF;
+  if (c < 0x80) {
+    return 1;
+  } else if (c >= 0xC2 && c <= 0xDF) {
+    n = 1;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    n = 2;
+    if (c == 0xE0) low = 0xA0;
+    if (c == 0xED) high = 0x9F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    n = 3;
+    if (c == 0xF0) low = 0x90;
+    if (c == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (length <= n || p[1] < low || p[1] > high) return 0;
+  for (size_t i = 2; i <= n; ++i) {
+    if ((p[i] & 0xC0) != 0x80) return 0;
+  }
+  return n + 1;
+}
+
 bool IsValidUTF8(const char* text, size_t length) {
   auto* p = reinterpret_cast<const unsigned char*>(text);
   const unsigned char* end = p + length;
   while (p < end) {
-    unsigned char c = *p;
-    size_t n;
-    unsigned char low = 0x80, high = 0xBF;
-    if (c < 0x80) {
-      ++p;
-      continue;
-    } else if (c >= 0xC2 && c <= 0xDF) {
-      n = 1;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      n = 2;
-      if (c == 0xE0) low = 0xA0;
-      if (c == 0xED) high = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      n = 3;
-      if (c == 0xF0) low = 0x90;
-      if (c == 0xF4) high = 0x8F;
-    } else {
-      return false;
-    }
-    if (size_t(end - p) <= n || p[1] < low || p[1] > high) return false;
-    for (size_t i = 2; i <= n; ++i) {
-      if ((p[i] & 0xC0) != 0x80) return false;
-    }
-    p += n + 1;
+    const size_t n = UTF8CharacterLength(p, size_t(end - p));
+    if (n == 0) return false;
+    p += n;
   }
   return true;
+}
+
+// Statuses for input the converter cannot take: not valid in the source, no
+// mapping in the destination, or a character cut off at the end.
+bool IsUnconvertible(OSStatus status) {
+  return status == kTextMalformedInputErr || status == kTECPartialCharErr;
 }
 
 // Encodings whose characters 0x01 to 0x7F are ASCII, each a byte of its own.
@@ -86,6 +100,14 @@ bool IsPlainAscii(const char* text, size_t length) {
 }
 
 bool IsShiftJISLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+// The bytes of the source character at in that could not be converted: a
+// whole character when one begins there, else the one byte.
+ByteCount UnconvertibleLength(TextEncoding encoding, const UInt8* in, ByteCount length) {
+  if (encoding == kTextEncodingUTF8) return std::max<ByteCount>(UTF8CharacterLength(in, length), 1);
+  if (encoding == kTextEncodingShiftJIS && length >= 2 && IsShiftJISLead(in[0])) return 2;
+  return 1;
+}
 
 
 }  // namespace
@@ -139,6 +161,7 @@ TextConverter::TextConverter(const char* languageVersion, const char* languageEn
 
 TextConverter::TextConverter(TextEncoding source, TextEncoding destination) {
   Initialize();
+  mReplaces = true;
   mSource = source;
   if (mSource == kNoEncoding) return;
   mDestination = destination;
@@ -271,13 +294,19 @@ OSStatus TextConverter::ConvertText(const UInt8* in, ByteCount inLength, Handle 
     if (!flushing) {
       status = TECConvertText(mConverter.get(), in + consumed, inLength - consumed, &used, position,
                               left, &wrote);
-      if (!IsGrowthStatus(status)) conversionError = status;
     } else {
       status = TECFlushText(mConverter.get(), position, left, &wrote);
     }
     consumed += used;
     *written += wrote;
     left -= wrote;
+    if (!flushing && mReplaces && IsUnconvertible(status)) {
+      ByteCount skipped = 0;
+      status = Replace(in + consumed, inLength - consumed, out, written, &left, step, &skipped);
+      if (status != noErr) return status;
+      consumed += skipped;
+    }
+    if (!flushing && !IsGrowthStatus(status)) conversionError = status;
     if (IsGrowthStatus(status)) {
       SetHandleSize(out, GetHandleSize(out) + Size(step));
       if (OSErr err = MemError()) return err;
@@ -286,4 +315,19 @@ OSStatus TextConverter::ConvertText(const UInt8* in, ByteCount inLength, Handle 
     }
     if (flushing) return status != noErr ? status : conversionError;
   }
+}
+
+OSStatus TextConverter::Replace(const UInt8* in, ByteCount inLength, Handle out, ByteCount* written,
+                                ByteCount* left, ByteCount step, ByteCount* skipped) const {
+  // Every encoding a PPD may declare writes "?" as this one byte.
+  if (*left < 1) {
+    SetHandleSize(out, GetHandleSize(out) + Size(step));
+    if (OSErr err = MemError()) return err;
+    *left += step;
+  }
+  (*out)[*written] = '?';
+  ++*written;
+  --*left;
+  *skipped = UnconvertibleLength(mSource, in, inLength);
+  return noErr;
 }

@@ -27,7 +27,9 @@ class TextConverter {
   // Not ready when the encoding is not one of LanguageStringToEncoding's.
   TextConverter(const char* languageVersion, const char* languageEncoding);
   // A converter between two encodings, for texts that are not read from a
-  // PPD (the job notes' output); no language.
+  // PPD (the job notes' output); no language. It converts a text as far as
+  // it can: a character that the destination cannot hold becomes "?", and so
+  // does each byte that begins no character of the source encoding.
   TextConverter(TextEncoding source, TextEncoding destination);
   TextConverter(const TextConverter&) = delete;
   TextConverter& operator=(const TextConverter&) = delete;
@@ -75,6 +77,10 @@ class TextConverter {
   // Converts in (inLength bytes) into out, growing it as needed; *written
   // receives the bytes written.
   OSStatus ConvertText(const UInt8* in, ByteCount inLength, Handle out, ByteCount* written);
+  // Puts a "?" for the source character at in (at most inLength bytes) that
+  // could not be converted; *skipped receives its length.
+  OSStatus Replace(const UInt8* in, ByteCount inLength, Handle out, ByteCount* written, ByteCount* left,
+                   ByteCount step, ByteCount* skipped) const;
 
   TextEncoding mSource = kNoEncoding;
   TextEncoding mDestination = kNoEncoding;
@@ -85,6 +91,9 @@ class TextConverter {
   // Set for a PPD's converter: the encoding the PPD declares.
   TextEncoding mDeclared = kNoEncoding;
   bool mPPDText = false;
+  // Set for a converter of texts going out: what it cannot convert becomes
+  // "?" rather than failing the whole text.
+  bool mReplaces = false;
 };
 
 // The longest prefix of text, at most limit bytes, that ends at a character

@@ -4,7 +4,6 @@
 
 #include "PigmoraItemList.h"
 #include "ppd/PSText.h"
-#include "ppd/TextConverter.h"
 
 namespace {
 
@@ -59,13 +58,12 @@ std::string PigmoraBIDIItem::DynamicOptionBlock() {
   const int length = int(std::strlen(value));
   std::string escaped(size_t(length) * 4 + 1, '\0');
   escaped.resize(size_t(convertStringToPSString(escaped.data(), value, length)));
-  std::string comment(pstext::WriteCommentText(nullptr, value), '\0');
-  pstext::WriteCommentText(reinterpret_cast<unsigned char*>(comment.data()), value);
-  // A comment line holds at most kMaxCommentLine bytes: the value is cut
-  // there, at a character boundary; the string literal keeps it whole.
-  std::string line = std::string("%%BeginFeature: ") + keyword + " " + comment;
-  line.resize(WholeCharacters(GetApplicationTextEncoding(), line.data(), line.size(), kMaxCommentLine));
-  return line + "\n /KQZsetDynamicOption where\n" + "        { pop (" + keyword + ") (" + escaped +
+  // The comment line is cut to a comment line's length; the string literal
+  // keeps the value whole.
+  const TextEncoding encoding = GetApplicationTextEncoding();
+  std::string line(pstext::WriteBeginFeature(nullptr, keyword, value, encoding), '\0');
+  pstext::WriteBeginFeature(reinterpret_cast<unsigned char*>(line.data()), keyword, value, encoding);
+  return line + " /KQZsetDynamicOption where\n" + "        { pop (" + keyword + ") (" + escaped +
          ") KQZsetDynamicOption } if\n%%EndFeature\n";
 }
 

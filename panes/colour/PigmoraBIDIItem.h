@@ -16,8 +16,8 @@
 // The value is the selected option's keyword, as the server sent it. In the
 // string literal it is escaped (convertStringToPSString); in the comment
 // line control bytes become blanks, so that the comment stays one line, and
-// a value too long for a comment line (kMaxCommentLine bytes) is cut there
-// at a character boundary.
+// a value too long for a comment line (pstext::kMaxCommentLine bytes) is cut
+// there at a character boundary.
 #pragma once
 
 #include <cstddef>
@@ -25,9 +25,6 @@
 #include <string>
 
 #include "PigmoraItem.h"
-
-// The longest line a PostScript comment may be, without its line end.
-inline constexpr size_t kMaxCommentLine = 255;
 
 class PigmoraBIDIItem : public PigmoraPPDItem {
  public:

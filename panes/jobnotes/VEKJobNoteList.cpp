@@ -67,17 +67,21 @@ OSStatus VEKJobNoteList::outInjectionData(VEKJobTicket* ticket, PMPrintSession) 
   return mUnencrypted ? OSStatus(paramErr) : OSStatus(noErr);
 }
 
-// The prefix, the note's text (or its cipher) with control characters made
-// spaces, so that the comment stays one line, and "\n".
+// The prefix, the note's text in the PPD's encoding (or the cipher of the
+// text as typed) with control characters made spaces, so that the comment
+// stays one line, and "\n".
 OSStatus VEKJobNoteList::addCommentLine(VEKJobTicket& ticket, const VEKJobNote& note, short index, bool& added) {
   const uint32_t size = note.getUserData(nullptr);
   MallocBlock text(static_cast<unsigned char*>(std::malloc(size)));
   if (!text) return memFullErr;
-  note.getUserData(reinterpret_cast<char*>(text.get()));
 
   unsigned char cipher[kEncryptedNoteSize];
   const char* shown = reinterpret_cast<const char*>(text.get());
-  if (note.Control()->IsEncrypt()) {
+  if (!note.Control()->IsEncrypt()) {
+    // In the PPD's encoding no text is longer than as typed.
+    note.Control()->JobText(reinterpret_cast<char*>(text.get()), size);
+  } else {
+    note.getUserData(reinterpret_cast<char*>(text.get()));
     const bool encrypted =
         IsValidNoteEncryptionKey(gQw_EncryptionKey) &&
         VEKJobNote::encryptNote(reinterpret_cast<const unsigned char*>((const char*)gQw_EncryptionKey), text.get(),

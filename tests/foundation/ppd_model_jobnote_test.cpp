@@ -24,6 +24,7 @@ std::string Feature(const std::string& keyword, const std::string& text, const s
   return "%%BeginFeature: " + keyword + " " + text + "\n" + code + "%%EndFeature\n";
 }
 
+// The secret notes' feature comments carry no text.
 TEST(PPDXJobNote, CommentForms) {
   const struct {
     const char* keyword;
@@ -41,7 +42,28 @@ TEST(PPDXJobNote, CommentForms) {
   for (const auto& c : kCases) {
     auto note = Note(c.keyword, c.flags);
     note->SetNotes("1234");
-    EXPECT_EQ(PS(*note), Feature(c.keyword, "1234", c.middle)) << c.keyword;
+    EXPECT_EQ(PS(*note), Feature(c.keyword, note->IsSecret() ? "" : "1234", c.middle)) << c.keyword;
+  }
+}
+
+// A secret goes into the note's code, never onto the comment line that
+// names its feature.
+TEST(PPDXJobNote, ASecretStaysOffTheFeatureComment) {
+  const struct {
+    const char* keyword;
+    JobNoteFlag flags;
+    bool secret;
+  } kCases[] = {
+      {"*QWPin", kJNFlagPassword, true},        {"*QWPin", kJNFlagMember, true},
+      {"*QWPin", kJNFlagResume, true},          {"*QWPin", kJNFlagEncrypt, true},
+      {"*Resume", kJNFlagNumeric, true},        {"*DeptPassword", 0, true},
+      {"*QWPin", kJNFlagRequired, false},
+  };
+  for (const auto& c : kCases) {
+    auto note = Note(c.keyword, c.flags, "/QWPin (<text>) def\n", "ISOLatin1");
+    note->SetNotes("4711");
+    EXPECT_EQ(PS(*note), Feature(c.keyword, c.secret ? "" : "4711", "/QWPin (4711) def\n"))
+        << c.keyword << " " << c.flags;
   }
 }
 
@@ -60,26 +82,31 @@ TEST(PPDXJobNote, CodeWithPlaceholder) {
       << "the cache follows the text, and the text cannot leave the string";
 }
 
-TEST(PPDXJobNote, LongTextIsCutForTheCodeOnly) {
+// The code takes 511 bytes of a long text, the comment line ("%%BeginFeature:
+// *Notes2 " and 231 bytes) 255.
+TEST(PPDXJobNote, LongTextIsCut) {
   auto note = Note("*Notes2", 0);
   const std::string text(600, 'x');
   note->SetNotes(text.c_str());
-  EXPECT_EQ(PS(*note), Feature("*Notes2", text, "%%VEKCustom2: " + std::string(511, 'x') + "\n"));
+  EXPECT_EQ(PS(*note), Feature("*Notes2", text.substr(0, 231), "%%VEKCustom2: " + text.substr(0, 511) + "\n"));
 
   // A cut never splits a character: 255 two-byte characters take 510 bytes,
-  // the 256th would end past byte 511.
+  // the 256th would end past byte 511; 115 take 230 of the comment's 231.
   std::string wide;
   for (int i = 0; i < 300; ++i) wide += "\xC3\xA9";
   auto utf8 = Note("*Notes2", 0, "", "UTF-8");
   utf8->SetNotes(wide.c_str());
-  EXPECT_EQ(PS(*utf8), Feature("*Notes2", wide, "%%VEKCustom2: " + wide.substr(0, 510) + "\n"));
+  EXPECT_EQ(PS(*utf8), Feature("*Notes2", wide.substr(0, 230), "%%VEKCustom2: " + wide.substr(0, 510) + "\n"));
 }
 
 TEST(PPDXJobNote, TextIsConvertedToThePPDEncodingUnlessNumeric) {
   auto latin = Note("*Notes1", 0, "", "ISOLatin1");
   latin->SetNotes("Caf\xC3\xA9");
-  EXPECT_EQ(PS(*latin), Feature("*Notes1", "Caf\xC3\xA9", "%%VEKCustom1: Caf\xE9\n"))
-      << "the code carries the PPD's bytes, the comment the text as typed";
+  EXPECT_EQ(PS(*latin), Feature("*Notes1", "Caf\xE9", "%%VEKCustom1: Caf\xE9\n"))
+      << "the comment carries the PPD's bytes as the code does";
+  latin->SetNotes("Caf\xC3\xA9 \xE2\x98\x95 noon");
+  EXPECT_EQ(PS(*latin), Feature("*Notes1", "Caf\xE9 ? noon", "%%VEKCustom1: Caf\xE9 ? noon\n"))
+      << "a character Latin 1 lacks";
 
   auto numeric = Note("*Notes1", kJNFlagNumeric, "", "ISOLatin1");
   numeric->SetNotes("\xC3\xA9");
@@ -109,10 +136,10 @@ TEST(PPDXJobNote, OneSharedConverterPerTargetEncoding) {
     // Two models with different encodings each convert to their own.
     second->SetNotes("\xC3\xA9");
     other->SetNotes("\xC3\xA9");
-    EXPECT_EQ(PS(*second), Feature("*N2", "\xC3\xA9", "%%EmptyOption\n\n"));
+    EXPECT_EQ(PS(*second), Feature("*N2", "\xE9", "%%EmptyOption\n\n"));
     auto custom = Note("*Notes1", 0, "", "MacStandard");
     custom->SetNotes("\xC3\xA9");
-    EXPECT_EQ(PS(*custom), Feature("*Notes1", "\xC3\xA9", "%%VEKCustom1: \x8E\n"));
+    EXPECT_EQ(PS(*custom), Feature("*Notes1", "\x8E", "%%VEKCustom1: \x8E\n"));
   }
   EXPECT_EQ(PPDXJobNote::OutConverter(latin1), nullptr) << "the last note released it";
   EXPECT_EQ(PPDXJobNote::OutConverter(roman), nullptr);

@@ -237,7 +237,7 @@ TEST(SavedModel, RoundTripThroughAFlattenedStore) {
   erase("control 5 *QWSpecial", "\n");
   const std::string secret = "note 'secret'";
   expected.replace(expected.find(secret), secret.size(), "note '-'");
-  const std::string secretPS = "%%BeginFeature: *QWPass secret\n%%EmptyOption\n\n%%EndFeature\n";
+  const std::string secretPS = "%%BeginFeature: *QWPass \n%%EmptyOption\n\n%%EndFeature\n";
   expected.erase(expected.find(secretPS), secretPS.size());
   EXPECT_EQ(Describe(rebuilt), expected);
   CNTL_TYPE type;

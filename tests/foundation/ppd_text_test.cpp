@@ -98,13 +98,34 @@ TEST(TextConverter, OutputConvertersNeverGuessMacRoman) {
   ASSERT_TRUE(latin.ready());
   EXPECT_EQ(Converted(latin, "Caf\xC3\xA9"), "Caf\xE9");
   EXPECT_EQ(latin.source(), kTextEncodingUTF8);
-  EXPECT_EQ(Converted(latin, "\xCE\xA9"), "<status -8739>");  // no Omega in Latin 1
+
+  // A character the destination lacks, or a byte that begins no character,
+  // becomes "?"; the rest of the text is converted all the same.
+  const struct {
+    const char* in;
+    const char* out;
+  } kReplaced[] = {
+      {"\xCE\xA9", "?"},                                   // no Omega in Latin 1
+      {"Caf\xC3\xA9 \xE2\x98\x95 noon", "Caf\xE9 ? noon"},  // nor a cup of coffee
+      {"\xF0\x9F\x98\x80!", "?!"},                         // one for a character of four bytes
+      {"a\xFF\xC3\xA9", "a?\xE9"},                          // a byte not valid in UTF-8
+      {"a\xE2\x98", "a??"},                                 // a character cut off
+  };
+  for (const auto& c : kReplaced) EXPECT_EQ(Converted(latin, c.in), c.out) << c.in;
 
   // Shift-JIS: whatever the length, no byte of the text is left out.
   TextConverter sjis(kTextEncodingUTF8, kTextEncodingShiftJIS);
   EXPECT_EQ(Converted(sjis, "\xE3\x81\x82"), "\x82\xA0");
   EXPECT_EQ(Converted(sjis, "\xE3\x81\x82z"), "\x82\xA0z");
   EXPECT_EQ(Converted(sjis, "z"), "z");
+  EXPECT_EQ(Converted(sjis, "\xE6\x97\xA5\xE2\x98\x95x"), "\x93\xFA?x");
+}
+
+// A PPD's texts are not guessed at: one that does not convert stays as it
+// is.
+TEST(TextConverter, PPDTextsThatDoNotConvertStayAsTheyAre) {
+  TextConverter japanese("Japanese", "JIS83-RKSJ");
+  EXPECT_EQ(Converted(japanese, "a\x82"), "<status -8739>");
 }
 
 // Plain ASCII is recognised a word at a time: a byte that needs converting

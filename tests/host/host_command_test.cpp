@@ -163,7 +163,8 @@ const struct {
 // and the user's name, the second only presses OK. No secret is in any
 // line either run prints, nor in any file they leave but the injection
 // file of the first run, where each goes in its note's PostScript (the
-// Department password encrypted); the second run starts with them empty.
+// Department password encrypted), never on its feature comment; the second
+// run starts with them empty.
 TEST(HostCommand, NoSecretInAnyLineOrFile) {
   TempFolder folder;       // where the runs leave their files
   TempDirectory scripts("scripts");  // what the user does, apart
@@ -200,8 +201,8 @@ TEST(HostCommand, NoSecretInAnyLineOrFile) {
     EXPECT_EQ(Holds(firstJob, s.typed), s.sentAsTyped);
   }
   // The injection entries of the first run, as printed: the secrets hidden.
-  for (const char* entry : {"    site 20: %%BeginFeature: *QWPin \u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022"
-                            "\\n/QWPin (\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022) def\\n%%EndFeature\\n\n",
+  for (const char* entry : {"    site 20: %%BeginFeature: *QWPin \\n"
+                            "/QWPin (\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022) def\\n%%EndFeature\\n\n",
                             "    site 30: %%PersPassword: \u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022\\n\n"})
     EXPECT_NE(first.out.find(entry), std::string::npos) << first.out;
   EXPECT_TRUE(std::regex_search(first.out, std::regex("    site 30: %%DeptPassword: [0-9A-F]{16}\\\\n\n")))

@@ -8,8 +8,10 @@
 #include <sstream>
 #include <string>
 
+#include "../support/temp_directory.h"
 #include "../support/temp_folder.h"
 #include "pdehost.h"
+#include "secrets.h"
 
 namespace {
 
@@ -19,7 +21,7 @@ const std::string kDemoScript = std::string(VEK_EXAMPLES) + "/scripts/jobnotes.s
 
 struct HostRun {
   int result;
-  std::string out;  // the run, then the print-settings report
+  std::string out;  // the run, then the print-settings report, the passwords typed hidden
 };
 
 HostRun RunScript(const std::string& script, const std::string& snapshot = "", const std::string& ppd = kPPD) {
@@ -33,8 +35,9 @@ HostRun RunScript(const std::string& script, const std::string& snapshot = "", c
   dialog.scripted = true;
   dialog.snapshot = snapshot;
   std::ostringstream out;
-  const int result = pdehost::RunBundle(kBundle, out, session.Get(), dialog);
-  session.Report(out);
+  pdehost::SecretTexts typed;  // hidden in the report, as pdehost does
+  const int result = pdehost::RunBundle(kBundle, out, session.Get(), dialog, &typed);
+  session.Report(out, typed);
   return {result, out.str()};
 }
 
@@ -183,6 +186,110 @@ TEST(HostJobNotes, ScrollBarAndANoteWithItsOwnSwitch) {
                          "%%EndFeature\\n\n"),
             std::string::npos)
       << run.out;
+}
+
+// A PPD of notes that take any text, in the encoding named: two that go
+// into the job as their controls' PostScript (a comment form, a string
+// literal), a special one that goes as its own comment line, and a
+// password.
+std::string WriteNotesPPD(const std::string& folder, const std::string& encoding) {
+  const std::string path = folder + "/" + encoding + ".ppd";
+  std::ofstream(path) << "*PPD-Adobe: \"4.3\"\n"
+                         "*FormatVersion: \"4.3\"\n"
+                         "*FileVersion: \"1.0\"\n"
+                         "*LanguageVersion: English\n"
+                         "*LanguageEncoding: " << encoding << "\n"
+                         "*PCFileName: \"TRV9000.PPD\"\n"
+                         "*ModelName: \"Torvo Notes\"\n"
+                         "*NickName: \"Torvo Notes\"\n"
+                         "*PSVersion: \"(3010.000) 0\"\n"
+                         "*OpenUI *PageSize/Page Size: PickOne\n"
+                         "*DefaultPageSize: A4\n"
+                         "*PageSize A4/A4: \"<</PageSize[595 842]>>setpagedevice\"\n"
+                         "*CloseUI: *PageSize\n"
+                         "*%VEKJobNote *Instruc/Instructions: 400\n"
+                         "*%VEKJobNote *QWLabel/Label: 400\n"
+                         "*%QWLabel: \"/QWLabel (<text>) def\"\n"
+                         "*%VEKJobNote *Notes2/Room: 400\n"
+                         "*%VEKJobNote *QWSecret/Secret: 20|Password\n"
+                         "*%QWSecret: \"/QWSecret (<text>) def\"\n";
+  return path;
+}
+
+std::string Repeated(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+// A note goes into the job in the encoding its PPD declares: each character
+// that encoding holds converted, one it lacks as "?", on the entry's
+// comment line as in its code. The comment line holds at most 255 bytes,
+// cut between two characters of that encoding ("%%BeginFeature: *Instruc "
+// leaves 230 for the note); the code keeps the note whole. Entries as the
+// host prints them: a byte outside ASCII as \xNN, a backslash doubled.
+TEST(HostJobNotes, NotesGoIntoTheJobInThePPDsEncoding) {
+  TempDirectory folder("vekppd");
+  const std::string latin1 = WriteNotesPPD(folder.path(), "ISOLatin1");
+  const std::string utf8 = WriteNotesPPD(folder.path(), "UTF-8");
+  const std::string sjis = WriteNotesPPD(folder.path(), "JIS83-RKSJ");
+  const std::string nichi = "\xE6\x97\xA5";  // 日, 0x93 0xFA in Shift-JIS
+  const struct Case {
+    std::string ppd, field, typed, entry;
+  } kCases[] = {
+      {kPPD, "Instructions", "Caf\xC3\xA9 \xE2\x98\x95 noon",
+       "site 20: %%BeginFeature: *Instruc Caf\\xE9 ? noon\\n%%VEKCustom3: Caf\\xE9 ? noon\\n%%EndFeature\\n"},
+      {kPPD, "Instructions", "Caf\xC3\xA9 noon",
+       "site 20: %%BeginFeature: *Instruc Caf\\xE9 noon\\n%%VEKCustom3: Caf\\xE9 noon\\n%%EndFeature\\n"},
+      {latin1, "Room", "Caf\xC3\xA9 \xE2\x98\x95 noon", "site 30: %%VEKCustom2: Caf\\xE9 ? noon\\n"},
+      {latin1, "Label", "Caf\xC3\xA9 \xE2\x98\x95 (noon)",
+       "site 20: %%BeginFeature: *QWLabel Caf\\xE9 ? (noon)\\n/QWLabel (Caf\\\\351 ? \\\\(noon\\\\)) def\\n"
+       "%%EndFeature\\n"},
+      {latin1, "Instructions", Repeated("\xC3\xA9", 240),
+       "site 20: %%BeginFeature: *Instruc " + Repeated("\\xE9", 230) + "\\n%%VEKCustom3: " +
+           Repeated("\\xE9", 240) + "\\n%%EndFeature\\n"},
+      {utf8, "Instructions", "Caf\xC3\xA9 \xE2\x98\x95 noon",
+       "site 20: %%BeginFeature: *Instruc Caf\\xC3\\xA9 \\xE2\\x98\\x95 noon\\n"
+       "%%VEKCustom3: Caf\\xC3\\xA9 \\xE2\\x98\\x95 noon\\n%%EndFeature\\n"},
+      {utf8, "Room", "Caf\xC3\xA9 \xE2\x98\x95 noon", "site 30: %%VEKCustom2: Caf\\xC3\\xA9 \\xE2\\x98\\x95 noon\\n"},
+      // 114 two-byte characters fill 228 bytes: the next would end past the
+      // line's 255th byte, so the line ends at 254 after one letter, at 255
+      // after two.
+      {utf8, "Instructions", "x" + Repeated("\xC3\xA9", 120),
+       "site 20: %%BeginFeature: *Instruc x" + Repeated("\\xC3\\xA9", 114) + "\\n%%VEKCustom3: x" +
+           Repeated("\\xC3\\xA9", 120) + "\\n%%EndFeature\\n"},
+      {utf8, "Instructions", "xx" + Repeated("\xC3\xA9", 120),
+       "site 20: %%BeginFeature: *Instruc xx" + Repeated("\\xC3\\xA9", 114) + "\\n%%VEKCustom3: xx" +
+           Repeated("\\xC3\\xA9", 120) + "\\n%%EndFeature\\n"},
+      {sjis, "Instructions", "x" + Repeated(nichi, 120),
+       "site 20: %%BeginFeature: *Instruc x" + Repeated("\\x93\\xFA", 114) + "\\n%%VEKCustom3: x" +
+           Repeated("\\x93\\xFA", 120) + "\\n%%EndFeature\\n"},
+      {sjis, "Instructions", "xx" + Repeated(nichi, 120),
+       "site 20: %%BeginFeature: *Instruc xx" + Repeated("\\x93\\xFA", 114) + "\\n%%VEKCustom3: xx" +
+           Repeated("\\x93\\xFA", 120) + "\\n%%EndFeature\\n"},
+      {sjis, "Room", nichi + " \xE2\x98\x95", "site 30: %%VEKCustom2: \\x93\\xFA ?\\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.ppd + ": " + c.typed);
+    const HostRun run = RunScript("field " + c.field + "\ntype " + c.typed + "\nok\n", "", c.ppd);
+    EXPECT_EQ(run.result, 0) << run.out;
+    EXPECT_NE(run.out.find("\n    " + c.entry + "\n"), std::string::npos) << run.out;
+  }
+}
+
+// A password goes into the job in its PPD's encoding too, but never onto
+// the comment line that names its feature; in what the host prints, each
+// form it takes is hidden.
+TEST(HostJobNotes, APasswordStaysOffTheFeatureComment) {
+  TempDirectory folder("vekppd");
+  const HostRun run = RunScript("field Secret\ntype p\xC3\xA4\xE2\x98\x95w\nok\n", "",
+                                WriteNotesPPD(folder.path(), "ISOLatin1"));
+  EXPECT_EQ(run.result, 0) << run.out;
+  EXPECT_NE(run.out.find("\n    site 20: %%BeginFeature: *QWSecret \\n/QWSecret (" + pdehost::kHiddenText +
+                         ") def\\n%%EndFeature\\n\n"),
+            std::string::npos)
+      << run.out;
+  for (const char* form : {"p\xC3\xA4", "p\\xE4?w", "p\\\\344?w"}) EXPECT_EQ(run.out.find(form), std::string::npos) << form;
 }
 
 TEST(HostScript, Format) {

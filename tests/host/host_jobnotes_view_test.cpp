@@ -179,7 +179,8 @@ TEST(HostJobNotesView, FieldsNotTypedIntoDrawTheirTextBlack) {
 
 // A note of at most 80 characters holding 79 takes an emoji (one
 // character, two UTF-16 units); then it is full and says so; the job gets
-// the whole text.
+// the whole text, the emoji as the "?" that stands for it in the PPD's
+// Latin 1.
 TEST(HostJobNotesView, AFieldCountsCharactersNotUnits) {
   HostFolder folder(ClosedPort(), kJobNotes);
   const std::string text79(79, 'a');
@@ -196,7 +197,7 @@ TEST(HostJobNotesView, AFieldCountsCharactersNotUnits) {
                          "    the dialog closes\n"),
             std::string::npos)
       << run.out;
-  EXPECT_NE(run.out.find("%%VEKCustom3: " + text79 + "\\xF0\\x9F\\x98\\x80\\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("%%VEKCustom3: " + text79 + "?\\n"), std::string::npos) << run.out;
 }
 
 // A print-settings ticket file that cannot be written fails the run, and
