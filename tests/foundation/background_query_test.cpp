@@ -327,10 +327,11 @@ class QueryWindow : public ::testing::Test {
 
 TEST_F(QueryWindow, EveryEventCarriesItsQuerysGeneration) {
   Start();
+  const UInt32 generation = query->Current();
   ASSERT_TRUE(headless::PumpUntil([&] { return taken.size() == 3; }));
-  EXPECT_EQ(taken, (std::vector<UInt32>{1, 1, 1}));
+  EXPECT_EQ(taken, (std::vector<UInt32>(3, generation)));
   EXPECT_EQ(dropped, 0);
-  for (EventRef event : headless::PostedEvents()) EXPECT_EQ(GetEventQueryGeneration(event), 1u);
+  for (EventRef event : headless::PostedEvents()) EXPECT_EQ(GetEventQueryGeneration(event), generation);
   EXPECT_EQ(GetEventQueryGeneration(nullptr), 0u);
 }
 
@@ -340,8 +341,9 @@ TEST_F(QueryWindow, EventsOfASupersededQueryAreDropped) {
   Start();
   ASSERT_TRUE(query->Worker()->joinWithin(10s));  // all three posted, none dispatched
   Start();
+  const UInt32 second = query->Current();
   ASSERT_TRUE(headless::PumpUntil([&] { return taken.size() == 3 && dropped == 3; }));
-  EXPECT_EQ(taken, (std::vector<UInt32>{2, 2, 2}));
+  EXPECT_EQ(taken, (std::vector<UInt32>(3, second)));
 
   // Stopped: its completion, still queued, is dropped too.
   Start();
