@@ -83,6 +83,13 @@ ControlRef shownButton(WindowRef window, const std::string& title) {
   return nullptr;
 }
 
+// Whether a static text reading `text` is shown.
+bool shownText(WindowRef window, const std::string& text) {
+  for (const headless::ControlState& c : headless::Controls(window))
+    if (c.kind.kind == kControlKindStaticText && c.visible && c.text == text) return true;
+  return false;
+}
+
 bool within(const Rect& inner, const Rect& outer) {
   return inner.top >= outer.top && inner.left >= outer.left && inner.bottom <= outer.bottom &&
          inner.right <= outer.right;
@@ -143,6 +150,8 @@ bool ParseScript(std::istream& in, Script& script, std::string& error) {
       ok = ok && extra.empty() && parseTimes(times, action.times);
     } else if ((word == "ok" || word == "cancel") && rest.empty()) {
       action.kind = word == "ok" ? ScriptAction::Kind::OK : ScriptAction::Kind::Cancel;
+    } else if (word == "rebuild" && rest.empty()) {
+      action.kind = ScriptAction::Kind::Rebuild;
     } else {
       ok = false;
     }
@@ -342,6 +351,15 @@ bool DialogWindow::Perform(const ScriptAction& action, std::ostream& out, Window
     case ScriptAction::Kind::Address:
       AnswerAddressDialog(action.text);
       return true;
+    case ScriptAction::Kind::Rebuild: {
+      if (!mRebuild) {
+        out << "    no pane to rebuild\n";
+        return false;
+      }
+      const OSStatus status = mRebuild();
+      out << "    Sync (reinitialize): " << status << "\n";
+      return status == noErr;
+    }
   }
   return false;
 }
@@ -485,10 +503,12 @@ bool DialogWindow::WaitForButton(const std::string& title, std::ostream& out) {
   const bool ready = headless::PumpUntil(
       [&] {
         ControlRef button = shownButton(mWindow, title);
-        return button && IsControlEnabled(button);
+        return (button && IsControlEnabled(button)) || shownText(mWindow, title);
       },
       kPatience);
-  if (!ready) out << "    the button \"" << title << "\" is still not enabled after " << kPatience << " seconds\n";
+  if (!ready)
+    out << "    the button \"" << title << "\" is still not enabled, nor the text shown, after " << kPatience
+        << " seconds\n";
   return ready;
 }
 

@@ -34,8 +34,9 @@ namespace pdehost {
 //   ok, cancel    click the dialog's OK or Cancel button
 //   button TITLE  click the shown push button titled TITLE (a pane's own)
 //   wait TITLE    let the dialog run until the push button titled TITLE is
-//                 shown and enabled (at most 30 seconds), as a user waits
-//                 for a pane that is busy
+//                 shown and enabled, or a static text reading TITLE is
+//                 shown (at most 30 seconds), as a user waits for a pane
+//                 that is busy, or for what it says while it is
 //   address TEXT  answer the next printer-address dialog a pane opens
 //                 (window "Two Way Communcations") with TEXT and OK
 //   radio TITLE   click the shown radio button titled TITLE
@@ -49,11 +50,14 @@ namespace pdehost {
 //   dialog NAME   the indented lines that follow are done in the window
 //                 NAME (its interface-file name or title) when it next runs
 //                 a modal loop, opened by a later action
+//   rebuild       the dialog builds the pane again from the print session
+//                 (the pane's Sync with reinitialize), as it does when the
+//                 session's settings are replaced
 // While a pane shows a sheet over the dialog (an expert dialog), the
 // actions but ok and cancel act in the sheet.
 struct ScriptAction {
   enum class Kind { Field, Type, Paste, Key, Scroll, OK, Cancel, Button, Wait, Address, Radio, Check, Choose,
-                    Snapshot, Dialog };
+                    Snapshot, Dialog, Rebuild };
   Kind kind = Kind::OK;
   std::string text;      // the label or the text
   UniChar key = 0;
@@ -98,6 +102,9 @@ class DialogWindow {
   void Run(const Script& script, std::ostream& out);
   // What the user typed into password fields.
   const SecretTexts& Typed() const { return mTyped; }
+  // What the script's rebuild action calls: the pane's Sync with
+  // reinitialize, its status the result.
+  void SetRebuild(std::function<OSStatus()> rebuild) { mRebuild = std::move(rebuild); }
   // Where relative snapshot files of a script go ("" for the working folder).
   void SetSnapshotFolder(const std::string& folder) { mSnapshotFolder = folder; }
   // Whether every snapshot of the script was saved.
@@ -156,6 +163,7 @@ class DialogWindow {
   std::vector<Awaited> mAwaited;  // the script's windows, in the order of the script
   bool mSnapshotsSaved = true;
   bool mDisplayLists = false;
+  std::function<OSStatus()> mRebuild;
   DrawnSinceSnapshot mDrawn;
 };
 

@@ -67,6 +67,7 @@ Outcome runPane(const PlugInIntfVTable* ops, PMPDEContext context, CFBundleRef b
   if (const size_t slash = options.snapshot.rfind('/'); slash != std::string::npos)
     dialog.SetSnapshotFolder(options.snapshot.substr(0, slash));
   dialog.SetDisplayLists(options.displayLists);
+  dialog.SetRebuild([&] { return ops->Sync(context, session, true); });
   if (options.scripted) {
     dialog.Run(options.script, out);
     ok &= dialog.SnapshotsSaved();

@@ -85,10 +85,6 @@ TrayInfo::~TrayInfo() {
     if (text) CFRelease(text);
 }
 
-void TrayInfo::SetTrayLevel(int32_t level) {
-  if (level >= 0 && level <= mMaxLevel) mCurrentLevel = level;
-}
-
 DeviceColorInfo::DeviceColorInfo(CFStringRef colorName, int32_t maxCapacity, int32_t currentLevel)
     : mColorName(colorName), mMaxCapacity(maxCapacity), mCurrentLevel(currentLevel) {}
 

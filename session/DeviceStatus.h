@@ -39,10 +39,11 @@ class TrayInfo {
   CFStringRef GetMediaType() const { return mMediaType; }
   int32_t GetMaxLevel() const { return mMaxLevel; }
   int32_t GetCurrentLevel() const { return mCurrentLevel; }
-  // Stores the level only when 0 <= level <= the maximum; the Printer MIB's
-  // negative levels (-1 other, -2 unknown, -3 some remaining) and a level
-  // above the maximum leave the current level as it is.
-  void SetTrayLevel(int32_t level);
+  // Stores the level as the server reports it, the Printer MIB's negative
+  // levels (-1 other, -2 unknown, -3 some remaining) and a level above the
+  // maximum included, so that the status display can tell them from an
+  // empty tray.
+  void SetTrayLevel(int32_t level) { mCurrentLevel = level; }
 
  private:
   CFStringRef mTrayName;

@@ -1,5 +1,6 @@
 #include "ui/UI_IPAddressPanel.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <new>
 
@@ -41,8 +42,8 @@ bool adopt(OSStatus created, ControlRef& control, ControlRef pane) {
 
 UI_IPAddressPanel::UI_IPAddressPanel(WindowRef window, ControlRef container, Rect bounds, const char* address,
                                      const char* printerName, bool twoWayOn, bool visible, bool checkBoxMode,
-                                     EventMode mode)
-    : mBounds(bounds), mWindow(window), mCheckBoxMode(checkBoxMode), mMode(mode) {
+                                     EventMode mode, AddressRow row)
+    : mBounds(bounds), mWindow(window), mCheckBoxMode(checkBoxMode), mMode(mode), mRow(row) {
   const bool hasAddress = address && *address;
   mTwoWayOn = twoWayOn && hasAddress;
   InsetRect(&mBounds, 2, 2);
@@ -109,10 +110,19 @@ bool UI_IPAddressPanel::buildSwitchRow(const Rect& row) {
 
 bool UI_IPAddressPanel::buildAddressRow(const Rect& row) {
   CFOwned<CFStringRef> caption(CopyBidiString(kPrinterAddressCaption));
-  const Rect captionBounds = {row.top, row.left, SInt16(row.top + kCaptionHeight),
-                              SInt16(row.left + (row.right - row.left) / 3)};
+  // Room for two lines, but never past the panel, over what lies below it.
+  const SInt16 third = SInt16(row.left + (row.right - row.left) / 3);
+  Rect captionBounds = {row.top, row.left, std::min(SInt16(row.top + kCaptionHeight), mBounds.bottom), third};
   OSStatus created = CreateStaticTextControl(mWindow, &captionBounds, caption, nullptr, &mAddressCaption);
   if (!adopt(created, mAddressCaption, mUserPane)) return false;
+  if (mRow == kAddressWidest) {
+    ControlUtils::SizeControl(mAddressCaption, mWindow, true);
+    GetControlBounds(mAddressCaption, &captionBounds);
+    if (captionBounds.right > third) {
+      captionBounds.right = third;
+      SetControlBounds(mAddressCaption, &captionBounds);
+    }
+  }
   const Rect textBounds = {row.top, SInt16(captionBounds.right + kGap), row.bottom,
                            SInt16(row.right - kButtonWidth)};
   created = CreateStaticTextControl(mWindow, &textBounds, CFSTR(""), nullptr, &mAddressText);

@@ -24,15 +24,22 @@ class UI_IPAddressPanel {
   // their control-hit events instead, so that a 'conf' command the pane
   // posts itself reaches the pane.
   enum EventMode { kByCommands, kByControlHits };
+  // How the address row shares its width between the caption, the address
+  // and the configure button. The colour pane's caption takes a third of
+  // it. The printer-status pane's caption takes what its text needs (at
+  // most a third), so that the address, which tells the user which printer
+  // the pane asks, has the most room.
+  enum AddressRow { kCaptionThird, kAddressWidest };
 
   // Builds the panel inside bounds inset by 2 (at least 250 by 50 pixels,
   // else nothing is built and the panel is not valid), embedded in
-  // container when given. Two-way is on only when asked and an address is
-  // given. In check-box mode the switch is a check box; otherwise a static
-  // text, and two-way counts as on whenever it is applied.
+  // container when given; every control lies inside the inset bounds. Two-way
+  // is on only when asked and an address is given. In check-box mode the
+  // switch is a check box; otherwise a static text, and two-way counts as
+  // on whenever it is applied.
   UI_IPAddressPanel(WindowRef window, ControlRef container, Rect bounds, const char* address,
                     const char* printerName, bool twoWayOn, bool visible, bool checkBoxMode,
-                    EventMode mode = kByCommands);
+                    EventMode mode = kByCommands, AddressRow row = kCaptionThird);
   // Disposes of the controls and of an open dialog.
   ~UI_IPAddressPanel();
   UI_IPAddressPanel(const UI_IPAddressPanel&) = delete;
@@ -100,4 +107,5 @@ class UI_IPAddressPanel {
   UInt32 mChanged = 0;
   bool mCheckBoxMode;
   EventMode mMode;
+  AddressRow mRow;
 };

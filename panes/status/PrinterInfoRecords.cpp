@@ -76,8 +76,11 @@ CFStringRef GetLocalizedColorName(CFStringRef name) {
 }
 
 int32_t TrayLevelPercent(int32_t current, int32_t maximum) {
-  if (current < 0 || maximum < 0) return 0;
-  if (maximum == 0) return current > 0 ? 100 : 0;
+  if (current == kTrayPaperPresent) return kTrayPaperPresent;
+  if (current < 0) return kTrayLevelUnknown;
+  if (current == 0) return 0;
+  if (maximum < 0) return kTrayPaperPresent;
+  if (maximum == 0) return 100;
   float percent = 100.0f * static_cast<float>(current) / static_cast<float>(maximum);
   if (percent > 100.0f) percent = 100.0f;
   return static_cast<int32_t>(std::lround(percent));

@@ -26,7 +26,8 @@ class PDE_TrayInfo {
   // Borrowed; null only when memory ran out.
   CFStringRef GetTrayName() const { return mTrayName; }
   CFStringRef GetMediaName() const { return mMediaName; }
-  // Percent, 0 to 100.
+  // Percent, 0 to 100, or kTrayPaperPresent or kTrayLevelUnknown
+  // (TrayLevelPercent).
   int32_t GetLevel() const { return mLevel; }
   // 1-based.
   int32_t GetTrayNumber() const { return mTrayNumber; }
@@ -84,9 +85,18 @@ int32_t GetColorIntensity(CFStringRef name);
 // A new string with the colorant value's letter, or "N/F" when it is not in
 // the table; a match is written to standard error. The caller releases it.
 CFStringRef GetLocalizedColorName(CFStringRef name);
+// What a tray shows in place of a percentage: paper that the server counts
+// as some remaining (level -3, or a level above 0 of a capacity it cannot
+// tell), and a level it cannot tell (-1, -2 and any other below 0). Neither
+// is an empty tray.
+inline constexpr int32_t kTrayPaperPresent = -3;
+inline constexpr int32_t kTrayLevelUnknown = -2;
 // The percentage a tray shows: 100 x current / maximum in single precision,
-// rounded half away from zero; 0 when either is below 0; at most 100 (a
-// maximum of 0 gives 100 for a level above 0, 0 for a level of 0).
+// rounded half away from zero, at most 100 (a level above the maximum is a
+// full tray; a maximum of 0 gives 100 for a level above 0). A level of 0 is
+// 0 whatever the maximum. kTrayPaperPresent for a level of -3 or a level
+// above 0 of a maximum below 0; kTrayLevelUnknown for any other level below
+// 0.
 int32_t TrayLevelPercent(int32_t current, int32_t maximum);
 // A server text as the pane's diagnostic lines on standard error show it:
 // UTF-8 with its control characters escaped (EscapeControlCharacters), ""

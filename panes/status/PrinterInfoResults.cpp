@@ -95,7 +95,8 @@ bool PrinterInfoResults::PrepareSummary(CFMutableStringRef title, CFMutableStrin
   AppendText(title, " (");
   AppendString(title, record->GetMediaName());
   AppendText(title, ")");
-  AppendLevel(value, " %d%%", record->GetLevel());
+  // Paper present or a level not known: no percentage, as for the supplies.
+  if (record->GetLevel() >= 0) AppendLevel(value, " %d%%", record->GetLevel());
   return true;
 }
 

@@ -30,7 +30,7 @@ class PrinterInfoResults {
   void Clear();
 
   // The tray record of slot (0 to kMaxTrays - 1; others are ignored): tray
-  // slot + 1 with its level in percent (TrayLevelPercent). The record that
+  // slot + 1 with its level as TrayLevelPercent gives it. The record that
   // stood there goes. Writes the tray's diagnostic lines to standard error.
   void DumpTrayInfo(const TrayInfo& tray, int32_t slot);
   // The toner record of slot (0 to kMaxColorants - 1): the colorant's
@@ -44,7 +44,8 @@ class PrinterInfoResults {
   // percentage its bar shows (" %d%%": at most 100; nothing for a level not
   // known), separated by ", "; there is one only when a toner record
   // exists. Line n from 1 to the tray count: tray n's name, " (",
-  // its media name, ")" and its level (" %d%%").
+  // its media name, ")" and its level (" %d%%"; nothing for paper present
+  // or a level not known).
   bool PrepareSummary(CFMutableStringRef title, CFMutableStringRef value, int32_t line) const;
 
   bool ended = false;      // a query ran to its end with these results

@@ -22,8 +22,9 @@ constexpr UInt32 kGotDataCommand = kCmdGotData.commandID;
 constexpr UInt32 kAddressChangedCommand = kIPAddressChangedHICmd.commandID;
 constexpr UInt32 kTwoWaySwitchedCommand = kBidiCheckboxCmdHICmd.commandID;
 constexpr UInt32 kConfigureCommand = kConfigBtnCmdHICmd.commandID;
-// The address panel grows the pane by this much below it.
-constexpr SInt16 kBelowAddressPanel = 20;
+// With the address panel, the pane keeps this much room below the
+// interface: 525 x 260 in all, the size the pane declares.
+constexpr SInt16 kBelowInterface = 20;
 
 ControlRef FindControl(WindowRef window, const ControlID& id) {
   ControlRef control = nullptr;
@@ -80,10 +81,18 @@ void UI_Panel::BuildUI(IBNibRef interfaceFile) {
   if (merged) {
     mAddressPanel.reset(new (std::nothrow) UI_IPAddressPanel(
         mWindow, mParentPane, mAddressPlace, mAddressText.Empty() ? nullptr : static_cast<const char*>(mAddressText),
-        *mPrinterNameText, false, true, false, UI_IPAddressPanel::kByControlHits));
+        *mPrinterNameText, false, true, false, UI_IPAddressPanel::kByControlHits,
+        UI_IPAddressPanel::kAddressWidest));
     if (mAddressPanel) {
-      UnionRect(&bounds, &mAddressPlace, &bounds);
-      bounds.bottom = SInt16(bounds.bottom + kBelowAddressPanel);
+      // The room goes below the interface, not below the pane: a pane built
+      // again starts from the size the last build gave it, and would grow
+      // at every rebuild.
+      Rect interface = mAddressPlace;
+      Rect part{};
+      UnionRect(&interface, GetControlBounds(mStatusArea, &part), &interface);
+      if (mArrowsPlace) UnionRect(&interface, GetControlBounds(mArrowsPlace, &part), &interface);
+      interface.bottom = SInt16(interface.bottom + kBelowInterface);
+      UnionRect(&bounds, &interface, &bounds);
       SetControlBounds(mParentPane, &bounds);
     }
   }

@@ -40,9 +40,11 @@ inline constexpr const char* kPaneWindowName = "PDEMain";
 class UI_Panel {
  public:
   // Builds nothing more than the empty panel when the data names no printer.
-  // Otherwise moves the interface into parentPane (growing it to hold the
-  // interface and the address panel), sets the status area's draw
-  // procedure and creates the display (stored in pdeData's display field).
+  // Otherwise moves the interface into parentPane (growing it, when it is
+  // smaller, to hold the interface and 20 pixels below it, the size the
+  // pane declares; a pane built again keeps its size), sets the status
+  // area's draw procedure and creates the display (stored in pdeData's
+  // display field).
   UI_Panel(IBNibRef interfaceFile, ControlRef parentPane, PDEData* pdeData);
   // Stops the query first; then the handlers, the status area, the display,
   // the address panel and the progress handler go.

@@ -46,6 +46,13 @@ void UI_PrinterInfo::Initialize() {
   HideTrayControls();
   EnableRefreshButton(false);
   if (ControlRef refresh = Control(kRefreshButtonID)) Draw1Control(refresh);
+  // The erase took the headers too, and the notice in place of the toner
+  // bars: the headers are drawn again at once, not when the query ends, and
+  // the notice comes back with the toner.
+  if (mHideToner) {
+    if (ControlRef notice = Control(kTonerHiddenID)) HideControl(notice);
+  }
+  AdjustFontForHeaders();
   mInitialized = true;
 }
 

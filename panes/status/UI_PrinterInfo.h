@@ -57,9 +57,10 @@ class UI_PrinterInfo {
   UI_PrinterInfo(const UI_PrinterInfo&) = delete;
   UI_PrinterInfo& operator=(const UI_PrinterInfo&) = delete;
 
-  // Clears the results and the display: no query ended, no bars, icons and
-  // labels hidden, no status text, the refresh button disabled. Marks the
-  // display initialised.
+  // Clears the results and the display: no query ended, no bars, icons,
+  // labels and the hidden-toner notice hidden, no status text, the refresh
+  // button disabled; the headers drawn again. Marks the display
+  // initialised.
   void Initialize();
   // When initialised, draws the trays, the status and the toner from the
   // results held.

@@ -20,6 +20,9 @@ namespace {
 constexpr RGBColor cGrayColor = {0xC000, 0xC000, 0xC000};
 constexpr RGBColor cRedColor = {0xFF00, 0, 0};
 constexpr RGBColor cTrayFillColor = {0xFF00, 0xFF00, 0xFF00};
+// The badge of a tray whose level the server cannot tell: neither the
+// warning red nor the black of a tray with paper.
+constexpr RGBColor cUnknownBadgeColor = {0x8000, 0x8000, 0x8000};
 
 constexpr SInt16 kJustCentre = 1;
 constexpr SInt16 kJustRight = -1;
@@ -119,9 +122,14 @@ void UI_PrinterInfo::DrawTrayBar(int32_t slot, const PDE_TrayInfo& tray, SInt16 
   const SInt16 left = SInt16(areaLeft + 2);
   const Rect bar = {SInt16(bottom - 20), left, bottom, SInt16(left + 70)};
   const Rect badge = {SInt16(bottom - 12), left, SInt16(bottom + 3), SInt16(left + 105)};
-  const int32_t level = std::clamp(tray.GetLevel(), int32_t(0), int32_t(100));
+  // Paper present or a level not known: no fill, and no warning.
+  const bool known = tray.GetLevel() >= 0;
+  const int32_t level = known ? std::min(tray.GetLevel(), int32_t(100)) : 0;
 
-  ForeColor(level < 10 ? redColor : blackColor);
+  if (tray.GetLevel() == kTrayLevelUnknown)
+    RGBForeColor(&cUnknownBadgeColor);
+  else
+    ForeColor(known && level < 10 ? redColor : blackColor);
   PaintRect(&badge);
   ForeColor(whiteColor);
   TextFace(bold);
@@ -166,16 +174,19 @@ void UI_PrinterInfo::AddTrayLabels(int32_t slot) {
   CFStringAppend(text, CFSTR(")"));
   std::fprintf(stderr, "%s\n", DiagnosticText(text).c_str());
 
+  // A level not known shows nothing, paper present no percentage.
   char level[256] = "";
-  if (tray->GetLevel() == 0) {
+  const int32_t percent = tray->GetLevel();
+  if (percent == 0) {
     if (mBinPaperLevel)
       Localized(CFSTR("Tray Empty"), level);
     else
       std::snprintf(level, sizeof level, "0%%");
-  } else if (mBinPaperLevel) {
-    Localized(CFSTR("Paper Loaded"), level);
-  } else {
-    std::snprintf(level, sizeof level, "%2.0d%%", static_cast<int>(tray->GetLevel()));
+  } else if (percent != kTrayLevelUnknown) {
+    if (mBinPaperLevel)
+      Localized(CFSTR("Paper Loaded"), level);
+    else if (percent > 0)
+      std::snprintf(level, sizeof level, "%2.0d%%", static_cast<int>(percent));
   }
 
   SetStyle(title, cFontSmallSystemFont);

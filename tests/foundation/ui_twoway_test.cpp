@@ -208,9 +208,10 @@ class PaneWindow {
 
   UI_IPAddressPanel* make(const char* address, bool twoWay, bool checkBox = true,
                           UI_IPAddressPanel::EventMode mode = UI_IPAddressPanel::kByCommands,
-                          Rect bounds = Rect{100, 10, 170, 410}) {
+                          Rect bounds = Rect{100, 10, 170, 410},
+                          UI_IPAddressPanel::AddressRow row = UI_IPAddressPanel::kCaptionThird) {
     holder.reset(new UI_IPAddressPanel(w.window, w.pane, bounds, address, "Office Laser", twoWay, true, checkBox,
-                                       mode));
+                                       mode, row));
     panel = holder.get();
     headless::ClearPostedEvents();
     return panel;
@@ -274,6 +275,36 @@ TEST_F(TwoWay, ThePanelIsLaidOutInItsInsetBounds) {
   EXPECT_EQ(button.bounds.left, 268);
   EXPECT_EQ(button.bounds.right, 408);
   EXPECT_EQ(pane.shownAddress(), "10.0.0.5");
+}
+
+// The printer-status pane's panel: one across its pane, 50 pixels high
+// inside. The caption takes what its text needs, the address the rest up to
+// the button: room for 30 characters of 8 pixels. Every control stays
+// inside the panel, the caption's room for a second line too.
+TEST_F(TwoWay, ThePanelCanGiveTheAddressTheMostRoom) {
+  PaneWindow pane;
+  UI_IPAddressPanel* panel = pane.make("10.0.0.5", true, false, UI_IPAddressPanel::kByControlHits,
+                                       Rect{0, 4, 54, 521}, UI_IPAddressPanel::kAddressWidest);
+  ASSERT_TRUE(panel->isValid());
+  const Rect inside = Bounds(panel->userPane());
+  EXPECT_EQ(inside.bottom, 52);
+  headless::ControlState caption{}, address{}, button{};
+  for (const auto& state : headless::Controls(pane.w.window)) {
+    if (state.parent != panel->userPane()) continue;
+    EXPECT_TRUE(state.bounds.left >= inside.left && state.bounds.top >= inside.top &&
+                state.bounds.right <= inside.right && state.bounds.bottom <= inside.bottom)
+        << state.text << state.title << " " << state.bounds.left << "," << state.bounds.top << ","
+        << state.bounds.right << "," << state.bounds.bottom;
+    if (state.kind.kind == kControlKindPushButton) button = state;
+    if (state.kind.kind == kControlKindStaticText && state.text == bidi("PRINTER_ADDR")) caption = state;
+    if (state.kind.kind == kControlKindStaticText && state.text == "10.0.0.5") address = state;
+  }
+  ASSERT_NE(caption.control, nullptr);
+  ASSERT_NE(address.control, nullptr);
+  EXPECT_LT(caption.bounds.right - caption.bounds.left, (inside.right - inside.left) / 3);
+  EXPECT_EQ(address.bounds.left, caption.bounds.right + 5);
+  EXPECT_EQ(address.bounds.right, button.bounds.left);
+  EXPECT_GE(address.bounds.right - address.bounds.left, 30 * 8);
 }
 
 TEST_F(TwoWay, APanelTooSmallIsNotBuiltAndIgnoresEvents) {

@@ -44,10 +44,12 @@ class HostFolder {
   const std::string& path() const { return mDirectory.path(); }
 
   // Runs pdehost for the printer "Office" with the example PPD, the bundle
-  // and the extra arguments; `shell` comes before it (limits, traps).
-  HostRun Run(const std::vector<std::string>& arguments, const std::string& shell = "") const {
+  // and the extra arguments; `shell` comes before it (limits, traps), and
+  // `wrapper` is the command that runs it (such as "unshare -n ").
+  HostRun Run(const std::vector<std::string>& arguments, const std::string& shell = "",
+              const std::string& wrapper = "") const {
     std::string command = "cd '" + path() + "' && " + shell + "HOME='" + path() + "' TMPDIR='" + path() +
-                          "' exec '" + kHost + "' --printer Office --ppd '" + kPPD + "'";
+                          "' exec " + wrapper + "'" + kHost + "' --printer Office --ppd '" + kPPD + "'";
     for (const std::string& argument : arguments) command += " '" + argument + "'";
     command += " '" + mBundle + "' 2>'" + path() + "/stderr.txt'";
     HostRun run;

@@ -5,7 +5,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -13,7 +17,10 @@
 #include <thread>
 #include <vector>
 
+#include <cairo.h>
+
 #include "../support/closed_port.h"
+#include "../support/window_geometry.h"
 #include "dialog.h"
 #include "host_folder.h"
 #include "printserver/server.h"
@@ -489,6 +496,276 @@ TEST(HostStatus, TheStatusIconsAreToldApart) {
     ASSERT_FALSE(pane.Icons().empty());
     EXPECT_EQ(pane.Icons().back(), c.drawn);
   }
+}
+
+// ---- The address, the pane's size, trays not known, texts while asking -----------
+
+// The pane as painted up to the pictures named: the controls as the last
+// text has them, everything drawn since the pane was shown.
+geometry::Window Painted(const HostFolder& folder, const std::vector<std::string>& pictures) {
+  geometry::Window window;
+  for (const std::string& picture : pictures)
+    EXPECT_TRUE(geometry::AddText(ReadFile(folder.path() + "/" + picture + ".txt"), window)) << picture;
+  return window;
+}
+
+// A picture's pixels: where something other than the white background
+// was drawn.
+class Picture {
+ public:
+  explicit Picture(const std::string& png) : mImage(cairo_image_surface_create_from_png(png.c_str())) {}
+  ~Picture() { cairo_surface_destroy(mImage); }
+  Picture(const Picture&) = delete;
+  Picture& operator=(const Picture&) = delete;
+  bool IsValid() const { return cairo_surface_status(mImage) == CAIRO_STATUS_SUCCESS; }
+  bool Ink(int h, int v) const {
+    if (h < 0 || v < 0 || h >= cairo_image_surface_get_width(mImage) || v >= cairo_image_surface_get_height(mImage))
+      return false;
+    uint32_t pixel;
+    std::memcpy(&pixel, cairo_image_surface_get_data(mImage) + v * cairo_image_surface_get_stride(mImage) + 4 * h,
+                sizeof pixel);
+    return (pixel & 0xFFFFFF) != 0xFFFFFF;
+  }
+
+ private:
+  cairo_surface_t* mImage;
+};
+
+// What a user sees wrong in the pane as painted up to the last of the
+// pictures: a control outside the window or over another; a static text
+// not drawn on one line where it is, or past its bounds, or that the last
+// picture does not show whole (ink from its first column to its last: not
+// erased, not cut short).
+std::string PaneFaults(const HostFolder& folder, const std::vector<std::string>& pictures) {
+  const geometry::Window w = Painted(folder, pictures);
+  std::vector<std::string> faults = geometry::PlacementFaults(w);
+  const Picture picture(folder.path() + "/" + pictures.back() + ".png");
+  if (!picture.IsValid()) return "no picture " + pictures.back();
+  const auto drawings = geometry::LastDrawings(w);
+  for (const geometry::Control& c : w.controls) {
+    if (!geometry::IsShown(c) || c.kind != "stxt" || c.text.find_first_not_of(' ') == std::string::npos) continue;
+    const auto found = drawings.find(geometry::DrawingOf(c));
+    if (found == drawings.end()) {
+      faults.push_back(c.id + " \"" + c.text + "\" is not drawn where it is");
+      continue;
+    }
+    // Its text on one line (what the display draws after a label, on the
+    // bars, is not the label's).
+    const geometry::Item* line = nullptr;
+    for (const geometry::Item* item : found->second)
+      if (item->op == geometry::Item::Text && item->text == c.text) line = item;
+    if (!line) {
+      faults.push_back(c.id + " \"" + c.text + "\" is not drawn on one line");
+      continue;
+    }
+    const geometry::Box& b = line->box;
+    if (!c.bounds.holds(b)) faults.push_back(c.id + " " + c.bounds.str() + ": \"" + c.text + "\" " + b.str());
+    int first = b.right, last = b.left - 1;
+    for (int h = b.left; h < b.right; ++h)
+      for (int v = b.top; v < b.bottom; ++v)
+        if (picture.Ink(h, v)) {
+          first = std::min(first, h);
+          last = std::max(last, h);
+        }
+    // A glyph's ink lies within its advance, a few pixels in at most.
+    if (first > b.left + 4 || last < b.right - 5)
+      faults.push_back(c.id + ": \"" + c.text + "\" " + b.str() + " shows " +
+                       (last < first ? std::string("nothing") : std::to_string(first) + " to " + std::to_string(last)));
+  }
+  return geometry::Joined(faults);
+}
+
+// The address panel's address: the static text right of its caption.
+const geometry::Control* ShownAddress(const geometry::Window& w) {
+  const geometry::Control* caption = nullptr;
+  for (const geometry::Control& c : w.controls)
+    if (c.kind == "stxt" && c.text == "Printer address:") caption = &c;
+  if (!caption) return nullptr;
+  for (const geometry::Control& c : w.controls)
+    if (c.kind == "stxt" && c.bounds.top == caption->bounds.top && c.bounds.left >= caption->bounds.right)
+      return &c;
+  return nullptr;
+}
+
+// Whether pdehost can run in a network namespace of its own, where a host
+// name is looked up without a byte leaving the machine (the lookup fails).
+bool IsolatedNetworkAvailable() { return std::system("unshare -n true >/dev/null 2>&1") == 0; }
+
+// The user sees which printer the pane asks: any dotted IPv4 address and a
+// host name of 30 characters show whole; only a longer one ends with an
+// ellipsis, inside its place. Nothing answers at any of them.
+TEST(HostStatus, ThePrinterAddressShowsWhole) {
+  const bool isolated = IsolatedNetworkAvailable();
+  const struct {
+    const char* address;
+    bool whole;
+    bool name;  // looked up: only where no lookup leaves the machine
+  } cases[] = {
+      {"127.200.200.200", true, false},  // as wide as any dotted address: every digit is
+      {"printer-1.example.com", true, true},
+      {"printer-1.second-floor.example", true, true},  // 30 characters
+      {"colour-printer-12.accounting.second-floor.example.com", false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.address);
+    if (c.name && !isolated) continue;
+    HostFolder folder(ClosedPort(), kBundle);
+    const HostRun run = folder.Run({"--server-address", c.address, "--display-list", "--script",
+                                    folder.Script("wait Refresh\nsnapshot address.png\nok\n")},
+                                   "", c.name ? "unshare -n " : "");
+    ASSERT_EQ(run.status, 0) << run.out;
+    const geometry::Window w = Painted(folder, {"address"});
+    EXPECT_EQ(PaneFaults(folder, {"address"}), "");
+    const geometry::Control* shown = ShownAddress(w);
+    ASSERT_NE(shown, nullptr);
+    if (c.whole) {
+      EXPECT_EQ(shown->text, c.address);
+    } else {
+      const std::string ellipsis = "\xe2\x80\xa6";
+      EXPECT_EQ(shown->text.rfind("colour-printer-12.", 0), 0u) << shown->text;
+      EXPECT_EQ(shown->text.substr(shown->text.size() - ellipsis.size()), ellipsis) << shown->text;
+    }
+    // Drawn as it is held (PaneFaults: inside its place, whole).
+    bool drawn = false;
+    for (const geometry::Item& item : w.drawn) drawn |= item.op == geometry::Item::Text && item.text == shown->text;
+    EXPECT_TRUE(drawn);
+  }
+  if (!isolated) GTEST_SKIP() << "no network namespace of its own for the host names' lookups";
+}
+
+// The Print dialog builds the pane again (Sync with reinitialize) three
+// times: the pane keeps the size it declares, above the dialog's buttons,
+// and shows what it showed when first built, control for control.
+TEST(HostStatus, ThePaneKeepsItsSizeThroughRebuilds) {
+  auto server = OfficeServer();
+  HostFolder folder(server->port(), kBundle);
+  const HostRun run = folder.Run(
+      {"--server-address", "127.0.0.1", "--display-list", "--script",
+       folder.Script("wait Refresh\nsnapshot built.png\nrebuild\nwait Refresh\nrebuild\nwait Refresh\nrebuild\n"
+                     "wait Refresh\nsnapshot rebuilt.png\nok\n")});
+  ASSERT_EQ(run.status, 0) << run.out;
+  size_t rebuilds = 0;
+  for (size_t at = 0; (at = run.out.find("  rebuild\n    Sync (reinitialize): 0\n", at)) != std::string::npos; ++at)
+    ++rebuilds;
+  EXPECT_EQ(rebuilds, 3u) << run.out;
+  EXPECT_NE(run.out.find(kOfficeSummary), std::string::npos) << run.out;
+
+  const geometry::Window built = Painted(folder, {"built"});
+  const geometry::Window rebuilt = Painted(folder, {"rebuilt"});
+  ASSERT_EQ(rebuilt.width, 525);
+  ASSERT_EQ(rebuilt.height, 260 + 40) << "the pane and the dialog's row of buttons";
+  const geometry::Control* area = rebuilt.find("UseR/1000");
+  ASSERT_NE(area, nullptr);
+  ASSERT_GE(area->parent, 0);
+  EXPECT_EQ(rebuilt.controls[size_t(area->parent)].bounds.str(), "0,0,525,260") << "the pane";
+  for (const geometry::Control& c : rebuilt.controls)
+    if (c.title == "OK" || c.title == "Cancel") {
+      EXPECT_GE(c.bounds.top, 260) << c.title << " below the pane";
+    }
+  EXPECT_EQ(PaneFaults(folder, {"built", "rebuilt"}), "");
+  // The same controls, where they were.
+  auto listed = [](const geometry::Window& w) {
+    std::vector<std::string> lines;
+    for (const geometry::Control& c : w.controls)
+      lines.push_back(c.kind + " " + c.id + " " + c.bounds.str() + (c.visible ? " shown " : " hidden ") + c.text);
+    return lines;
+  };
+  EXPECT_EQ(listed(rebuilt), listed(built));
+}
+
+// A tray whose level the server cannot tell (-1, -2), or that holds some
+// paper it does not count (-3), is no empty tray: no "0%", no red badge,
+// no "Tray Empty", no 0% in the summary. A level above the maximum is a
+// full tray. Nothing else changes for a tray at 50% or an empty one.
+TEST(HostStatus, ATrayWhoseLevelIsNotKnownIsNotEmpty) {
+  auto server = OfficeServerWith([](printserver::PrintServerConfig& c) {
+    printserver::DeviceData& device = c.data.devices[0];
+    device.trays.clear();
+    device.inputs.clear();
+    for (const char* level : {"-1", "-2", "-3", "600", "250", "0"})
+      device.inputs.push_back({"Tray " + std::to_string(device.inputs.size() + 1), "500", level, "A4", "PLAIN"});
+  });
+  // The example PPD shows loaded or empty (*QWConsumableBinPaperLevel);
+  // without that line, percentages.
+  HostFolder folder(server->port(), kBundle);
+  std::string ppd = ReadFile(kPPD);
+  const std::string binPaper = "*%VEKSpecialOption *QWConsumableBinPaperLevel: true\n";
+  ASSERT_NE(ppd.find(binPaper), std::string::npos);
+  ppd.erase(ppd.find(binPaper), binPaper.size());
+  std::ofstream(folder.path() + "/TRV9000.PPD") << ppd;
+
+  const struct {
+    const char* mode;
+    std::vector<std::string> extra;
+    std::vector<std::string> labels;
+  } modes[] = {
+      {"percentages", {"--ppd", folder.path() + "/TRV9000.PPD"}, {"", "", "", "100%", "50%", "0%"}},
+      {"loaded or empty", {}, {"", "", "Paper Loaded", "Paper Loaded", "Paper Loaded", "Tray Empty"}},
+  };
+  for (const auto& mode : modes) {
+    SCOPED_TRACE(mode.mode);
+    std::vector<std::string> arguments = mode.extra;
+    for (const char* a : {"--server-address", "127.0.0.1", "--display-list", "--script"}) arguments.push_back(a);
+    arguments.push_back(folder.Script("wait Refresh\nsnapshot trays.png\nok\n"));
+    const HostRun run = folder.Run(arguments);
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("  Tray 1 (A4): \n"
+                           "  Tray 2 (A4): \n"
+                           "  Tray 3 (A4): \n"
+                           "  Tray 4 (A4):  100%\n"
+                           "  Tray 5 (A4):  50%\n"
+                           "  Tray 6 (A4):  0%\n"
+                           "Close: 0\n"),
+              std::string::npos)
+        << run.out;
+    const geometry::Window w = Painted(folder, {"trays"});
+    for (size_t i = 0; i < 6; ++i) {
+      const geometry::Control* label = w.find(std::to_string(150 + i));
+      ASSERT_NE(label, nullptr);
+      EXPECT_EQ(label->text, mode.labels[i]) << "tray " << i + 1;
+    }
+    // The badges, one per tray from the top (105 wide): the empty tray's
+    // red, the trays with paper black, those not known neither.
+    std::map<int, const geometry::Item*> last;  // by its top: as last painted
+    for (const geometry::Item& item : w.drawn)
+      if (item.op == geometry::Item::Paint && item.box.right - item.box.left == 105) last[item.box.top] = &item;
+    std::vector<const geometry::Item*> badges;
+    for (const auto& [top, item] : last) badges.push_back(item);
+    ASSERT_EQ(badges.size(), 6u);
+    const uint32_t red = badges[5]->color;
+    EXPECT_EQ(red >> 16, 0xffu) << std::hex << red;
+    EXPECT_EQ(red & 0xffff, 0u) << std::hex << red;
+    for (size_t i : {2, 3, 4}) EXPECT_EQ(badges[i]->color, 0u) << "tray " << i + 1;
+    for (size_t i : {0, 1}) {
+      const uint32_t grey = badges[i]->color;
+      EXPECT_NE(grey, 0u) << "tray " << i + 1;
+      EXPECT_NE(grey, red) << "tray " << i + 1;
+      EXPECT_TRUE(grey >> 16 == (grey >> 8 & 0xff) && grey >> 16 == (grey & 0xff)) << std::hex << grey;
+    }
+  }
+}
+
+// While a query runs (the server takes its time over the messages), every
+// text of the pane is whole, "Supplies" and the chasing arrows' caption
+// included, and no control lies over another; so after it.
+TEST(HostStatus, EveryTextIsWholeWhileAQueryRuns) {
+  auto server = OfficeServerWith([](printserver::PrintServerConfig& c) { c.operationDelayMs["DEV_getMessages"] = 4000; });
+  HostFolder folder(server->port(), kBundle);
+  const HostRun run = folder.Run({"--server-address", "127.0.0.1", "--display-list", "--script",
+                                  folder.Script("wait Reading the printer's status\xe2\x80\xa6\nsnapshot running.png\n"
+                                                "wait Refresh\nsnapshot done.png\nok\n")});
+  ASSERT_EQ(run.status, 0) << run.out;
+  const geometry::Window running = Painted(folder, {"running"});
+  const geometry::Control* refresh = nullptr;
+  for (const geometry::Control& c : running.controls)
+    if (c.title == "Refresh") refresh = &c;
+  ASSERT_NE(refresh, nullptr);
+  EXPECT_FALSE(refresh->enabled) << "the query runs";
+  EXPECT_EQ(PaneFaults(folder, {"running"}), "");
+  const geometry::Control* supplies = running.find("StaT/1001");
+  ASSERT_NE(supplies, nullptr);
+  EXPECT_EQ(supplies->text, "Supplies");
+  EXPECT_EQ(PaneFaults(folder, {"running", "done"}), "");
 }
 
 }  // namespace

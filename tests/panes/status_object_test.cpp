@@ -126,6 +126,24 @@ TEST_F(StatusObject, SyncStoresTheModelAndReinitialisesFromThePPD) {
   EXPECT_EQ(ops()->Sync(mContext, session, false), noErr) << "without a model nothing is stored";
 }
 
+// The pane takes the size it declares at build, from the smaller pane the
+// test gives it, and keeps it through any number of rebuilds.
+TEST_F(StatusObject, APaneBuiltAgainKeepsItsSize) {
+  TestPrintSession session("Office", kExamplePPD.c_str());
+  PMPDEFlags flags = 0;
+  ASSERT_EQ(ops()->Initialize(mContext, &flags, 0, mPane, session), noErr);
+  const Rect declared = {0, 0, SInt16(mHeight), SInt16(mWidth)};
+  Rect bounds{};
+  EXPECT_TRUE(EqualRect(GetControlBounds(mPane, &bounds), &declared))
+      << bounds.left << "," << bounds.top << "," << bounds.right << "," << bounds.bottom;
+  for (int rebuild = 1; rebuild <= 3; ++rebuild) {
+    ASSERT_EQ(ops()->Sync(mContext, session, true), noErr);
+    EXPECT_TRUE(EqualRect(GetControlBounds(mPane, &bounds), &declared))
+        << "rebuild " << rebuild << ": " << bounds.left << "," << bounds.top << "," << bounds.right << ","
+        << bounds.bottom;
+  }
+}
+
 // Against a server that accepts and never answers, the query the pane runs
 // holds neither a re-initialising Sync nor Terminate: both stop it and go
 // on. (That the stop ends the query on its cancel, whatever the client's

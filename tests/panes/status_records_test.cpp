@@ -31,12 +31,17 @@ TEST(StatusLevels, TonerLevelFollowsThePrinterMIBConventions) {
   for (const auto& c : cases) EXPECT_EQ(GetTonerLevel(c.level, c.maximum), c.shown) << c.level << " of " << c.maximum;
 }
 
+// Only a tray the server counts as empty shows 0: a level it cannot tell,
+// or some paper it does not count, is no empty tray.
 TEST(StatusLevels, TrayPercentageIsRoundedAndKeptWithinTheBar) {
   const struct {
     int32_t current, maximum, percent;
   } cases[] = {
       {250, 500, 50},  {1, 3, 33},  {2, 3, 67},      {1, 200, 1}, {1, 400, 0},  // halves away from zero
-      {500, 500, 100}, {0, 500, 0}, {600, 500, 100}, {5, 0, 100}, {0, 0, 0},   {-3, 500, 0}, {250, -1, 0},
+      {500, 500, 100}, {0, 500, 0}, {600, 500, 100}, {5, 0, 100}, {0, 0, 0},   {0, -2, 0},
+      {-3, 500, kTrayPaperPresent}, {-3, -2, kTrayPaperPresent}, {250, -1, kTrayPaperPresent},
+      {250, -2, kTrayPaperPresent}, {-1, 500, kTrayLevelUnknown}, {-2, 500, kTrayLevelUnknown},
+      {-2, -2, kTrayLevelUnknown},  {-7, 500, kTrayLevelUnknown},
   };
   for (const auto& c : cases)
     EXPECT_EQ(TrayLevelPercent(c.current, c.maximum), c.percent) << c.current << " of " << c.maximum;
@@ -101,6 +106,19 @@ TEST(StatusSummary, TheTonerLineThenOneLinePerTray) {
   EXPECT_EQ(Line(results, 4), "(none)");
   EXPECT_EQ(Line(results, -1), "(none)");
   EXPECT_EQ(Line(Results({}, 2), 0), "(none)") << "no toner: no line 0";
+
+  // A tray level the server cannot tell, and some paper it does not count,
+  // give no percentage; a level above the maximum a full tray.
+  PrinterInfoResults told;
+  for (const int32_t level : {-2, -3, 600}) {
+    TrayInfo tray(CFStringCreateWithCString(nullptr, "Tray", kCFStringEncodingUTF8),
+                  CFStringCreateWithCString(nullptr, "A4", kCFStringEncodingUTF8), nullptr, 500);
+    tray.SetTrayLevel(level);
+    told.DumpTrayInfo(tray, told.trayCount++);
+  }
+  EXPECT_EQ(Line(told, 1), "Tray (A4)|");
+  EXPECT_EQ(Line(told, 2), "Tray (A4)|");
+  EXPECT_EQ(Line(told, 3), "Tray (A4)| 100%");
 }
 
 TEST(StatusSummary, SlotsBeyondTheDisplayAreNotRecorded) {

@@ -135,20 +135,19 @@ TEST_F(DeviceStatus, MediaNamesFallBackToTheSecondAttributeThenToTheTrayRecord) 
   EXPECT_EQ(media, (std::vector<std::string>{"Legal", "Executive", "Envelope", ""}));
 }
 
-TEST_F(DeviceStatus, TrayLevelsOutsideZeroToTheMaximumAreNotStored) {
-  const struct {
-    int32_t level;
-    int32_t stored;
-  } cases[] = {{250, 250}, {500, 500}, {0, 0}, {600, 0}, {-3, 0}, {-2, 0}, {-1, 0}};
-  for (const auto& c : cases) {
+// A tray keeps the level the server reports, the Printer MIB's negative
+// levels and a level above the maximum included: the display tells them
+// from an empty tray, which a stored 0 would be.
+TEST_F(DeviceStatus, TrayLevelsAreStoredAsTheServerReportsThem) {
+  for (const int32_t level : {250, 500, 0, 600, -1, -2, -3}) {
     TrayInfo tray(nullptr, nullptr, nullptr, 500);
-    tray.SetTrayLevel(c.level);
-    EXPECT_EQ(tray.GetCurrentLevel(), c.stored) << c.level;
+    tray.SetTrayLevel(level);
+    EXPECT_EQ(tray.GetCurrentLevel(), level);
   }
-  TrayInfo kept(nullptr, nullptr, nullptr, 500);
-  kept.SetTrayLevel(300);
-  kept.SetTrayLevel(-3);
-  EXPECT_EQ(kept.GetCurrentLevel(), 300) << "a level not stored leaves the one before";
+  TrayInfo replaced(nullptr, nullptr, nullptr, 500);
+  replaced.SetTrayLevel(300);
+  replaced.SetTrayLevel(-3);
+  EXPECT_EQ(replaced.GetCurrentLevel(), -3) << "a level read again replaces the one before";
   DeviceColorInfo colorant(nullptr, 100, 5);
   colorant.SetCurrentLevel(-2);
   EXPECT_EQ(colorant.GetCurrentLevel(), -2);
