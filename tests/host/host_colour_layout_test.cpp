@@ -20,6 +20,7 @@ namespace {
 
 const std::string kBundle = std::string(VEK_BINARY_DIR) + "/bundles/Pigmora.plugin";
 const std::string kEveryOption = std::string(VEK_FIXTURES) + "/host/colour-every-option.ppd";
+const std::string kLongTitles = std::string(VEK_FIXTURES) + "/host/colour-long-titles.ppd";
 const std::string kColourPrinter = std::string(VEK_EXAMPLES) + "/printserver/colour-printer.txt";
 const std::string kSeparationPrinter = std::string(VEK_FIXTURES) + "/printserver/colour-separation.txt";
 
@@ -66,6 +67,23 @@ std::string FaultsUpToEach(const HostFolder& folder, const std::vector<std::stri
     if (!faults.empty()) out += "\n" + picture + ":" + faults;
   }
   return out;
+}
+
+// The texts a control drew the last time it was drawn, one after another.
+std::string DrawnText(const geometry::Window& w, const std::string& id) {
+  const geometry::Control* control = w.find(id);
+  if (!control) return "<no " + id + ">";
+  std::string out;
+  const auto drawings = geometry::LastDrawings(w);
+  const auto found = drawings.find(geometry::DrawingOf(*control));
+  if (found != drawings.end())
+    for (const geometry::Item* item : found->second)
+      if (item->op == geometry::Item::Text) out += item->text;
+  return out;
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 // The pane's height as the host reports the size Prologue gave.
@@ -196,6 +214,40 @@ TEST(HostColourLayout, TheServersFlowThroughEachSeparationAndALink) {
     EXPECT_FALSE(before.find(id)->enabled) << id;
     EXPECT_TRUE(after.find(id)->enabled) << id;
   }
+}
+
+// Titles longer than their places: on the pane a pop-up of 200 characters
+// and a check box whose title is 364 pixels wide; in the dialog titles
+// wider than their columns. Each stays in its place and ends with an
+// ellipsis, and the pop-up still shows its value.
+TEST(HostColourLayout, LongTitlesStayInTheirPlaces) {
+  HostFolder folder(ClosedPort(), kBundle);
+  const HostRun run = folder.Run({"--display-list", "--ppd", kLongTitles, "--script",
+                                  folder.Script("wait Settings…\nsnapshot pane.png\nbutton Settings…\n"
+                                                "snapshot e1.png\nbutton OK\nok\n")});
+  ASSERT_EQ(run.status, 0) << run.out;
+  const geometry::Window pane = Painted(folder, {"pane"});
+  EXPECT_EQ(LayoutFaults(pane), "");
+  const std::string popup = DrawnText(pane, "Cntl/103");
+  EXPECT_EQ(popup.rfind("Brightness of the whole page", 0), 0u) << popup;
+  EXPECT_TRUE(EndsWith(popup, "\u2026 Normal")) << "the title cut, the value whole: " << popup;
+  const std::string box = DrawnText(pane, "Cntl/307");
+  EXPECT_TRUE(EndsWith(box, "\u2026")) << box;
+
+  const geometry::Window dialog = Painted(folder, {"e1"});
+  EXPECT_EQ(AllFaults(dialog), "");
+  struct Title {
+    const char* id;
+    int right;  // the column's right edge
+  } titles[] = {{"PGMA/101", 270}, {"PGMA/104", 640}, {"PGMA/207", 300}, {"PGMA/208", 300}};
+  for (const Title& t : titles) {
+    const geometry::Control* control = dialog.find(t.id);
+    ASSERT_NE(control, nullptr) << t.id;
+    EXPECT_TRUE(control->visible) << t.id;
+    EXPECT_LE(control->bounds.right, t.right) << t.id;
+    EXPECT_TRUE(EndsWith(DrawnText(dialog, t.id), "\u2026")) << t.id << ": " << DrawnText(dialog, t.id);
+  }
+  EXPECT_EQ(DrawnText(dialog, "PGMA/102"), "Rendering Style:");
 }
 
 }  // namespace
