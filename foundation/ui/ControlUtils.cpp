@@ -9,6 +9,12 @@
 
 namespace {
 
+// A check box's or radio button's mark and the space after it, as sizing
+// leaves them beside the title.
+constexpr int kMarkWidth = 20;
+// A pop-up's text starts 4 pixels in and stops 16 before the arrow's side.
+constexpr int kPopupMargins = 20;
+
 OSType kindOf(ControlRef control) {
   ControlKind kind{};
   return GetControlKind(control, &kind) == noErr ? kind.kind : 0;
@@ -29,6 +35,44 @@ int measure(ControlRef control, CFStringRef text) {
 }
 
 int widthOf(const Rect& r) { return r.right - r.left; }
+
+bool isSmall(ControlRef control) {
+  ControlFontStyleRec style{};
+  GetControlFontStyle(control, &style);
+  return ((style.flags & kControlUseSizeMask) && style.size == 11) ||
+         ((style.flags & kControlUseFontMask) && style.font == kControlFontSmallSystemFont);
+}
+
+// The widest item of a pop-up's menu in the control's font; 0 without one.
+int widestItem(ControlRef control) {
+  MenuRef menu = GetControlPopupMenuHandle(control);
+  int widest = 0;
+  for (MenuItemIndex i = 1; menu && i <= CountMenuItems(menu); ++i) {
+    CFStringRef item = nullptr;
+    if (CopyMenuItemTextAsCFString(menu, i, &item) != noErr) continue;
+    CFOwned<CFStringRef> text(item);
+    widest = std::max(widest, measure(control, text));
+  }
+  return widest;
+}
+
+// The width a control's title may take: beside a check box's or a radio
+// button's mark, and beside a pop-up's arrow and the widest of its items,
+// so that the value always shows; any other control's whole width.
+int titleRoom(ControlRef control) {
+  Rect bounds;
+  GetControlBounds(control, &bounds);
+  const int width = widthOf(bounds);
+  switch (kindOf(control)) {
+    case kControlKindCheckBox:
+    case kControlKindRadioButton:
+      return width - kMarkWidth;
+    case kControlKindPopupButton:
+      return width - kPopupMargins - measure(control, CFSTR(" ")) - widestItem(control);
+    default:
+      return width;
+  }
+}
 
 void setWidth(ControlRef control, Rect bounds, int width, bool keepLeft) {
   if (keepLeft)
@@ -146,14 +190,8 @@ void ControlUtils::SetControlTitleTruncated(ControlRef control, CFStringRef text
   if (!control || !text) return;
   CFOwned<CFMutableStringRef> shown(CFStringCreateMutableCopy(nullptr, 0, text));
   if (!shown) return;
-  ControlFontStyleRec style{};
-  GetControlFontStyle(control, &style);
-  const bool small = ((style.flags & kControlUseSizeMask) && style.size == 11) ||
-                     ((style.flags & kControlUseFontMask) && style.font == kControlFontSmallSystemFont);
-  Rect bounds;
-  GetControlBounds(control, &bounds);
-  TruncateThemeText(shown, small ? kThemeSmallSystemFont : kThemeSystemFont, kThemeStateActive, SInt16(widthOf(bounds)),
-                    truncEnd, nullptr);
+  TruncateThemeText(shown, isSmall(control) ? kThemeSmallSystemFont : kThemeSystemFont, kThemeStateActive,
+                    SInt16(std::max(titleRoom(control), 0)), truncEnd, nullptr);
   SetControlTitle(control, CFStringRef(shown));
 }
 

@@ -35,9 +35,14 @@ class ControlUtils {
   // kind as its title. Nothing for a null control or text.
   static void SetControlTitle(ControlRef control, CFStringRef text);
   // As SetControlTitle, the text cut at its end with an ellipsis to the
-  // control's width, measured in the theme font its style stands for (the
-  // small system font when it sets the small system font or size 11, the
-  // system font otherwise): a long text never runs past the control.
+  // room the control gives its title, measured in the theme font its style
+  // stands for (the small system font when it sets the small system font or
+  // size 11, the system font otherwise): a long text never runs past the
+  // control. The room is the control's width; a check box's or radio
+  // button's less its mark (20 pixels, as SizeControl leaves it); a pop-up
+  // button's less its margins (20 pixels), a space and its widest menu
+  // item, so that whichever value it shows stays whole: fill its menu
+  // first.
   static void SetControlTitleTruncated(ControlRef control, CFStringRef text);
   static void SetControlTitleTruncated(ControlRef control, const char* text);
   // The radio group's sub-control at the 1-based index; nothing when it

@@ -67,6 +67,7 @@ uint32_t UI_ExpertColor::initializeUI() {
     mWindow = nullptr;
     return kPigmoraWindowErr;
   }
+  forgetColumns();
   // A new window has its custom button where the interface file puts it.
   mCustomButtonMoved = false;
   setStandardButtonTitles();

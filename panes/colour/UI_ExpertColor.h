@@ -73,9 +73,11 @@ inline constexpr const char* kDevLinkInUseKey = "DevLinkInUse";
 inline constexpr const char* kEPSTitle = "EPS";
 inline constexpr const char* kOtherFormatsTitle = "Other formats";
 
-// The flow diagram's line panes: 1 to 24 keep their bounds; 101 and 102 are
-// drawn only.
-inline constexpr int kLineCount = 24;
+// The flow diagram's line panes: 1 to 26 keep their bounds; 101 and 102 are
+// drawn only. 25 and 26 are the black overprint control's own path, shown
+// when black overprint is there too: from the path into black overprint
+// down into the control, and from the control up into the output.
+inline constexpr int kLineCount = 26;
 
 class UI_ExpertColor : public UI_PigmoraDialogBase {
  public:
@@ -206,8 +208,8 @@ class UI_ExpertColor : public UI_PigmoraDialogBase {
   bool isCustomButtonHidden() const { return mCustomButtonHidden; }
   PigmoraItemList* itemList() const { return mItemList; }
   UI_CustomRGBDialog* customRGBDialog() const { return mCustomRGB.get(); }
-  // The kept bounds of 'Line' n (1 to 24); an empty rectangle when there
-  // is no table.
+  // The kept bounds of 'Line' n (1 to kLineCount); an empty rectangle when
+  // there is no table.
   Rect lineRect(int n) const;
 
  private:
@@ -266,6 +268,12 @@ class UI_ExpertColor : public UI_PigmoraDialogBase {
   // Overprint style is enabled exactly when black overprint is on and pure
   // black too (each when the list has it).
   void updateOverprintStyle();
+  // Whether the black overprint control has a path of its own (25 and 26):
+  // black overprint is shown too.
+  bool overprintControlHasOwnPath() const;
+  // The state of the option in black overprint's place on the flow (black
+  // overprint, else its control), which lines 18 and 20 lead through.
+  bool flowOverprintOn() const;
   // The pen of a path that is on or off, and a line pane's drawing.
   static void SetPathPen(bool on);
   void DrawLine(int n, Rect bounds);

@@ -137,7 +137,8 @@ Rect UI_ExpertColor::lineRect(int n) const {
 }
 
 void UI_ExpertColor::PigmoraDrawArrorProc(ControlRef control, ControlPartCode) {
-  // The panes 1 to 24 carry their dialog; the text panes draw for gPGUI.
+  // The panes 1 to kLineCount carry their dialog; the text panes draw for
+  // gPGUI.
   auto* dialog = static_cast<UI_ExpertColor*>(GetControlReference(control));
   if (!dialog) dialog = gPGUI;
   if (dialog) dialog->DrawLineProc(control);
@@ -156,7 +157,12 @@ void UI_ExpertColor::DrawLineProc(ControlRef control) {
 }
 
 void UI_ExpertColor::DrawLine(int n, Rect b) {
-  const bool blackOverprint = mPureBlackOn && mBlackOverprintOn;
+  // The overprint paths: the trunk down from pure black and the way up into
+  // the output carry either option that is on; each option's own branch
+  // only that option. With one option only, all of it follows that one.
+  const bool eitherOverprint = mPureBlackOn && mBlackOverprintOn;
+  const bool flowOverprint = mPureBlackOn && flowOverprintOn();
+  const bool ownOverprint = mPureBlackOn && mOverprintControlOn && overprintControlHasOwnPath();
   switch (n) {
     case 1:
     case 2:
@@ -257,17 +263,35 @@ void UI_ExpertColor::DrawLine(int n, Rect b) {
         DrawVerticalArrow(R(b.top + 5, b.right - 15, b.bottom, b.right), true);
       }
       break;
+    // The branch into the flow's option first: the trunk is drawn over its
+    // corner, on down to 25 while the control's own branch is on.
     case 18:
       EraseRect(&b);
-      SetPathPen(blackOverprint);
-      DrawVerticalLine(R(b.top, b.left, b.bottom - 5, b.left + 5));
+      SetPathPen(flowOverprint);
       DrawHorizontalArrow(R(b.bottom - 15, b.left, b.bottom, b.right));
+      SetPathPen(eitherOverprint);
+      DrawVerticalLine(R(b.top, b.left, ownOverprint ? b.bottom : b.bottom - 5, b.left + 5));
       break;
     case 20:
       EraseRect(&b);
-      SetPathPen(blackOverprint);
+      SetPathPen(flowOverprint);
       DrawHorizontalLine(R(b.bottom - 10, b.left, b.bottom - 5, b.right - 5));
-      DrawVerticalArrow(R(b.top, b.right - 15, b.bottom - 5, b.right), true);
+      SetPathPen(eitherOverprint);
+      DrawVerticalArrow(R(b.top, b.right - 15, ownOverprint ? b.bottom : b.bottom - 5, b.right), true);
+      break;
+    // The control's own branch: on down from 18 and right into it; from it
+    // right and up into 20's arrow.
+    case 25:
+      EraseRect(&b);
+      SetPathPen(ownOverprint);
+      DrawVerticalLine(R(b.top, b.left, b.bottom - 5, b.left + 5));
+      DrawHorizontalArrow(R(b.bottom - 15, b.left, b.bottom, b.right));
+      break;
+    case 26:
+      EraseRect(&b);
+      SetPathPen(ownOverprint);
+      DrawHorizontalLine(R(b.bottom - 5, b.left, b.bottom, b.right - 5));
+      DrawVerticalLine(R(b.top, b.right - 10, b.bottom, b.right - 5));
       break;
     default:
       SetPathPen(true);
@@ -515,12 +539,12 @@ void UI_ExpertColor::placeOverprintControls() {
 }
 
 void UI_ExpertColor::layoutBlackPaths() {
-  for (int n : {17, 19, 21, 18, 20}) restoreLine(n);
+  for (int n : {17, 19, 21, 18, 20, 25, 26}) restoreLine(n);
   const bool pureBlack = isShownInRow(200 + kPureBlackIndex);
   if (ControlRef caption = getControlByID(kPigmoraSignature, kFirstCaptionID + 3))
     SetControlVisibility(caption, pureBlack, true);
   if (!pureBlack) {
-    for (int n : {17, 19, 21, 18, 20}) HideUIArrow(n);
+    for (int n : {17, 19, 21, 18, 20, 25, 26}) HideUIArrow(n);
     return;
   }
   adjustArrowWidth(200 + kPureBlackIndex, 19);
@@ -530,9 +554,27 @@ void UI_ExpertColor::layoutBlackPaths() {
   if (!overprint) {
     HideUIArrow(18);
     HideUIArrow(20);
+  } else {
+    adjustArrowWidth(overprint, 20);
+  }
+  // With both overprint options the control has a path of its own.
+  if (!overprintControlHasOwnPath()) {
+    HideUIArrow(25);
+    HideUIArrow(26);
     return;
   }
-  adjustArrowWidth(overprint, 20);
+  ShowUIArrow(25);
+  ShowUIArrow(26);
+  adjustArrowWidth(200 + kBlkOvpCtrlIndex, 26);
+}
+
+bool UI_ExpertColor::overprintControlHasOwnPath() const {
+  return isShownInRow(200 + kPureBlackIndex) && isShownInRow(200 + kBlkOverprintIndex) &&
+         isShownInRow(200 + kBlkOvpCtrlIndex);
+}
+
+bool UI_ExpertColor::flowOverprintOn() const {
+  return isShownInRow(200 + kBlkOverprintIndex) ? mOverprintOn : mOverprintControlOn;
 }
 
 void UI_ExpertColor::redrawRGBPaths() {

@@ -180,7 +180,7 @@ void UI_ExpertColor::PureBlacksHandler(PigmoraItem* item, uint32_t value) {
     }
   }
   updateOverprintStyle();
-  redrawLines({17, 18, 19, 20, 21});
+  redrawLines({17, 18, 19, 20, 21, 25, 26});
 }
 
 void UI_ExpertColor::HandleBlackOverprint(PigmoraItem* item, uint32_t value) {
@@ -190,7 +190,7 @@ void UI_ExpertColor::HandleBlackOverprint(PigmoraItem* item, uint32_t value) {
   state = switchState(item, value, state, valueTest);
   mBlackOverprintOn = mOverprintOn || mOverprintControlOn;
   updateOverprintStyle();
-  redrawLines({18, 20});
+  redrawLines({18, 20, 25, 26});
 }
 
 void UI_ExpertColor::updateOverprintStyle() {

@@ -63,9 +63,6 @@ bool UI_PigmoraControls::BindPopup(WindowRef window, ControlRef parentPane, Rect
   auto* popup = static_cast<PPDXPopupControl*>(item->getPPDXControl());
   if (!control || !Embed(control, parentPane, bounds)) return false;
   mBindings.push_back({item, control});
-  char title[kMaxPopupTitle + 1];
-  PrepForPopup(item->getFeatureDisplayName(), title, sizeof title);
-  ControlUtils::SetControlTitle(control, title);
   ControlUtils::setControlFontInfo(control, -1, -1, -1, 0);
   MenuRef menu = nullptr;
   GetControlData(control, kControlEntireControl, kControlPopupButtonMenuRefTag, sizeof menu, &menu, nullptr);
@@ -74,6 +71,10 @@ bool UI_PigmoraControls::BindPopup(WindowRef window, ControlRef parentPane, Rect
     SetControlMaximum(control, SInt16(count));
     SetControlValue(control, SInt16(popup->GetValue()));
   }
+  // Titled once its menu is there: a long title gives way to the value.
+  char title[kMaxPopupTitle + 1];
+  PrepForPopup(item->getFeatureDisplayName(), title, sizeof title);
+  ControlUtils::SetControlTitleTruncated(control, title);
   return true;
 }
 
@@ -81,7 +82,7 @@ bool UI_PigmoraControls::BindCheckBox(WindowRef window, ControlRef parentPane, R
                                       PigmoraItem* item) {
   ControlRef control = FindControl(window, kFirstPaneCheckBoxID - 1 + slot);
   if (!control) return false;
-  ControlUtils::SetControlTitle(control, item->getFeatureDisplayName());
+  ControlUtils::SetControlTitleTruncated(control, item->getFeatureDisplayName());
   SetControlValue(control, item->getValue() ? 1 : 0);
   if (!Embed(control, parentPane, bounds)) return false;
   mBindings.push_back({item, control});

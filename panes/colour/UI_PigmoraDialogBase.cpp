@@ -250,10 +250,27 @@ void UI_PigmoraDialogBase::setPigmoraControlTitle(ControlRef control, PigmoraIte
   const char* name = item ? item->getFeatureDisplayName() : nullptr;
   std::string title = name ? name : "";
   if (title.empty() || title.back() != gTitleTermination[0]) title += gTitleTermination;
-  ControlUtils::SetControlTitle(control, title.c_str());
   SetControlVisibility(control, true, false);
   SetControlReference(control, item);
+  setTitleInColumn(control, title.c_str());
+}
+
+void UI_PigmoraDialogBase::setTitleInColumn(ControlRef control, const char* text) {
+  if (!control || !text) return;
+  Rect bounds{};
+  GetControlBounds(control, &bounds);
+  const SInt16 column = mColumnWidths.try_emplace(control, SInt16(bounds.right - bounds.left)).first->second;
+  // A title sized before to a shorter text has its whole column again.
+  auto setWidth = [&](int width) {
+    if (bounds.right - bounds.left == width) return;
+    bounds.right = SInt16(bounds.left + width);
+    SetControlBounds(control, &bounds);
+  };
+  setWidth(column);
+  ControlUtils::SetControlTitleTruncated(control, text);
   ControlUtils::SizeControl(control, mWindow, true);
+  GetControlBounds(control, &bounds);
+  if (bounds.right - bounds.left > column) setWidth(column);
 }
 
 OSStatus UI_PigmoraDialogBase::setPigmoraControlFontInfo(ControlRef control, short font, short size, short style) {
@@ -269,11 +286,10 @@ void UI_PigmoraDialogBase::setPigmoraControlData(ControlRef control, PigmoraItem
       fillPopup(item, control);
       break;
     case kControlKindCheckBox:
-      ControlUtils::SetControlTitle(control, item ? item->getFeatureDisplayName() : nullptr);
       SetControlReference(control, item);
-      // As wide as its title: the whole title shows, and a line leaving
-      // it starts where the title ends.
-      ControlUtils::SizeControl(control, mWindow, true);
+      // As wide as its title within its column: the title shows, whole or
+      // with an ellipsis, and a line leaving it starts where the title ends.
+      setTitleInColumn(control, item ? item->getFeatureDisplayName() : nullptr);
       break;
     case kControlKindRadioGroup:
       fillRadioGroup(item, control);

@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 
 #include "platform/hitoolbox.h"
 
@@ -101,7 +102,7 @@ class UI_PigmoraDialogBase {
   static uint32_t getDisplayNameFromKeyword(PigmoraItem* item, const char* keyword, char* buffer, size_t size);
   // Title := the item's display name, with ":" unless it ends with one (":"
   // without a name); the control is shown, bound to the item and sized to
-  // grow to the right.
+  // grow to the right within its column (setTitleInColumn).
   void setPigmoraControlTitle(ControlRef control, PigmoraItem* item);
   // -50 without a control. From an empty style, sets each value that is 0
   // or more (font, size, style) with its use flag; the platform status.
@@ -137,6 +138,13 @@ class UI_PigmoraDialogBase {
   // The item bound to a control (its control reference).
   static PigmoraItem* boundItem(ControlRef control);
   static OSType kindOf(ControlRef control);
+  // Titles the control within its column, the width the interface file
+  // gives it (kept the first time the control is titled): the text cut
+  // with an ellipsis where it is longer, the control sized to it growing to
+  // the right and never past the column. Nothing for a null control or text.
+  void setTitleInColumn(ControlRef control, const char* text);
+  // A new window's controls have their columns afresh.
+  void forgetColumns() { mColumnWidths.clear(); }
 
   WindowRef mWindow = nullptr;
   WindowRef mParent;
@@ -148,4 +156,6 @@ class UI_PigmoraDialogBase {
  private:
   EventHandlerRef mEventHandler = nullptr;
   EventHandlerUPP mHandlerUPP = nullptr;
+  // Each titled control's column width, of the current window.
+  std::map<ControlRef, SInt16> mColumnWidths;
 };

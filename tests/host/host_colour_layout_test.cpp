@@ -7,8 +7,13 @@
 // makes.
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
+#include <cstring>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../support/closed_port.h"
@@ -20,6 +25,7 @@ namespace {
 
 const std::string kBundle = std::string(VEK_BINARY_DIR) + "/bundles/Pigmora.plugin";
 const std::string kEveryOption = std::string(VEK_FIXTURES) + "/host/colour-every-option.ppd";
+const std::string kLongTitles = std::string(VEK_FIXTURES) + "/host/colour-long-titles.ppd";
 const std::string kColourPrinter = std::string(VEK_EXAMPLES) + "/printserver/colour-printer.txt";
 const std::string kSeparationPrinter = std::string(VEK_FIXTURES) + "/printserver/colour-separation.txt";
 
@@ -66,6 +72,37 @@ std::string FaultsUpToEach(const HostFolder& folder, const std::vector<std::stri
     if (!faults.empty()) out += "\n" + picture + ":" + faults;
   }
   return out;
+}
+
+// The texts a control drew the last time it was drawn, one after another.
+std::string DrawnText(const geometry::Window& w, const std::string& id) {
+  const geometry::Control* control = w.find(id);
+  if (!control) return "<no " + id + ">";
+  std::string out;
+  const auto drawings = geometry::LastDrawings(w);
+  const auto found = drawings.find(geometry::DrawingOf(*control));
+  if (found != drawings.end())
+    for (const geometry::Item* item : found->second)
+      if (item->op == geometry::Item::Text) out += item->text;
+  return out;
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The picture's pixel as rrggbb; 0xFF000000 when it cannot be read.
+uint32_t PixelAt(const std::string& png, int h, int v) {
+  cairo_surface_t* image = cairo_image_surface_create_from_png(png.c_str());
+  uint32_t pixel = 0xFF000000;
+  if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS && h >= 0 && v >= 0 &&
+      h < cairo_image_surface_get_width(image) && v < cairo_image_surface_get_height(image)) {
+    std::memcpy(&pixel, cairo_image_surface_get_data(image) + v * cairo_image_surface_get_stride(image) + 4 * h,
+                sizeof pixel);
+    pixel &= 0xFFFFFF;
+  }
+  cairo_surface_destroy(image);
+  return pixel;
 }
 
 // The pane's height as the host reports the size Prologue gave.
@@ -195,6 +232,80 @@ TEST(HostColourLayout, TheServersFlowThroughEachSeparationAndALink) {
   for (const char* id : {"BIDI/209", "PGMA/109"}) {
     EXPECT_FALSE(before.find(id)->enabled) << id;
     EXPECT_TRUE(after.find(id)->enabled) << id;
+  }
+}
+
+// Titles longer than their places: on the pane a pop-up of 200 characters
+// and a check box whose title is 364 pixels wide; in the dialog titles
+// wider than their columns. Each stays in its place and ends with an
+// ellipsis, and the pop-up still shows its value.
+TEST(HostColourLayout, LongTitlesStayInTheirPlaces) {
+  HostFolder folder(ClosedPort(), kBundle);
+  const HostRun run = folder.Run({"--display-list", "--ppd", kLongTitles, "--script",
+                                  folder.Script("wait Settings…\nsnapshot pane.png\nbutton Settings…\n"
+                                                "snapshot e1.png\nbutton OK\nok\n")});
+  ASSERT_EQ(run.status, 0) << run.out;
+  const geometry::Window pane = Painted(folder, {"pane"});
+  EXPECT_EQ(LayoutFaults(pane), "");
+  const std::string popup = DrawnText(pane, "Cntl/103");
+  EXPECT_EQ(popup.rfind("Brightness of the whole page", 0), 0u) << popup;
+  EXPECT_TRUE(EndsWith(popup, "\u2026 Normal")) << "the title cut, the value whole: " << popup;
+  const std::string box = DrawnText(pane, "Cntl/307");
+  EXPECT_TRUE(EndsWith(box, "\u2026")) << box;
+
+  const geometry::Window dialog = Painted(folder, {"e1"});
+  EXPECT_EQ(AllFaults(dialog), "");
+  struct Title {
+    const char* id;
+    int right;  // the column's right edge
+  } titles[] = {{"PGMA/101", 270}, {"PGMA/104", 640}, {"PGMA/207", 300}, {"PGMA/208", 300}};
+  for (const Title& t : titles) {
+    const geometry::Control* control = dialog.find(t.id);
+    ASSERT_NE(control, nullptr) << t.id;
+    EXPECT_TRUE(control->visible) << t.id;
+    EXPECT_LE(control->bounds.right, t.right) << t.id;
+    EXPECT_TRUE(EndsWith(DrawnText(dialog, t.id), "\u2026")) << t.id << ": " << DrawnText(dialog, t.id);
+  }
+  EXPECT_EQ(DrawnText(dialog, "PGMA/102"), "Rendering Style:");
+}
+
+// Both black-overprint options: the path runs through each that is on,
+// in the display list and in the picture's pixels, and through neither
+// when both are off.
+TEST(HostColourLayout, TheOverprintPathRunsThroughTheOptionsThatAreOn) {
+  HostFolder folder(ClosedPort(), kBundle);
+  const HostRun run = folder.Run(
+      {"--display-list", "--ppd", kLongTitles, "--script",
+       folder.Script("wait Settings…\nbutton Settings…\nsnapshot e1.png\n"
+                     "choose Black Overprint Control | Text Only\nsnapshot e2.png\n"
+                     "choose Black Overprint | On\nsnapshot e3.png\n"
+                     "choose Black Overprint Control | Off\nchoose Black Overprint | Off\nsnapshot e4.png\n"
+                     "button OK\nok\n")});
+  ASSERT_EQ(run.status, 0) << run.out;
+  const std::vector<std::string> pictures = {"e1", "e2", "e3", "e4"};
+  EXPECT_EQ(FaultsUpToEach(folder, pictures), "");
+  const uint32_t kInk = geometry::Diagram{}.ink, kWhite = 0xFFFFFF;
+  const struct {
+    const char* picture;
+    bool overprint, control;
+  } cases[] = {{"e1", false, false}, {"e2", false, true}, {"e3", true, true}, {"e4", false, false}};
+  std::vector<std::string> upTo;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.picture);
+    upTo.push_back(c.picture);
+    const geometry::Window w = Painted(folder, upTo);
+    const std::set<std::string> reached = geometry::PathReaches(w);
+    EXPECT_EQ(reached.count("PGMA/210"), c.overprint ? 1u : 0u);
+    EXPECT_EQ(reached.count("PGMA/212"), c.control ? 1u : 0u);
+    // The head of the arrow into each option, 2 pixels before it on its
+    // middle row: the path's ink when the option is on, else white.
+    const std::string png = folder.path() + "/" + c.picture + ".png";
+    for (const auto& [id, on] : {std::pair{"PGMA/210", c.overprint}, std::pair{"PGMA/212", c.control}}) {
+      const geometry::Control* option = w.find(id);
+      ASSERT_NE(option, nullptr) << id;
+      const int middle = (option->bounds.top + option->bounds.bottom) / 2;
+      EXPECT_EQ(PixelAt(png, option->bounds.left - 2, middle), on ? kInk : kWhite) << id;
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 // layout operations.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,48 @@ TEST_F(DiagramTest, TheBlackPathsFollowPureBlackAndOverprint) {
   EXPECT_EQ(Pens({17, 18, 19, 20, 21}), (std::vector<std::string>(5, "white")));
   ASSERT_GT(headless::Click(Control(8)), -1);  // on again, overprint stays off
   EXPECT_EQ(Pens({17, 18, 19, 20, 21}), (std::vector<std::string>{"active", "white", "active", "white", "active"}));
+}
+
+// With both black-overprint options each has a branch of its own: the
+// path runs through the ones that are on, and with both off no overprint
+// path is drawn. The trunk and the way into the output carry either.
+TEST_F(DiagramTest, TheOverprintPathRunsThroughTheOptionsThatAreOn) {
+  const struct Case {
+    const char* overprint;
+    const char* control;
+    bool throughOverprint, throughControl;
+    std::vector<std::string> pens;  // 18, 20, 25, 26
+  } cases[] = {
+      {"OFF", "TextOnly", false, true, {"mixed", "mixed", "active", "active"}},
+      {"ON", "OFF", true, false, {"active", "active", "white", "white"}},
+      {"OFF", "OFF", false, false, {"white", "white", "white", "white"}},
+      {"ON", "TextOnly", true, true, {"active", "active", "active", "active"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.overprint) + " / " + c.control);
+    UI_ExpertColor& expert = Open(ExpertPPD({}, MoreExpertOptions()));
+    expert.show();
+    for (SInt32 n : {18, 20, 25, 26}) EXPECT_TRUE(Visible(Sheet(), kLine, n)) << n;
+    Choose(10, c.overprint);
+    Choose(12, c.control);
+    EXPECT_EQ(expert.isBlackOverprintOn(), c.throughOverprint || c.throughControl);
+    EXPECT_EQ(Faults(Sheet()), "");
+    const std::set<std::string> reached = geometry::PathReaches(geometry::FromHeadless(Sheet()));
+    EXPECT_EQ(reached.count("PGMA/210"), c.throughOverprint ? 1u : 0u);
+    EXPECT_EQ(reached.count("PGMA/212"), c.throughControl ? 1u : 0u);
+    EXPECT_EQ(Pens({18, 20, 25, 26}), c.pens);
+    dialog.reset();
+  }
+  // One option alone takes the flow's place and the whole of 18 and 20;
+  // the second branch is not there.
+  UI_ExpertColor& expert = Open(ExpertPPD({"*QWBlkOverprint"}, MoreExpertOptions()));
+  expert.show();
+  Choose(12, "TextOnly");
+  EXPECT_EQ(Faults(Sheet()), "");
+  EXPECT_EQ(geometry::PathReaches(geometry::FromHeadless(Sheet())).count("PGMA/212"), 1u);
+  EXPECT_FALSE(Visible(Sheet(), kLine, 25));
+  EXPECT_FALSE(Visible(Sheet(), kLine, 26));
+  EXPECT_EQ(Pens({18, 20}), (std::vector<std::string>{"active", "active"}));
 }
 
 TEST_F(DiagramTest, TheRGBPathsFollowTheSourceAndTheSeparation) {

@@ -538,11 +538,53 @@ TEST(ColourDialogBase, CheckBoxesAreOnExactlyForOnOrTrue) {
   EXPECT_EQ(item.getValue(), 2u) << "a keyword the item lacks changes nothing";
 }
 
+// A title longer than its column, the width the interface file gives it,
+// is cut with an ellipsis and its control stays in the column; a shorter
+// title after it narrows the control to its text, and a long one after
+// that has the whole column again. Check boxes keep room for their mark.
+TEST(ColourDialogBase, TitlesStayInTheirColumns) {
+  TestWindow window;
+  UI_CustomRGBDialog base(nullptr, nullptr, nullptr);
+  ControlRef title = nullptr, box = nullptr;
+  Rect titleBounds = rect(10, 10, 26, 110), boxBounds = rect(40, 10, 58, 130);
+  CreateStaticTextControl(window, &titleBounds, CFSTR(""), nullptr, &title);
+  CreateCheckBoxControl(window, &boxBounds, CFSTR(""), 0, false, &box);
+  const std::string ellipsis = "\u2026";
+  auto widthOf = [](ControlRef control) {
+    const Rect r = headless::StateOf(control).bounds;
+    return r.right - r.left;
+  };
+  struct Case {
+    const char* name;
+    bool cut;
+  } cases[] = {{"The source of every RGB colour in the document", true}, {"Gamma", false},
+               {"The source of every RGB colour in the document", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeItem item(c.name, {"Off", "On"});
+    base.setPigmoraControlTitle(title, &item);
+    const std::string text = headless::StateOf(title).text;
+    EXPECT_EQ(text.size() > ellipsis.size() && text.substr(text.size() - ellipsis.size()) == ellipsis, c.cut) << text;
+    EXPECT_LE(widthOf(title), 100);
+    EXPECT_EQ(headless::StateOf(title).bounds.left, 10);
+    if (c.cut) {
+      EXPECT_EQ(widthOf(title), 100) << "the whole column";
+    }
+    base.setPigmoraControlData(box, &item);
+    const std::string boxTitle = headless::StateOf(box).title;
+    EXPECT_EQ(boxTitle.size() > ellipsis.size() && boxTitle.substr(boxTitle.size() - ellipsis.size()) == ellipsis,
+              c.cut)
+        << boxTitle;
+    EXPECT_LE(widthOf(box), 120);
+  }
+}
+
 TEST(ColourDialogBase, TitlesEndInOneColon) {
   TestWindow window;
   UI_CustomRGBDialog base(nullptr, nullptr, nullptr);
   ControlRef title = nullptr;
-  Rect bounds = rect(10, 10, 26, 60);
+  // Wide enough for the titles: a narrower column cuts them.
+  Rect bounds = rect(10, 10, 26, 110);
   CreateStaticTextControl(window, &bounds, CFSTR(""), nullptr, &title);
   SetControlVisibility(title, false, false);
   struct Case {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -178,7 +179,9 @@ TEST_F(ColourPane, ThePanesOptionsTakeTheirSlotsInListOrder) {
 // Three pane items (the pop-ups first, then the boolean), the first a
 // pop-up of four options whose name of 200 accented letters (Latin-1 in
 // the PPD, 400 bytes of UTF-8) makes a title cut to 255 bytes without
-// splitting a letter; its maximum is five; slots 4 and 5 get nothing.
+// splitting a letter, and shown cut further with an ellipsis where the
+// pop-up's value needs the room; its maximum is five; slots 4 and 5 get
+// nothing.
 TEST_F(ColourPane, APopUpsTitleIsCutAndItsMaximumIsTheCountPlusOne) {
   Models models;
   std::string name;
@@ -194,9 +197,17 @@ TEST_F(ColourPane, APopUpsTitleIsCutAndItsMaximumIsTheCountPlusOne) {
   Build(ppd);
   ControlRef first = Find(kPaneControlSignature, 103);
   ASSERT_NE(first, nullptr);
+  PigmoraItem* brightness = mData->GetColorFeatures()->getPigmoraPaneFeatures()->findByKeyword("*QWBrightness");
+  ASSERT_NE(brightness, nullptr);
+  char cut[kMaxPopupTitle + 1];
+  UI_PigmoraControls::PrepForPopup(brightness->getFeatureDisplayName(), cut, sizeof cut);
+  EXPECT_EQ(std::strlen(cut), kMaxPopupTitle) << "127 two-byte letters and the colon";
+  EXPECT_EQ(cut[kMaxPopupTitle - 1], ':');
   const std::string title = headless::StateOf(first).title;
-  EXPECT_EQ(title.size(), kMaxPopupTitle) << "127 two-byte letters and the colon";
-  EXPECT_EQ(title.back(), ':');
+  const std::string ellipsis = "\u2026";
+  ASSERT_GT(title.size(), ellipsis.size());
+  EXPECT_EQ(title.substr(title.size() - ellipsis.size()), ellipsis);
+  EXPECT_EQ(std::string(cut).rfind(title.substr(0, title.size() - ellipsis.size()), 0), 0u) << title;
   CFOwned<CFStringRef> whole(CFStringCreateWithCString(nullptr, title.c_str(), kCFStringEncodingUTF8));
   EXPECT_NE(whole.get(), nullptr) << "no letter cut in two";
   EXPECT_EQ(GetControlMaximum(first), 5);

@@ -462,6 +462,35 @@ inline std::string Landing(const Window& w, const InkMap& map, const Arrow& a, i
   return {};
 }
 
+// The shown controls a path may come from, go through or end in: all but
+// the diagram's panes.
+inline std::vector<const Control*> Stations(const Window& w, const Diagram& d) {
+  std::vector<const Control*> out;
+  for (const Control& c : w.controls)
+    if (IsShown(c) && c.id.rfind(d.lines, 0) != 0) out.push_back(&c);
+  return out;
+}
+
+// f(control, h, v) for each pixel of the path within `gap` and a pixel of
+// one of the controls, or on it.
+template <typename F>
+void ForEachPathPixelNear(const InkMap& map, const std::vector<const Control*>& controls, int gap, F f) {
+  for (const Control* c : controls) {
+    const Box near = Shown(*c).grown(gap + 1);
+    for (int v = std::max(near.top, 0); v < std::min(near.bottom, map.height); ++v)
+      for (int h = std::max(near.left, 0); h < std::min(near.right, map.width); ++h)
+        if (map.at(h, v)) f(*c, h, v);
+  }
+}
+
+// The ids of the controls the path (what is painted in ink) reaches: those
+// it leaves, goes through or ends in.
+inline std::set<std::string> PathReaches(const Window& w, const Diagram& d = {}) {
+  std::set<std::string> out;
+  ForEachPathPixelNear(Replay(w, d), Stations(w, d), d.gap, [&](const Control& c, int, int) { out.insert(c.id); });
+  return out;
+}
+
 // The path's faults: every pane shown was painted where it is now; every
 // arrow's tip lands on a control's frame or on the next line, never head
 // to head with an arrow going the same way; every line's ends meet another
@@ -473,9 +502,7 @@ inline std::vector<std::string> FlowFaults(const Window& w, const Diagram& d = {
   const InkMap map = Replay(w, d);
   if (map.shapes.size() < 2) return {"no path drawn"};
   const auto drawings = LastDrawings(w);
-  std::vector<const Control*> controls;
-  for (const Control& c : w.controls)
-    if (IsShown(c) && c.id.rfind(d.lines, 0) != 0) controls.push_back(&c);
+  const std::vector<const Control*> controls = Stations(w, d);
 
   // Which shape of the map each item of a pane's last drawing is.
   std::map<const Item*, int> shapeOf;
@@ -561,17 +588,12 @@ inline std::vector<std::string> FlowFaults(const Window& w, const Diagram& d = {
     extents.push_back(extent);
   }
   std::vector<std::set<std::string>> touched(extents.size());
-  for (const Control* c : controls) {
-    const Box near = Shown(*c).grown(d.gap + 1);
-    for (int v = std::max(near.top, 0); v < std::min(near.bottom, map.height); ++v)
-      for (int h = std::max(near.left, 0); h < std::min(near.right, map.width); ++h) {
-        const int id = piece[size_t(v * map.width + h)];
-        if (!id) continue;
-        touched[size_t(id)].insert(c->id);
-        if (Shown(*c).contains(h, v))
-          faults.push_back("the path runs over " + c->id + " at " + std::to_string(h) + "," + std::to_string(v));
-      }
-  }
+  ForEachPathPixelNear(map, controls, d.gap, [&](const Control& c, int h, int v) {
+    const int id = piece[size_t(v * map.width + h)];
+    touched[size_t(id)].insert(c.id);
+    if (Shown(c).contains(h, v))
+      faults.push_back("the path runs over " + c.id + " at " + std::to_string(h) + "," + std::to_string(v));
+  });
   for (size_t id = 1; id < extents.size(); ++id) {
     if (touched[id].size() >= 2) continue;
     std::string names;
