@@ -70,24 +70,13 @@ double PeakBytes(CFDataRef list) {
   return double(vekbench::HeapPeak() - before);
 }
 
+// The larger list's reading time over the smaller's, per unit of size.
 void TimeGrowth(benchmark::State& state, const Pair& lists, vekbench::Target target) {
-  double large = 0, small = 0;
-  bool largeFirst = true;
-  for (auto _ : state) {
-    auto [x, y] = vekbench::TimeBoth([&] { return Refused(lists.large); }, [&] { return Refused(lists.small); },
-                                     largeFirst);
-    largeFirst = !largeFirst;
-    if (x < 0 || y < 0) {
-      state.SkipWithError("a hostile list was read");
-      return;
-    }
-    large += x;
-    small += y;
-    state.SetIterationTime(x + y);
-  }
-  state.counters["large_ms"] = 1000 * large / double(state.iterations());
-  state.counters["small_ms"] = 1000 * small / double(state.iterations());
-  vekbench::SetFigure(state, small > 0 ? large / small / lists.SizeRatio() : 0, target);
+  vekbench::TimeRatio(
+      state, [&] { return Refused(lists.large); }, [&] { return Refused(lists.small); }, target,
+      "a hostile list was read");
+  auto ratio = state.counters.find("ratio");
+  if (ratio != state.counters.end()) ratio->second = double(ratio->second) / lists.SizeRatio();
 }
 
 bool HeapCounted(benchmark::State& state) {

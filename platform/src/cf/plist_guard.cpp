@@ -13,10 +13,11 @@ bool nameCharacter(char c) {
   return !blank(c) && c != '/' && c != '>' && c != '<' && c != '=' && c != '"' && c != '\'';
 }
 
-// The attributes libxml2 can collect for a start tag at text[at]: it reads
+// The attributes libxml2 collects for a start tag at text[at]: it reads
 // them while they follow one another as  S Name S? = S? "value"  (a '<'
-// ends a value) and stops at the first thing that does not, which is the
-// end of the tag or a fatal error. Names are taken loosely, which can only
+// ends a value); what does not is the end of the tag or a fatal error,
+// after which the parser is given no more text (ParseGuard) and collects
+// at most what it already holds. Names are taken loosely, which can only
 // count more. Counting stops past the bound.
 int attributesAfter(std::string_view text, size_t at) {
   const size_t n = text.size();
