@@ -82,8 +82,15 @@ bool LoadTicketFile(const std::string& path, PMTicketRef* ticket, std::string& e
     return false;
   }
   Owned<CFDataRef> owned(bytes);
+  CFErrorRef unread = nullptr;
   Owned<CFPropertyListRef> plist(
-      CFPropertyListCreateWithData(nullptr, bytes, kCFPropertyListImmutable, nullptr, nullptr));
+      CFPropertyListCreateWithData(nullptr, bytes, kCFPropertyListImmutable, nullptr, &unread));
+  if (unread) {
+    Owned<CFStringRef> why(CFErrorCopyDescription(unread));
+    CFRelease(unread);
+    error = path + " is not a ticket file (" + Text(why.ref) + ")";
+    return false;
+  }
   if (CFGetTypeID(plist.ref) != CFDictionaryGetTypeID()) {
     error = path + " is not a ticket file";
     return false;

@@ -19,6 +19,7 @@
 #include "../support/temp_folder.h"
 #include "platform/cfowned.h"
 #include "platform/corefoundation.h"
+#include "pdehost.h"
 #include "platform/printing.h"
 #include "ticket/InjectionFile.h"
 
@@ -209,6 +210,70 @@ TEST(HostCommand, NoSecretInAnyLineOrFile) {
       << first.out;
   EXPECT_EQ(ModeOf(settings), 0600u);
   EXPECT_EQ(ModeOf(injectionFiles[0]), 0600u);
+}
+
+// Ticket files shaped to make a reader spend time and memory out of all
+// proportion to them (elements nested a hundred thousand deep, a start tag
+// with a hundred thousand attributes) are refused at once, and the user is
+// told why.
+TEST(HostCommand, AHostileTicketFileIsRefusedWithTheReason) {
+  TempFolder folder;
+  std::string nested = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>Items</key>";
+  for (int i = 0; i < 100000; ++i) nested += "<dict>";
+  std::string attributes = "<?xml version=\"1.0\"?><plist";
+  for (int i = 0; i < 100000; ++i) attributes += " a" + std::to_string(i) + "=\"\"";
+  attributes += "><dict/></plist>";
+  const struct {
+    const char* name;
+    const std::string& text;
+    const char* reason;
+  } cases[] = {
+      {"nested.plist", nested, "XML: nesting too deep"},
+      {"attributes.plist", attributes, "XML: a start tag with more than 16 attributes"},
+  };
+  for (const auto& c : cases) {
+    const std::string file = Write(folder.path() + "/" + c.name, c.text);
+    const CommandRun run = Pdehost("--printer Office --ppd " + Quoted(kExamplePPD) + " --settings " + Quoted(file) +
+                                   " " + Quoted(kBundle));
+    EXPECT_EQ(run.exit, 1);
+    EXPECT_EQ(run.out, "pdehost: " + file + " is not a ticket file (" + c.reason + ")\n");
+  }
+}
+
+// A saved option model of such a shape in a ticket is passed over as any
+// that does not read back: the pane starts from its PPD and saves its own
+// model in its place.
+TEST(HostCommand, AHostileSavedModelIsPassedOver) {
+  TempFolder folder;
+  const std::string settings = folder.path() + "/settings.plist";
+  const CFStringRef pane = CFSTR("com.vek.print.pde.TorvoJobNotes");
+  {
+    std::string nested = "<plist>";
+    for (int i = 0; i < 100000; ++i) nested += "<array>";
+    CFOwned<CFDataRef> model(
+        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(nested.data()), CFIndex(nested.size())));
+    PMTicketRef ticket = nullptr;
+    ASSERT_EQ(PMTicketCreate(nullptr, kPMPrintSettingsTicketType, &ticket), noErr);
+    PMTicketSetCFData(ticket, pane, pane, model, false);
+    std::string error;
+    EXPECT_TRUE(pdehost::SaveTicketFile(ticket, settings, error)) << error;
+    PMTicketRelease(ticket);
+  }
+  const CommandRun run =
+      Pdehost("--printer Office --ppd " + Quoted(kExamplePPD) + " --settings " + Quoted(settings) + " " +
+              Quoted(kBundle));
+  EXPECT_EQ(run.exit, 0) << run.out;
+  EXPECT_NE(run.out.find("result: ok\n"), std::string::npos) << run.out;
+
+  PMTicketRef saved = nullptr;
+  std::string error;
+  ASSERT_TRUE(pdehost::LoadTicketFile(settings, &saved, error)) << error;
+  CFDataRef model = nullptr;
+  EXPECT_EQ(PMTicketGetCFData(saved, kPMTopLevel, kPMTopLevel, pane, &model), noErr);
+  CFOwned<CFPropertyListRef> root(
+      model ? CFPropertyListCreateWithData(nullptr, model, kCFPropertyListImmutable, nullptr, nullptr) : nullptr);
+  EXPECT_TRUE(root.get() && CFGetTypeID(root.get()) == CFDataGetTypeID());
+  PMTicketRelease(saved);
 }
 
 // A disk that fills (here the run may write no file larger than 512 bytes)

@@ -351,6 +351,133 @@ TEST(PropertyList, MalformedInputGivesNullAndAnError) {
   }
 }
 
+std::string repeated(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+// count arrays nested in <plist>, the innermost holding a string.
+std::string nestedArrays(int count) {
+  return "<plist>" + repeated("<array>", count) + "<string>x</string>" + repeated("</array>", count) + "</plist>";
+}
+
+// A start tag with count attributes a0="x" a1="x" ...
+std::string tagWithAttributes(const std::string& name, int count, const std::string& close = ">") {
+  std::string tag = "<" + name;
+  for (int i = 0; i < count; ++i) tag += " a" + std::to_string(i) + "=\"x\"";
+  return tag + close;
+}
+
+std::string errorOf(const std::string& bytes) {
+  std::string error;
+  CFPropertyListRef plist = parse(bytes, &error);
+  if (plist) CFRelease(plist);
+  return plist ? "read" : error;
+}
+
+// The reader's nesting limit holds while parsing: values nest 256 deep
+// below <plist> and no deeper, and a deeper document is refused as soon
+// as the parser meets the first element past the limit (an unclosed one
+// would otherwise end in a premature end of the text).
+TEST(PropertyList, NestingIsRefusedWhileParsing) {
+  Owned<CFTypeRef> deepest(parse(nestedArrays(255)));
+  ASSERT_NE(deepest.get(), nullptr);
+  CFTypeRef inner = deepest.get();
+  for (int level = 0; level < 255; ++level) inner = CFArrayGetValueAtIndex(static_cast<CFArrayRef>(inner), 0);
+  EXPECT_EQ(utf8(static_cast<CFStringRef>(inner)), "x");
+
+  EXPECT_EQ(errorOf(nestedArrays(256)), "XML: nesting too deep");
+  EXPECT_EQ(errorOf("<plist>" + repeated("<array>", 100000)), "XML: nesting too deep");
+  EXPECT_EQ(errorOf("<plist>" + repeated("<dict><key>k</key>", 300) + "<true/>"), "XML: nesting too deep");
+  // A bare value is its own root, so it may nest one level less; the
+  // reader refuses the level past that.
+  EXPECT_EQ(errorOf(repeated("<array>", 257) + repeated("</array>", 257)), "nesting too deep");
+}
+
+// <plist> carries at most its version, the other elements nothing; a
+// start tag with more than a few attributes is refused before the parser
+// reads it, and so is a document type declaring more than a few.
+TEST(PropertyList, AttributesBeyondTheFormatsAreRefused) {
+  Owned<CFTypeRef> versioned(parse("<plist version=\"1.0\"><string>x</string></plist>"));
+  EXPECT_NE(versioned.get(), nullptr);
+  // What looks like markup inside a CDATA section or a comment is text.
+  Owned<CFStringRef> quoted(static_cast<CFStringRef>(
+      parse("<plist><!-- <a b=\"1\" c=\"2\"> --><string><![CDATA[<a href=\"x\" title=\"y\">]]></string></plist>")));
+  EXPECT_EQ(utf8(quoted), "<a href=\"x\" title=\"y\">");
+
+  std::string declarations = "<!DOCTYPE plist [<!ATTLIST plist";
+  for (int i = 0; i < 17; ++i) declarations += " a" + std::to_string(i) + " CDATA #IMPLIED";
+  declarations += ">]><plist/>";
+  const struct {
+    std::string xml;
+    std::string error;
+  } kCases[] = {
+      {"<plist version=\"1.0\" a=\"b\"><true/></plist>", "XML: more than one attribute on <plist>"},
+      {"<plist version=\"1.0\" xmlns:v=\"urn:v\"><true/></plist>", "XML: more than one attribute on <plist>"},
+      {"<plist><string id='1'>x</string></plist>", "XML: attributes on <string>"},
+      {"<!DOCTYPE plist [<!ATTLIST true a CDATA \"x\">]><plist><true/></plist>", "XML: attributes on <true>"},
+      {"<plist>" + tagWithAttributes("dict", 16) + "</dict></plist>", "XML: attributes on <dict>"},
+      {"<plist>" + tagWithAttributes("dict", 17) + "</dict></plist>",
+       "XML: a start tag with more than 16 attributes"},
+      {tagWithAttributes("plist", 100000, "/>"), "XML: a start tag with more than 16 attributes"},
+      {tagWithAttributes("plist", 100000, " !>"), "XML: a start tag with more than 16 attributes"},
+      {declarations, "XML: more than 16 attribute declarations"},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(errorOf(c.xml), c.error) << c.xml.substr(0, 80);
+}
+
+std::string utf16(const std::u16string& text, bool bigEndian) {
+  std::string out;
+  for (char16_t unit : text) {
+    const char high = char(unit >> 8), low = char(unit & 0xFF);
+    out += bigEndian ? std::string{high, low} : std::string{low, high};
+  }
+  return out;
+}
+
+// A document in another encoding is read, and held to the same limits, as
+// the parser reads it: in the encoding its byte-order mark or its
+// declaration gives.
+TEST(PropertyList, OtherEncodingsAreReadAndHeldToTheSameLimits) {
+  const std::u16string body = u"<plist version=\"1.0\"><string>caf\u00e9 \u65e5</string></plist>";
+  const std::string utf7 = "<?xml version=\"1.0\" encoding=\"UTF-7\"?>";
+  const struct {
+    std::string bytes;
+    const char* text;  // null: refused
+  } kCases[] = {
+      {utf16(u"\ufeff" + body, false), "caf\u00e9 \u65e5"},
+      {utf16(u"\ufeff" + body, true), "caf\u00e9 \u65e5"},
+      {utf16(u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + body, false), "caf\u00e9 \u65e5"},
+      {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><plist><string>caf\xE9</string></plist>", "caf\u00e9"},
+      {utf7 + "+ADw-plist+AD4APA-string+AD4-x+ADw-/string+AD4APA-/plist+AD4-", "x"},
+      {"<?xml version=\"1.0\" encoding=\"no-such-encoding\"?><plist><true/></plist>", nullptr},
+      {"<?xml version=\"1.0\" encoding=\"UTF-16\"?><plist><true/></plist>", nullptr},
+      {"<?xml version=\"1.0\" encoding=\"US-ASCII\"?><plist><string>caf\xE9</string></plist>", nullptr},
+      {utf16(u"\ufeff<plist>" + std::u16string(1, u'\xd800') + u"</plist>", false), nullptr},
+  };
+  for (const auto& c : kCases) {
+    std::string error;
+    Owned<CFTypeRef> plist(parse(c.bytes, &error));
+    if (!c.text) {
+      EXPECT_EQ(plist.get(), nullptr) << c.bytes;
+      continue;
+    }
+    ASSERT_NE(plist.get(), nullptr) << error;
+    EXPECT_EQ(utf8(static_cast<CFStringRef>(plist.get())), c.text);
+  }
+
+  std::u16string deep = u"\ufeff<plist>";
+  for (int i = 0; i < 300; ++i) deep += u"<array>";
+  EXPECT_EQ(errorOf(utf16(deep, false)), "XML: nesting too deep");
+  std::u16string wide = u"\ufeff<plist";
+  for (int i = 0; i < 20000; ++i) wide += u" a" + std::u16string(1, char16_t(u'0' + i % 10)) + u"=\"\"";
+  EXPECT_EQ(errorOf(utf16(wide + u"/>", true)), "XML: a start tag with more than 16 attributes");
+  // Every '<' and quote written as UTF-7 base64, unseen in the bytes.
+  EXPECT_EQ(errorOf(utf7 + "+ADw-plist" + repeated(" a=+ACI-x+ACI-", 17) + "/+AD4-"),
+            "XML: a start tag with more than 16 attributes");
+}
+
 TEST(PropertyList, WriterRefusesWhatXMLCannotHold) {
   CFErrorRef error = nullptr;
   Owned<CFStringRef> control(makeString("bell\x07"));

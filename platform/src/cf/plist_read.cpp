@@ -1,19 +1,24 @@
 // Reading XML property lists through libxml2. Every failure unwinds to a null
 // result; nothing from the document is trusted (no network, no entity
-// declarations, entity references refused, nesting bounded).
+// declarations, entity references refused, nesting and attributes bounded
+// while parsing: cf/plist_guard.h). The parser is given the text in UTF-8
+// (cf/plist_text.h).
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
-#include <mutex>
 #include <initializer_list>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "cf/plist_format.h"
+#include "cf/plist_guard.h"
+#include "cf/plist_text.h"
 #include "cf/string_object.h"
 #include "platform/cf/array.h"
 #include "platform/cf/dictionary.h"
@@ -209,29 +214,22 @@ class Reader {
 };
 
 // The parser reads the text from where it lies, a few kilobytes at a time:
-// it keeps no copy of the whole.
+// it keeps no copy of the whole. Once the document cannot be accepted it is
+// given nothing more.
 struct Source {
   const char* at;
   size_t left;
+  const ParseGuard* guard;
 };
 
 int readSource(void* context, char* buffer, int length) {
   auto* source = static_cast<Source*>(context);
+  if (!source->guard->Reading()) return 0;
   const size_t n = std::min(source->left, size_t(length > 0 ? length : 0));
   std::memcpy(buffer, source->at, n);
   source->at += n;
   source->left -= n;
   return int(n);
-}
-
-// A property list declares no entities. Refusing every declaration keeps
-// what the parser builds within the size of its input, which lets it take
-// text nodes of any length (a large <data>) without letting entities
-// multiply.
-void refuseEntity(void* parser, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*) {
-  auto* context = static_cast<xmlParserCtxtPtr>(parser);
-  *static_cast<bool*>(context->_private) = true;
-  xmlStopParser(context);
 }
 
 void initialiseLibxml() {
@@ -254,27 +252,39 @@ CFPropertyListRef CFPropertyListCreateWithData(CFAllocatorRef, CFDataRef data, C
     return nullptr;
   }
   initialiseLibxml();
+  const std::string_view bytes(reinterpret_cast<const char*>(CFDataGetBytePtr(data)), size_t(size));
+  std::string converted, problem;
+  const std::optional<std::string_view> text = TextAsUTF8(bytes, converted, problem);
+  if (!text) {
+    setError(error, kCFPropertyListReadCorruptError, "XML: " + problem);
+    return nullptr;
+  }
+  if (std::optional<std::string> refusal = ScanStartTags(*text)) {
+    setError(error, kCFPropertyListReadCorruptError, "XML: " + *refusal);
+    return nullptr;
+  }
   xmlParserCtxtPtr context = xmlNewParserCtxt();
   if (!context) {
     setError(error, kCFPropertyListReadCorruptError, "out of memory");
     return nullptr;
   }
-  bool entityDeclared = false;
-  context->_private = &entityDeclared;
-  context->sax->entityDecl = refuseEntity;
-  Source source{reinterpret_cast<const char*>(CFDataGetBytePtr(data)), size_t(size)};
+  ParseGuard guard(context);
+  Source source{text->data(), text->size(), &guard};
+  // The text is UTF-8 whatever the declaration says; it was converted.
   xmlDocPtr doc = xmlCtxtReadIO(context, readSource, nullptr, &source, nullptr, nullptr,
-                                XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE);
-  if (doc && entityDeclared) {
+                                XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE |
+                                    XML_PARSE_IGNORE_ENC);
+  if (doc && !guard.Refusal().empty()) {
     xmlFreeDoc(doc);
     doc = nullptr;
   }
   CFPropertyListRef result = nullptr;
   if (!doc) {
-    const xmlError* parseError = xmlCtxtGetLastError(context);
-    std::string message = entityDeclared ? "entity declarations are not read"
-                          : parseError && parseError->message ? parseError->message
-                                                               : "malformed XML";
+    const xmlError* last = xmlCtxtGetLastError(context);
+    std::string message = !guard.Refusal().empty()    ? guard.Refusal()
+                          : !guard.FirstError().empty() ? guard.FirstError()
+                          : last && last->message       ? last->message
+                                                        : "malformed XML";
     while (!message.empty() && message.back() == '\n') message.pop_back();
     setError(error, kCFPropertyListReadCorruptError, "XML: " + message);
   } else {
