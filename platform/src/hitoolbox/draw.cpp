@@ -71,8 +71,10 @@ std::vector<Point> disc(double h, double v, double radius) {
 }
 
 // A check box is a square with a filled square when on; a radio button a
-// ring with a dot. Both show a bar when mixed.
+// ring with a dot. Both show a bar when mixed. The whole control is erased
+// first: its title's anti-aliased glyphs drawn over themselves would darken.
 void drawMarked(Painter& p, ControlRef c) {
+  p.erase(c->bounds);
   const Rect box = markBox(c->bounds);
   Rect inner = box;
   InsetRect(&inner, 3, 3);
@@ -85,7 +87,6 @@ void drawMarked(Painter& p, ControlRef c) {
     p.port.state().fore = kBlack;
     if (c->value == 1) p.port.paintPoly(disc(h, v, 3));
   } else {
-    p.erase(box);
     p.frame(box, kBlack);
     if (c->value == 1) p.fill(inner, kBlack);
   }
@@ -108,6 +109,9 @@ void drawGroupBox(Painter& p, ControlRef c) {
   const SInt16 gapLeft = SInt16(std::max<int>(b.left, titleLeft - 3));
   const SInt16 gapRight = SInt16(std::min<int>(b.right, titleRight + 3));
   const SInt16 edge = SInt16(frame.top + 1);
+  // The title's band, erased so that the title drawn again stays as it was;
+  // the rest of the box belongs to what it embeds.
+  p.erase(Rect{b.top, gapLeft, SInt16(std::min<int>(b.bottom, b.top + qd::lineHeight(style))), gapRight});
   if (gapLeft > frame.left) p.fill(Rect{frame.top, frame.left, edge, gapLeft}, kGray);
   if (gapRight < frame.right) p.fill(Rect{frame.top, gapRight, edge, frame.right}, kGray);
   p.fill(Rect{edge, frame.left, frame.bottom, SInt16(frame.left + 1)}, kGray);
@@ -191,6 +195,7 @@ void drawSelf(ControlRef c) {
       p.frame(b, kGray);
       break;
     case kControlKindIcon:
+      p.erase(b);  // an image's translucent edges would darken when drawn over themselves
       if (c->iconFile.empty() || !port.drawIcon(b, c->iconFile, c->iconName, c->iconID)) p.fill(b, kGray);
       break;
     case kControlKindChasingArrows: {
