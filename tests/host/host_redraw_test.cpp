@@ -1,6 +1,6 @@
 // Controls drawn again, in the pictures pdehost saves: clicked check boxes
-// and radio buttons keep the pixels of their first picture (a title drawn
-// over itself would darken).
+// and radio buttons, and list rows scrolled away and back, keep the pixels
+// of their first picture (a title drawn over itself would darken).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,6 +14,8 @@
 namespace {
 
 const std::string kColour = std::string(VEK_BINARY_DIR) + "/bundles/Pigmora.plugin";
+const std::string kJobNotes = std::string(VEK_BINARY_DIR) + "/bundles/TorvoJobNotes.plugin";
+const std::string kLongList = std::string(VEK_FIXTURES) + "/host/longlist.ppd";
 
 // The window as the text beside a picture describes it.
 geometry::Window WindowOf(const HostFolder& folder, const std::string& picture) {
@@ -68,6 +70,24 @@ TEST(HostRedraw, ClickedControlsKeepTheirTitlesPixels) {
     EXPECT_EQ(Differing(AreaOf(clicked, title), AreaOf(first, title)), 0u);
     EXPECT_EQ(Differing(AreaOf(back, bounds), AreaOf(first, bounds)), 0u);
   }
+}
+
+// The job-notes list paged down and back up shows its rows as first
+// pictured: the titles drawn once, the fields and the scroll bar in place.
+TEST(HostRedraw, ListRowsScrolledBackKeepTheirPixels) {
+  HostFolder folder(ClosedPort(), kJobNotes);
+  const std::string script =
+      folder.Script("snapshot first.png\nscroll down\nsnapshot down.png\nscroll up\nsnapshot back.png\ncancel\n");
+  const HostRun run = folder.Run({"--ppd", kLongList, "--script", script, "--display-list"});
+  ASSERT_EQ(run.status, 0) << run.out;
+  ASSERT_NE(run.out.find("  scroll down\n    the list shows rows 3 to 7 of 7\n"), std::string::npos) << run.out;
+  ASSERT_NE(run.out.find("  scroll up\n    the list shows rows 1 to 5 of 7\n"), std::string::npos) << run.out;
+  const geometry::Box list = BoundsOf(WindowOf(folder, "first"), "datb", "");
+  ASSERT_FALSE(list.empty());
+  const Picture first(folder.path() + "/first.png"), down(folder.path() + "/down.png"),
+      back(folder.path() + "/back.png");
+  EXPECT_GT(Differing(AreaOf(down, list), AreaOf(first, list)), 0u);
+  EXPECT_EQ(Differing(AreaOf(back, list), AreaOf(first, list)), 0u);
 }
 
 }  // namespace

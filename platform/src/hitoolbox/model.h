@@ -50,6 +50,8 @@ struct Browser {
   DataBrowserSelectionFlags selectionFlags = 0;
   DataBrowserSortOrder sortOrder = kDataBrowserOrderIncreasing;
   bool plainBackground = false;
+  bool drawing = false;    // its rows are being drawn
+  bool drawAgain = false;  // a callback asked for the list while they were
 };
 
 }  // namespace hitb
