@@ -55,3 +55,10 @@ inline size_t Differing(const std::vector<uint32_t>& a, const std::vector<uint32
   for (size_t i = 0; i < a.size() && i < b.size(); ++i) differing += a[i] != b[i];
   return differing;
 }
+
+// The darkest component of a colour: black text's ink on white is dark in
+// all three.
+inline int Darkest(uint32_t rgb) {
+  const int red = int(rgb >> 16 & 0xFF), green = int(rgb >> 8 & 0xFF), blue = int(rgb & 0xFF);
+  return red < green ? (red < blue ? red : blue) : (green < blue ? green : blue);
+}

@@ -121,6 +121,57 @@ void drawGroupBox(Painter& p, ControlRef c) {
           textColor(c));
 }
 
+// The units of the shown text before a place in the clear text: a password
+// field shows one bullet for each character.
+size_t shownUnits(ControlRef c, int at) {
+  const size_t end = std::min(size_t(std::max(at, 0)), c->text.size());
+  return c->password ? bullets(c->text.substr(0, end)).size() : end;
+}
+
+// How far a focused field's text is scrolled left: as little as keeps the
+// caret within `room` pixels of the field's left edge, and never so far that
+// the field's right end shows nothing.
+int scrollFor(int kept, int width, int caret, int room) {
+  if (width <= room) return 0;
+  return std::clamp(std::clamp(kept, caret - room, caret), 0, width - room);
+}
+
+// A focused field: its text scrolled to show the caret (the selection's
+// end), without the characters scrolled out of view on the left, and the
+// caret when nothing is selected.
+void drawFocusedText(Painter& p, ControlRef c, const std::u16string& shown, const Rect& inner,
+                     const qd::TextStyle& style, const RGBColor& color) {
+  const int room = std::max(0, inner.right - inner.left - 1);  // the caret's column stays inside
+  const int width = qd::textWidth(shown, style);
+  const int caret = qd::textWidth(std::u16string_view(shown).substr(0, shownUnits(c, c->selEnd)), style);
+  c->textScroll = scrollFor(c->textScroll, width, caret, room);
+  int left = inner.left - c->textScroll;
+  const short just = controlJust(c);
+  if (width <= room && just == teCenter)
+    left = inner.left + (inner.right - inner.left - width) / 2;
+  else if (width <= room && just == teFlushRight)
+    left = inner.right - width;
+  size_t skipped = 0;
+  int visibleLeft = left;
+  for (const qd::CharAdvance& ch : qd::charAdvances(shown, style)) {
+    if (visibleLeft + ch.width > inner.left) break;
+    visibleLeft += ch.width;
+    skipped += ch.ch >= 0x10000 ? 2 : 1;
+  }
+  const int top = inner.top + std::max(0, (inner.bottom - inner.top - qd::lineHeight(style)) / 2);
+  qd::PortState& state = p.port.state();
+  const Rect saved = state.clip;
+  state.clip = qd::intersect(saved, inner);
+  const Point at{SInt16(top + qd::ascent(style)), SInt16(visibleLeft)};
+  p.port.drawText(std::u16string_view(shown).substr(skipped), at, style, color);
+  if (c->selStart == c->selEnd && !qd::isEmpty(inner)) {
+    const SInt16 x = SInt16(std::clamp(left + caret, int(inner.left), inner.right - 1));
+    const Rect bar{SInt16(top), x, SInt16(top + qd::lineHeight(style)), SInt16(x + 1)};
+    if (!qd::isEmpty(qd::intersect(bar, inner))) p.port.drawCaret(qd::intersect(bar, inner), color);
+  }
+  state.clip = saved;
+}
+
 void drawEditText(Painter& p, ControlRef c) {
   p.erase(c->bounds);
   const bool focused = c->window && c->window->focus == c;
@@ -130,7 +181,13 @@ void drawEditText(Painter& p, ControlRef c) {
   const std::u16string shown = c->password ? bullets(c->text) : c->text;
   // A field without the focus is inactive, not unavailable: only a disabled
   // one shows its text grey.
-  p.label(shown, inner, controlTextStyle(c), controlJust(c), effectivelyEnabled(c) ? normalTextColor(c) : kGray);
+  const RGBColor color = effectivelyEnabled(c) ? normalTextColor(c) : kGray;
+  if (focused) {
+    drawFocusedText(p, c, shown, inner, controlTextStyle(c), color);
+    return;
+  }
+  c->textScroll = 0;  // shows its text's start
+  p.label(shown, inner, controlTextStyle(c), controlJust(c), color);
 }
 
 void drawProgress(Painter& p, ControlRef c) {

@@ -102,6 +102,7 @@ struct OpaqueControlRef {
   std::u16string text;  // static text and edit fields (the clear text)
   bool password = false;
   int selStart = 0, selEnd = 0;  // edit fields, UTF-16 units
+  int textScroll = 0;            // edit fields: pixels of text scrolled out on the left
   SInt32 value = 0, minimum = 0, maximum = 0;
   bool visible = true, enabled = true, active = true;
   ControlPartCode hilite = 0;
