@@ -96,6 +96,9 @@ void describeItem(const headless::DisplayItem& item, std::ostream& out) {
     case headless::DisplayOp::Icon:
       out << "icon rect=" << rect(item.rect) << " icon=" << item.icon << " image=" << quoted(item.text) << "\n";
       break;
+    case headless::DisplayOp::Caret:
+      out << "caret rect=" << rect(item.rect) << " color=" << colour(item.color) << "\n";
+      break;
   }
 }
 

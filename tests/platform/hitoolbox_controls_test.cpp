@@ -206,6 +206,103 @@ TEST(EditText, PasswordFieldsShowBulletsAndKeepTheClearText) {
   EXPECT_EQ(textOf(field, kControlEditTextPasswordTag), "•••");
 }
 
+// What the display list holds of a field's last picture: the text drawn
+// (the characters in view), and its caret (empty when none).
+struct FieldPicture {
+  std::string text;
+  Rect textRect{0, 0, 0, 0};
+  Rect caret{0, 0, 0, 0};
+};
+
+FieldPicture lastPictureOf(WindowRef window, ControlRef field) {
+  FieldPicture picture;
+  for (const headless::DisplayItem& item : headless::DisplayList(window)) {
+    if (item.op == headless::DisplayOp::Control && item.control == field) picture = FieldPicture{};
+    if (item.op == headless::DisplayOp::Text) {
+      picture.text = item.text;
+      picture.textRect = item.rect;
+    }
+    if (item.op == headless::DisplayOp::Caret) picture.caret = item.rect;
+  }
+  return picture;
+}
+
+bool isBlack(WindowRef window, int h, int v) { return sameColor(headless::PixelAt(window, h, v), RGBColor{0, 0, 0}); }
+
+// A focused field holding more text than it shows keeps its caret in view:
+// the text scrolls as little as that takes, the caret is drawn (a bar in
+// the text's colour), and a password field does the same with its
+// bullets. Without the focus the field shows its start and no caret.
+TEST(EditText, AFocusedFieldKeepsItsCaretInView) {
+  const std::string typed = "The quick brown fox jumps over the lazy dog";
+  const struct {
+    const char* what;
+    bool password;
+    std::string shown;
+  } cases[] = {
+      {"plain", false, typed},
+      {"password", true, [&] {
+         std::string bullets;
+         for (size_t i = 0; i < typed.size(); ++i) bullets += "•";
+         return bullets;
+       }()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestWindow window(300, 120);
+    ControlRef field = editField(window, rect(10, 10, 30, 150), "", c.password);
+    const int inLeft = 13, inRight = 147;  // inside the frame and its margin
+    SetKeyboardFocus(window, field, kControlEditTextPart);
+    TypeText(window, "Ada");
+    FieldPicture shown = lastPictureOf(window, field);
+    EXPECT_EQ(shown.textRect.left, inLeft);  // fits: not scrolled
+    EXPECT_EQ(shown.caret.left, shown.textRect.right);
+    EXPECT_EQ(shown.caret.right - shown.caret.left, 1);
+
+    select(field, 0, 3);
+    headless::ClearDisplayList(window);
+    TypeText(window, typed);
+    ASSERT_EQ(textOf(field, c.password ? kControlEditTextPasswordTag : kControlEditTextTextTag), typed);
+    shown = lastPictureOf(window, field);
+    // The text's end at the field's right edge, the caret after it; what
+    // scrolled out of view on the left is not drawn.
+    EXPECT_EQ(shown.caret.left, inRight - 1);
+    EXPECT_EQ(shown.textRect.right, shown.caret.left);
+    EXPECT_LT(shown.text.size(), c.shown.size());
+    EXPECT_EQ(c.shown.substr(c.shown.size() - shown.text.size()), shown.text);
+    EXPECT_LE(shown.textRect.left, inLeft);
+    for (int v = shown.caret.top; v < shown.caret.bottom; ++v) EXPECT_TRUE(isBlack(window, shown.caret.left, v)) << v;
+    // The glyph cut by the left edge stays inside the field's margin.
+    for (int v = 11; v < 29; ++v)
+      for (int h : {11, 12}) EXPECT_TRUE(sameColor(headless::PixelAt(window, h, v), RGBColor{0xFFFF, 0xFFFF, 0xFFFF}));
+
+    // The caret moving back within view scrolls nothing.
+    const Rect scrolled = shown.textRect;
+    for (int i = 0; i < 5; ++i) PressKey(window, 28);  // left
+    shown = lastPictureOf(window, field);
+    EXPECT_TRUE(EqualRect(&shown.textRect, &scrolled));
+    EXPECT_LT(shown.caret.left, inRight - 1);
+    EXPECT_GT(shown.caret.left, inLeft);
+    PressKey(window, 1);  // home: the start
+    shown = lastPictureOf(window, field);
+    EXPECT_EQ(shown.caret.left, inLeft);
+    EXPECT_EQ(shown.textRect.left, inLeft);
+    EXPECT_EQ(shown.text, c.shown);
+    for (int v = shown.caret.top; v < shown.caret.bottom; ++v) EXPECT_TRUE(isBlack(window, inLeft, v)) << v;
+    PressKey(window, 4);  // end
+    for (int i = 0; i < 10; ++i) PressKey(window, 8);  // backspace: the end stays at the edge
+    shown = lastPictureOf(window, field);
+    EXPECT_EQ(shown.caret.left, inRight - 1);
+    EXPECT_EQ(shown.textRect.right, shown.caret.left);
+
+    ClearKeyboardFocus(window);
+    shown = lastPictureOf(window, field);
+    EXPECT_TRUE(EmptyRect(&shown.caret));
+    EXPECT_EQ(shown.textRect.left, inLeft);
+    EXPECT_EQ(shown.text, c.shown.substr(0, c.password ? (typed.size() - 10) * 3 : typed.size() - 10));
+  }
+}
+
 TEST(EditText, PasteGoesToTheFocusedFieldAsACommand) {
   TestWindow window;
   ControlRef field = editField(window, rect(10, 10, 30, 150), "ab");

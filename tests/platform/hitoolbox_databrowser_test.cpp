@@ -1,4 +1,5 @@
 #include <map>
+#include <utility>
 
 #include "ui_test_util.h"
 
@@ -251,6 +252,41 @@ TEST_F(Browser, ScrollBarShowsThePositionAndPagesOnAClick) {
   headless::ClearDisplayList(window);
   Draw1Control(browser);
   EXPECT_TRUE(ScrollBarPaint(window).empty());
+}
+
+// A drawing callback that asks for the list again while its rows are
+// drawn, as a pane moving its fields into the rows in view does: once, or
+// every time.
+bool gAskOnce = false, gAskAlways = false;
+
+void drawItemAsking(ControlRef browser, DataBrowserItemID item, DataBrowserPropertyID property,
+                    DataBrowserItemState state, const Rect* cell, SInt16 depth, Boolean colour) {
+  drawItem(browser, item, property, state, cell, depth, colour);
+  if (gAskAlways || std::exchange(gAskOnce, false)) Draw1Control(browser);
+}
+
+// Such a list is drawn as one picture, its pixels those of a list drawn
+// without the asking: each title drawn once, the frame and the scroll bar
+// outside the rows' clip.
+TEST_F(Browser, ACallbackAskingForTheListAgainGetsOnePicture) {
+  addColumn(browser, kTitle, kDataBrowserTextType, kDataBrowserListViewDefaultColumnFlags, 80, 80);
+  addColumn(browser, kField, kDataBrowserCustomType, 0, 100, 200);
+  ShowWindow(window);
+  headless::Redraw(window, true);
+  const Rect bounds = rect(10, 10, 209, 210);
+  const std::vector<uint32_t> once = pixelsIn(window, bounds);
+  DataBrowserCustomCallbacks custom;
+  InitDataBrowserCustomCallbacks(&custom);
+  custom.u.v1.drawItemCallback = NewDataBrowserDrawItemUPP(drawItemAsking);
+  SetDataBrowserCustomCallbacks(browser, &custom);
+  for (const bool always : {false, true}) {
+    SCOPED_TRACE(always ? "always" : "once");
+    gAskOnce = !always;
+    gAskAlways = always;
+    Draw1Control(browser);
+    gAskAlways = false;
+    EXPECT_EQ(differingPixels(pixelsIn(window, bounds), once), 0u);
+  }
 }
 
 TEST_F(Browser, ItemsAndColumnsAreChecked) {

@@ -102,6 +102,49 @@ TEST_F(Nib, RadioGroupsTrackTheButtonClicked) {
   EXPECT_EQ(GetControlValue(grayscale), 0);
 }
 
+ControlRef at(WindowRef window, const char* signature, SInt32 id) {
+  return headless::FindControl(window, code(signature), id);
+}
+
+// A control drawn again after a click or a change of state has the pixels
+// it has when drawn once, in that state, into an empty window: nothing of
+// its earlier picture shows through (a title's anti-aliased glyphs drawn
+// over themselves darken; a grey title over a black one stays black).
+TEST_F(Nib, AControlDrawnAgainHasThePixelsOfOnePicture) {
+  const struct {
+    const char* what;
+    const char* signature;  // the control whose bounds are compared
+    SInt32 id;
+    void (*change)(WindowRef);
+  } cases[] = {
+      {"a check box clicked", "chk ", 1, [](WindowRef w) { headless::Click(at(w, "chk ", 1)); }},
+      {"a check box clicked twice", "chk ", 1,
+       [](WindowRef w) {
+         headless::Click(at(w, "chk ", 1));
+         headless::Click(at(w, "chk ", 1));
+       }},
+      {"a check box disabled after it was drawn", "chk ", 1, [](WindowRef w) { DisableControl(at(w, "chk ", 1)); }},
+      {"a radio button clicked", "Box ", 101, [](WindowRef w) { headless::Click(at(w, "sRd1", 303)); }},
+      {"a group box drawn again", "Box ", 101, [](WindowRef w) { Draw1Control(at(w, "Box ", 101)); }},
+      {"a group box disabled", "Box ", 101, [](WindowRef w) { DisableControl(at(w, "Box ", 101)); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WindowRef again = nullptr, once = nullptr;
+    ASSERT_EQ(CreateWindowFromNib(nib, CFSTR("Settings"), &again), noErr);
+    ASSERT_EQ(CreateWindowFromNib(nib, CFSTR("Settings"), &once), noErr);
+    headless::Redraw(again, true);
+    c.change(again);
+    c.change(once);
+    headless::Redraw(once, true);
+    Rect bounds{};
+    GetControlBounds(at(again, c.signature, c.id), &bounds);
+    EXPECT_EQ(differingPixels(pixelsIn(again, bounds), pixelsIn(once, bounds)), 0u);
+    DisposeWindow(again);
+    DisposeWindow(once);
+  }
+}
+
 TEST_F(Nib, AButtonOfARadioGroupIsClickedThroughItsGroup) {
   // The group takes the clicks on its buttons: the events name the group,
   // which a dialog binds to its setting, and the command is the group's.
@@ -262,6 +305,24 @@ TEST(NibIcons, AnIconIsDrawnFromItsBundlesImage) {
     EXPECT_EQ(std::vector<int>({grey.red >> 8, grey.green >> 8, grey.blue >> 8}), std::vector<int>({128, 128, 128}))
         << h;
   }
+  DisposeWindow(window);
+  DisposeNibReference(nib);
+}
+
+// An icon whose image lets what is under it show through (half-transparent
+// blue here) keeps its pixels when drawn again: drawn over its own
+// picture, it would come out darker.
+TEST(NibIcons, ATranslucentIconDrawnAgainKeepsItsPixels) {
+  IBNibRef nib = nullptr;
+  ASSERT_EQ(CreateNibReferenceWithCFBundle(testBundle(), CFSTR("HeadlessTest"), &nib), noErr);
+  WindowRef window = nullptr;
+  ASSERT_EQ(CreateWindowFromNib(nib, CFSTR("Translucent"), &window), noErr);
+  headless::Redraw(window, true);
+  const Rect icon = rect(10, 10, 26, 26);
+  const std::vector<uint32_t> once = pixelsIn(window, icon);
+  EXPECT_EQ(once.front() & 0xFFFF00, 0x7F7F00u) << std::hex << once.front();  // blue half over white
+  Draw1Control(headless::FindControl(window, 0, 1));
+  EXPECT_EQ(differingPixels(pixelsIn(window, icon), once), 0u);
   DisposeWindow(window);
   DisposeNibReference(nib);
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,24 @@ inline ControlRef editField(WindowRef w, Rect r, const char* text, bool password
 // Colours equal to eight bits a component, as an image holds them.
 inline bool sameColor(const RGBColor& a, const RGBColor& b) {
   return a.red >> 8 == b.red >> 8 && a.green >> 8 == b.green >> 8 && a.blue >> 8 == b.blue >> 8;
+}
+
+// The window image's pixels in an area, row by row, as 0xRRGGBB.
+inline std::vector<uint32_t> pixelsIn(WindowRef w, const Rect& r) {
+  std::vector<uint32_t> pixels;
+  for (int v = r.top; v < r.bottom; ++v)
+    for (int h = r.left; h < r.right; ++h) {
+      const RGBColor c = headless::PixelAt(w, h, v);
+      pixels.push_back(uint32_t(c.red >> 8) << 16 | uint32_t(c.green >> 8) << 8 | uint32_t(c.blue >> 8));
+    }
+  return pixels;
+}
+
+// How many pixels of two equal areas differ (all of the larger one's rest).
+inline size_t differingPixels(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+  size_t differing = a.size() > b.size() ? a.size() - b.size() : b.size() - a.size();
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i) differing += a[i] != b[i];
+  return differing;
 }
 
 inline ControlRef userPane(WindowRef w, Rect r) {

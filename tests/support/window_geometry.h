@@ -241,6 +241,8 @@ inline Window FromHeadless(WindowRef w) {
         break;
       case headless::DisplayOp::Icon:
         continue;  // as the text's icon lines: no dialog checked here shows one
+      case headless::DisplayOp::Caret:
+        continue;  // as the text's caret lines: a bar, not a shape of the layout
     }
     for (const Point& p : d.points) item.points.push_back({p.h, p.v});
     item.owner = owner;

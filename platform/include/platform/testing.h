@@ -129,7 +129,7 @@ void ResetBeeps();
 
 // ---- Drawing -------------------------------------------------------------
 
-enum class DisplayOp { EraseRect, FrameRect, PaintRect, Line, PaintPoly, Text, Control, Icon };
+enum class DisplayOp { EraseRect, FrameRect, PaintRect, Line, PaintPoly, Text, Control, Icon, Caret };
 // One recorded drawing call. `rect` is the area drawn (for text: from the
 // ascent above the baseline to the descent below, over its measured width,
 // which its glyphs never pass; for a line: from its start to its end
@@ -138,7 +138,8 @@ enum class DisplayOp { EraseRect, FrameRect, PaintRect, Line, PaintPoly, Text, C
 // begins, the last one's at rect.right); `control` the control being drawn
 // (Control). An icon drawn from its bundle's image (Icon) has the icon's
 // resource id in `icon` and the image's file, relative to the bundle's
-// Resources folder, in `text`.
+// Resources folder, in `text`. The caret of the focused edit field (Caret)
+// is the bar `rect` in the text's colour.
 struct DisplayItem {
   DisplayOp op;
   Rect rect;

@@ -183,31 +183,58 @@ void select(ControlRef c, std::vector<DataBrowserItemID> next) {
 
 }  // namespace
 
-void drawBrowser(ControlRef c) {
-  Browser* b = browserOf(c);
-  if (!b) return;
+namespace {
+
+// One picture of the list: erased, its frame, the rows in view and the
+// scroll bar.
+void drawList(ControlRef c, Browser& b) {
   qd::Port& port = *c->window->port;
   port.eraseRect(c->bounds);
   port.state().fore = RGBColor{0x8000, 0x8000, 0x8000};
   port.frameRect(c->bounds);
-  const Rect area = content(c, *b);
+  const Rect area = content(c, b);
   const Rect savedClip = port.state().clip;
-  for (long row = 0; row < long(b->items.size()) && live(c); ++row) {
-    if (b->columns.empty()) break;
-    const Rect cell = cellRect(c, *b, row, 0);
+  for (long row = 0; row < long(b.items.size()) && live(c); ++row) {
+    if (b.columns.empty()) break;
+    const Rect cell = cellRect(c, b, row, 0);
     if (cell.bottom <= area.top) continue;
     if (cell.top >= area.bottom) break;
     port.state().clip = qd::intersect(savedClip, area);
-    drawRow(c, *b, row);
+    drawRow(c, b, row);
     port.state().clip = savedClip;
   }
   Rect track, thumb;
-  if (!live(c) || !scrollBar(c, *b, track, thumb)) return;
+  if (!live(c) || !scrollBar(c, b, track, thumb)) return;
   port.state().fore = kTrack;
   port.paintRect(track);
   if (qd::isEmpty(thumb)) return;
   port.state().fore = kThumb;
   port.paintRect(thumb);
+}
+
+}  // namespace
+
+// A callback that asks for the list to be drawn while its rows are drawn (a
+// pane moving its fields as rows come into view) gets a new picture once
+// this one ends: drawn at once, it would land in the clip of the row being
+// drawn, and the rows after that one would be drawn over it a second time.
+void drawBrowser(ControlRef c) {
+  Browser* b = browserOf(c);
+  if (!b) return;
+  if (b->drawing) {
+    b->drawAgain = true;
+    return;
+  }
+  constexpr int kPictures = 4;  // a callback that always asks gets no more
+  b->drawing = true;
+  for (int picture = 0; picture < kPictures && b; ++picture) {
+    if (picture > 0) c->window->port->noteControl(c);
+    b->drawAgain = false;
+    drawList(c, *b);
+    b = browserOf(c);
+    if (b && !b->drawAgain) break;
+  }
+  if (b) b->drawing = b->drawAgain = false;
 }
 
 bool clickCell(ControlRef c, DataBrowserItemID item, DataBrowserPropertyID property) {

@@ -71,8 +71,10 @@ std::vector<Point> disc(double h, double v, double radius) {
 }
 
 // A check box is a square with a filled square when on; a radio button a
-// ring with a dot. Both show a bar when mixed.
+// ring with a dot. Both show a bar when mixed. The whole control is erased
+// first: its title's anti-aliased glyphs drawn over themselves would darken.
 void drawMarked(Painter& p, ControlRef c) {
+  p.erase(c->bounds);
   const Rect box = markBox(c->bounds);
   Rect inner = box;
   InsetRect(&inner, 3, 3);
@@ -85,7 +87,6 @@ void drawMarked(Painter& p, ControlRef c) {
     p.port.state().fore = kBlack;
     if (c->value == 1) p.port.paintPoly(disc(h, v, 3));
   } else {
-    p.erase(box);
     p.frame(box, kBlack);
     if (c->value == 1) p.fill(inner, kBlack);
   }
@@ -108,6 +109,9 @@ void drawGroupBox(Painter& p, ControlRef c) {
   const SInt16 gapLeft = SInt16(std::max<int>(b.left, titleLeft - 3));
   const SInt16 gapRight = SInt16(std::min<int>(b.right, titleRight + 3));
   const SInt16 edge = SInt16(frame.top + 1);
+  // The title's band, erased so that the title drawn again stays as it was;
+  // the rest of the box belongs to what it embeds.
+  p.erase(Rect{b.top, gapLeft, SInt16(std::min<int>(b.bottom, b.top + qd::lineHeight(style))), gapRight});
   if (gapLeft > frame.left) p.fill(Rect{frame.top, frame.left, edge, gapLeft}, kGray);
   if (gapRight < frame.right) p.fill(Rect{frame.top, gapRight, edge, frame.right}, kGray);
   p.fill(Rect{edge, frame.left, frame.bottom, SInt16(frame.left + 1)}, kGray);
@@ -115,6 +119,57 @@ void drawGroupBox(Painter& p, ControlRef c) {
   p.fill(Rect{SInt16(frame.bottom - 1), SInt16(frame.left + 1), frame.bottom, SInt16(frame.right - 1)}, kGray);
   p.label(c->title, Rect{b.top, titleLeft, SInt16(b.top + qd::lineHeight(style)), b.right}, style, teFlushLeft,
           textColor(c));
+}
+
+// The units of the shown text before a place in the clear text: a password
+// field shows one bullet for each character.
+size_t shownUnits(ControlRef c, int at) {
+  const size_t end = std::min(size_t(std::max(at, 0)), c->text.size());
+  return c->password ? bullets(c->text.substr(0, end)).size() : end;
+}
+
+// How far a focused field's text is scrolled left: as little as keeps the
+// caret within `room` pixels of the field's left edge, and never so far that
+// the field's right end shows nothing.
+int scrollFor(int kept, int width, int caret, int room) {
+  if (width <= room) return 0;
+  return std::clamp(std::clamp(kept, caret - room, caret), 0, width - room);
+}
+
+// A focused field: its text scrolled to show the caret (the selection's
+// end), without the characters scrolled out of view on the left, and the
+// caret when nothing is selected.
+void drawFocusedText(Painter& p, ControlRef c, const std::u16string& shown, const Rect& inner,
+                     const qd::TextStyle& style, const RGBColor& color) {
+  const int room = std::max(0, inner.right - inner.left - 1);  // the caret's column stays inside
+  const int width = qd::textWidth(shown, style);
+  const int caret = qd::textWidth(std::u16string_view(shown).substr(0, shownUnits(c, c->selEnd)), style);
+  c->textScroll = scrollFor(c->textScroll, width, caret, room);
+  int left = inner.left - c->textScroll;
+  const short just = controlJust(c);
+  if (width <= room && just == teCenter)
+    left = inner.left + (inner.right - inner.left - width) / 2;
+  else if (width <= room && just == teFlushRight)
+    left = inner.right - width;
+  size_t skipped = 0;
+  int visibleLeft = left;
+  for (const qd::CharAdvance& ch : qd::charAdvances(shown, style)) {
+    if (visibleLeft + ch.width > inner.left) break;
+    visibleLeft += ch.width;
+    skipped += ch.ch >= 0x10000 ? 2 : 1;
+  }
+  const int top = inner.top + std::max(0, (inner.bottom - inner.top - qd::lineHeight(style)) / 2);
+  qd::PortState& state = p.port.state();
+  const Rect saved = state.clip;
+  state.clip = qd::intersect(saved, inner);
+  const Point at{SInt16(top + qd::ascent(style)), SInt16(visibleLeft)};
+  p.port.drawText(std::u16string_view(shown).substr(skipped), at, style, color);
+  if (c->selStart == c->selEnd && !qd::isEmpty(inner)) {
+    const SInt16 x = SInt16(std::clamp(left + caret, int(inner.left), inner.right - 1));
+    const Rect bar{SInt16(top), x, SInt16(top + qd::lineHeight(style)), SInt16(x + 1)};
+    if (!qd::isEmpty(qd::intersect(bar, inner))) p.port.drawCaret(qd::intersect(bar, inner), color);
+  }
+  state.clip = saved;
 }
 
 void drawEditText(Painter& p, ControlRef c) {
@@ -126,7 +181,13 @@ void drawEditText(Painter& p, ControlRef c) {
   const std::u16string shown = c->password ? bullets(c->text) : c->text;
   // A field without the focus is inactive, not unavailable: only a disabled
   // one shows its text grey.
-  p.label(shown, inner, controlTextStyle(c), controlJust(c), effectivelyEnabled(c) ? normalTextColor(c) : kGray);
+  const RGBColor color = effectivelyEnabled(c) ? normalTextColor(c) : kGray;
+  if (focused) {
+    drawFocusedText(p, c, shown, inner, controlTextStyle(c), color);
+    return;
+  }
+  c->textScroll = 0;  // shows its text's start
+  p.label(shown, inner, controlTextStyle(c), controlJust(c), color);
 }
 
 void drawProgress(Painter& p, ControlRef c) {
@@ -191,6 +252,7 @@ void drawSelf(ControlRef c) {
       p.frame(b, kGray);
       break;
     case kControlKindIcon:
+      p.erase(b);  // an image's translucent edges would darken when drawn over themselves
       if (c->iconFile.empty() || !port.drawIcon(b, c->iconFile, c->iconName, c->iconID)) p.fill(b, kGray);
       break;
     case kControlKindChasingArrows: {

@@ -50,6 +50,8 @@ struct Browser {
   DataBrowserSelectionFlags selectionFlags = 0;
   DataBrowserSortOrder sortOrder = kDataBrowserOrderIncreasing;
   bool plainBackground = false;
+  bool drawing = false;    // its rows are being drawn
+  bool drawAgain = false;  // a callback asked for the list while they were
 };
 
 }  // namespace hitb
@@ -100,6 +102,7 @@ struct OpaqueControlRef {
   std::u16string text;  // static text and edit fields (the clear text)
   bool password = false;
   int selStart = 0, selEnd = 0;  // edit fields, UTF-16 units
+  int textScroll = 0;            // edit fields: pixels of text scrolled out on the left
   SInt32 value = 0, minimum = 0, maximum = 0;
   bool visible = true, enabled = true, active = true;
   ControlPartCode hilite = 0;

@@ -151,6 +151,11 @@ void Port::paintRect(const Rect& r) {
   fill(r, state_.fore);
 }
 
+void Port::drawCaret(const Rect& r, const RGBColor& color) {
+  record(headless::DisplayOp::Caret, r, color);
+  fill(r, color);
+}
+
 void Port::frameRect(const Rect& r) {
   record(headless::DisplayOp::FrameRect, r, state_.fore);
   if (isEmpty(r)) return;

@@ -69,6 +69,8 @@ class Port {
   // resource id with its image's name; false (nothing drawn or recorded)
   // when the file is no PNG that can be read.
   bool drawIcon(const Rect& r, const std::string& path, const std::string& name, SInt32 id);
+  // Paints an edit field's caret, the bar r, recorded as the caret.
+  void drawCaret(const Rect& r, const RGBColor& color);
   // Records a marker that a control is being drawn.
   void noteControl(ControlRef control);
 
