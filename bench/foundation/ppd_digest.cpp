@@ -7,7 +7,9 @@
 //
 // A change to the reader must leave every line as it was: run it before and
 // after and compare the outputs (diff). Usage: ppd_digest [--text NAME]
-// (with --text, the description of that corpus file instead of digests).
+// (with --text, the description of that corpus file instead of digests), or
+// ppd_digest --files PATH... (the digest of each file named, which need not
+// be in the corpus: generated PPDs of unusual shapes, say).
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -260,6 +262,10 @@ uint64_t Digest(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 2 && std::strcmp(argv[1], "--files") == 0) {
+    for (int i = 2; i < argc; ++i) std::printf("%s %016" PRIx64 "\n", argv[i], Digest(Describe(argv[i])));
+    return 0;
+  }
   const auto& inputs = vekbench::Inputs();
   if (inputs.empty()) {
     std::fprintf(stderr, "ppd_digest: no corpus (build the ppd_corpus target)\n");

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "../../tests/support/temp_directory.h"
+#include "ppd/TextTable.h"
 
 namespace vekbench {
 
@@ -82,12 +83,15 @@ PPDInputs Make() {
   return inputs;
 }
 
-const std::string kHeader =
+// Constants, not strings made at start-up: the figures list the shapes
+// (PPDShapes) while the program starts, in whatever order its files' data is
+// made.
+constexpr char kHeader[] =
     "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*LanguageVersion: English\n"
     "*LanguageEncoding: ISOLatin1\n*PCFileName: \"BENCH.PPD\"\n*ModelName: \"Bench\"\n";
 
 // A property page "QWPPOptions" with its scroll pane "QWCSOptions".
-const std::string kOptionsPage =
+constexpr char kOptionsPage[] =
     "*%VEKPropPage QWPPOptions/Options: True\n*%VEKGroupName QWCSOptions/Options: True\n"
     "*%VEKParent QWCSOptions/QWPPOptions: True|Scrollpane\n";
 
@@ -195,6 +199,90 @@ std::string PopupModelPPD() {
     AddPopup(out, keyword, 20);
   }
   return out.str();
+}
+
+namespace {
+
+// An unclosed pop-up block of keyword Key.
+constexpr char kPopupHead[] = "*%VEKFlags *Key\n*OpenUI *Key/Key: PickOne\n*DefaultKey: Option0\n";
+
+// n group names whose hashes, had the hash no seed, would share their low
+// bits in the file's table of group names (at most half full, and a power of
+// two of at least 32 slots): they would fill a quarter of its slots in one
+// run.
+std::string ChosenGroupNames(int n) {
+  size_t slots = 32;
+  while (slots < size_t(n) * 2) slots *= 2;
+  std::string out = kHeader;
+  unsigned long candidate = 0;
+  for (int i = 0; i < n; ++candidate) {
+    const std::string name = "Group" + std::to_string(candidate);
+    if ((ppdtext::Hash(name, 0) & (slots - 1)) >= slots / 4) continue;
+    out += "*%VEKGroupName " + name + "/Group: True\n";
+    ++i;
+  }
+  return out;
+}
+
+}  // namespace
+
+const std::vector<PPDShape>& PPDShapes() {
+  static const std::vector<PPDShape> shapes = {
+      {"unclosed_openui", "", "*OpenUI *Key{i}/Key {i}: PickOne\n"},
+      {"unclosed_opengroup", "", "*OpenGroup: Group{i}/Group {i}\n"},
+      {"unclosed_opensubgroup", "", "*OpenSubGroup: Sub{i}/Sub {i}\n"},
+      {"unclosed_jclopenui", "", "*JCLOpenUI *JCLKey{i}/Key {i}: PickOne\n"},
+      // The first block takes every line after it, to the end of the file.
+      {"unclosed_controls", "", "*%VEKFlags *Key{i}\n*OpenUI *Key{i}/Key {i}: Boolean\n"},
+      {"control_lines_without_openui", "", "*%VEKFlags *Key{i} Show\n*Other{i}: x\n"},
+      {"main_keywords", "", "*Key{i} Option/Option: \"code\"\n"},
+      {"option_keywords", kPopupHead, "*Key Option{i}/Option {i}: \"code {i}\"\n", "", "*CloseUI: *Key\n"},
+      {"duplicate_options", kPopupHead, "*Key Option/Option: \"code\"\n", "", "*CloseUI: *Key\n"},
+      // Inside a pop-up block and after it.
+      {"defaults_without_option", "*%VEKFlags *Key\n*OpenUI *Key/Key: PickOne\n", "*DefaultKey{i}:\n",
+       "*CloseUI: *Key\n"},
+      {"unknown_constraints", "",
+       "*UIConstraints: *Key{i} Option{i} *Other{i} Choice{i}\n*NonUIConstraints: *Key{i} Option{i} *Other{i}\n"
+       "*%VEKUIRequires: *Key{i} *Other{i} Choice{i}\n"},
+      {"order_dependencies", "", "*OrderDependency: {i} AnySetup *Key{i}\n"},
+      {"end_lines", "", "*End\n"},
+      // A header value and a PostScript value of n / 2 lines each: both are
+      // cut at their limits, and the rest is read as lines.
+      {"long_quoted_values", "*ModelName: \"\n", "line {i} of the value\n",
+       "\"\n" + std::string(kPopupHead) + "*Key Option/Option: \"\n", "\"\n*CloseUI: *Key\n"},
+      {"symbols_and_custom_options", "",
+       "*Key{i} Option: ^Symbol{i}\n*Symbol{i}: \"code\"\n*CustomKey{i} True: \"code\"\n"
+       "*ParamCustomKey{i} Width/Width: 1 points 0 100\n"},
+      {"property_pages", "", "*%VEKPropPage Page{i}/Page {i}: True\n"},
+      {"repeated_property_pages", "", "*%VEKPropPage Page/Page: True\n"},
+      // Each parent line makes one more roll-down of the keyword, which the
+      // next group-name line looks up.
+      {"repeated_parents", std::string(kOptionsPage) + "*%VEKGroupName Group/Group: True\n",
+       "*%VEKParent Group/QWCSOptions: True|Rolldown\n*%VEKGroupName Group/Group: True\n"},
+      {"job_notes_of_one_keyword", "", "*%VEKJobNote *QWNotes/Notes: 40|Alpha\n*%VEKFlags *QWNotes\n"},
+      {"shortcuts_to_hidden_options", "", "*%VEKSpecialOption *QWHidden: value {i}\n*%QWShortcut *QWHidden\n"},
+      {"special_options", "", "*%VEKSpecialOption *QWOption{i}: value\n"},
+      {"faulty_lines", "", std::string("*Key\0\n", 6) + "*Key " + std::string(300, 'x') + "\n"},
+      {"chosen_group_names", "", "", "", "", ChosenGroupNames},
+  };
+  return shapes;
+}
+
+std::string ShapePPD(const PPDShape& shape, int n) {
+  if (shape.make) return shape.make(n);
+  std::string out = std::string(kHeader) + shape.before;
+  out.reserve(out.size() + size_t(n) * (shape.unit.size() + 8) + shape.middle.size() + shape.after.size());
+  for (int i = 0; i < n; ++i) {
+    if (i == n / 2) out += shape.middle;
+    const std::string number = std::to_string(i);
+    for (size_t at = 0, mark; at < shape.unit.size(); at = mark + 3) {
+      mark = shape.unit.find("{i}", at);
+      out.append(shape.unit, at, mark == std::string::npos ? std::string::npos : mark - at);
+      if (mark == std::string::npos) break;
+      out += number;
+    }
+  }
+  return out + shape.after;
 }
 
 std::string WriteTemporary(const std::string& name, const std::string& text) {

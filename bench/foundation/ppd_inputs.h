@@ -7,8 +7,9 @@
 // added). They are written once into <build>/bench/ppd/ and kept there.
 //
 // Synthetic ones: PPDs of n options, groups or group-name/parent pairs, of n
-// constraint lines, and of the 200 pop-ups of 20 items the option model
-// benchmarks use.
+// constraint lines, of the 200 pop-ups of 20 items the option model
+// benchmarks use, and of n repetitions of one shape of (mostly malformed)
+// lines.
 #pragma once
 
 #include <string>
@@ -47,6 +48,19 @@ std::string ConstraintsPPD(int n);
 std::string NulLinesPPD(int n);
 // 200 pop-ups of 20 items each in 10 roll-downs of one scroll pane.
 std::string PopupModelPPD();
+
+// PPDs of n repetitions of one shape of lines, many of them malformed, for
+// the figures of how a parse grows with its file. The text is the header,
+// before, unit n times (each "{i}" in it the repetition's number, and
+// middle before repetition n / 2), then after; or, for a shape with make,
+// make(n).
+struct PPDShape {
+  const char* name;
+  std::string before, unit, middle = {}, after = {};
+  std::string (*make)(int n) = nullptr;
+};
+const std::vector<PPDShape>& PPDShapes();
+std::string ShapePPD(const PPDShape& shape, int n);
 
 // Writes text into a file of a folder made for this process (removed when
 // it ends) and returns its path.

@@ -52,6 +52,13 @@ bool KeywordMatches(const char* keyword, const char* text, bool exact);
 // PPD adds hundreds of thousands of groups that nothing looks up while it is
 // read, and the table's slots then miss the caches one at a time. When
 // memory runs out the index gives up and its searches walk the list.
+//
+// The table holds each keyword once; the nodes of one keyword form a ring
+// in list order, and the table names the ring's last node, whose successor
+// is its first. A PPD may give any number of elements one keyword (job
+// notes, special options, a parent line repeated): held in the table one by
+// one, they would fill a run of slots that every node added after them
+// walks.
 class KeywordIndex {
  public:
   // The first node, in list order, whose element's keyword is text and
@@ -65,10 +72,13 @@ class KeywordIndex {
     if (!mBuilt) Build(list);
     if (!mFailed && mIndexed < mNodes.size()) IndexAdded();
     if (mFailed) return Walk(list, key.text, accept);
-    int64_t found = mTable.Find(
-        key.View(), key.hash, [this](uint32_t id) { return KeywordOf(mNodes[id]); },
-        [this, &accept](uint32_t id) { return accept(ElementOf(mNodes[id])); });
-    return found == ppdtext::TextTable::kNone ? nullptr : mNodes[size_t(found)];
+    const int64_t last = mTable.Find(
+        key.View(), key.hash, [this](uint32_t id) { return KeywordOf(mNodes[id]); }, [](uint32_t) { return true; });
+    if (last == ppdtext::TextTable::kNone) return nullptr;
+    for (uint32_t id = mNext[size_t(last)];; id = mNext[id]) {
+      if (accept(ElementOf(mNodes[id]))) return mNodes[id];
+      if (id == uint32_t(last)) return nullptr;
+    }
   }
   // A node just appended to the list.
   void Added(const PNode* node) {
@@ -103,7 +113,10 @@ class KeywordIndex {
   std::vector<const PNode*> mNodes;  // the nodes with a keyword, in list order
   std::vector<uint32_t> mAddedHashes;  // of mNodes[mIndexed...]
   size_t mIndexed = 0;               // the first mIndexed of mNodes are in mTable
-  ppdtext::TextTable mTable;
+  // By id (position in mNodes): the next node of the same keyword, round
+  // the ring.
+  std::vector<uint32_t> mNext;
+  ppdtext::TextTable mTable;  // the last node of each keyword's ring
   bool mBuilt = false;
   bool mFailed = false;
 };

@@ -118,10 +118,25 @@ void ppdwalk::KeywordIndex::Add(const PNode* node, const uint32_t* keywordHash) 
 }
 
 void ppdwalk::KeywordIndex::IndexAdded() {
-  if (!mTable.Reserve(mNodes.size())) return GiveUp();
-  // In order, so that equal keywords keep their list order in the table.
+  if (mNodes.size() > UINT32_MAX || !mTable.Reserve(mNodes.size())) return GiveUp();
+  try {
+    mNext.resize(mNodes.size());
+  } catch (const std::bad_alloc&) {
+    return GiveUp();
+  }
+  auto keywordOf = [this](uint32_t id) { return KeywordOf(mNodes[id]); };
+  // In list order: each node goes last in its keyword's ring.
   for (size_t k = 0; k < mAddedHashes.size(); ++k) {
-    if (!mTable.Add(uint32_t(mIndexed + k), mAddedHashes[k])) return GiveUp();
+    const uint32_t id = uint32_t(mIndexed + k), hash = mAddedHashes[k];
+    const ppdtext::TextTable::Place place = mTable.Locate(KeywordOf(mNodes[id]), hash, keywordOf);
+    if (place.id == ppdtext::TextTable::kNone) {
+      mNext[id] = id;
+    } else {
+      const uint32_t last = uint32_t(place.id);
+      mNext[id] = mNext[last];
+      mNext[last] = id;
+    }
+    mTable.Fill(place.slot, id, hash);
   }
   mIndexed = mNodes.size();
   mAddedHashes.clear();
@@ -130,6 +145,7 @@ void ppdwalk::KeywordIndex::IndexAdded() {
 void ppdwalk::KeywordIndex::GiveUp() {
   mFailed = true;
   mTable.Clear();
+  std::vector<uint32_t>().swap(mNext);
   std::vector<const PNode*>().swap(mNodes);
   std::vector<uint32_t>().swap(mAddedHashes);
   mIndexed = 0;

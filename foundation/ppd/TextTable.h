@@ -28,10 +28,25 @@ inline uint64_t Mix(uint64_t h) {
   return h;
 }
 
-inline uint32_t Hash(std::string_view text) {
+// The seed of Hash: random, and the same for every copy of this library in
+// a process (each bundle links its own, and a parsed document may be shared
+// between them).
+uint64_t DrawHashSeed();
+
+// A table's slots follow the hashes: against a hash fixed in advance, a
+// file could choose keywords whose hashes share their low bits, which then
+// fill one run of slots that every lookup walks. A text's hash is kept and
+// handed between tables, so one seed serves them all.
+inline uint64_t HashSeed() {
+  static const uint64_t seed = DrawHashSeed();
+  return seed;
+}
+
+// The hash of text under the given seed.
+inline uint32_t Hash(std::string_view text, uint64_t seed) {
   const char* p = text.data();
   size_t length = text.size();
-  uint64_t h = 0x9E3779B97F4A7C15ull ^ length;
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ seed ^ length;
   for (; length >= 8; p += 8, length -= 8) {
     uint64_t word;
     std::memcpy(&word, p, 8);
@@ -41,6 +56,8 @@ inline uint32_t Hash(std::string_view text) {
   if (length > 0) std::memcpy(&last, p, length);
   return uint32_t(Mix(Mix(h ^ last) * 0x94D049BB133111EBull) >> 32);
 }
+
+inline uint32_t Hash(std::string_view text) { return Hash(text, HashSeed()); }
 
 // A text to look up, with its hash worked out once for every table it is
 // looked up in. text is NUL-terminated.

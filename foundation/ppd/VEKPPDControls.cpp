@@ -3,8 +3,11 @@
 // shortcuts, constraint lines and the pop-ups fed by the print server. The
 // OpenUI blocks themselves are read in VEKPPDBlocks.cpp.
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <new>
+#include <string_view>
+#include <vector>
 
 #include "ppd/Constraints.h"
 #include "ppd/PPDStream.h"
@@ -280,14 +283,48 @@ PPDXErrorObj* VEKPPD::ParseShortcut(PPDStream& line) {
 
 void VEKPPD::ResolveShortcuts() {
   if (!mModel || !mControls) return;
+  // A search passes over every control of its keyword that the display
+  // filter hides, and a PPD may repeat both a name and such controls any
+  // number of times: a name is searched for once. Nothing changes between
+  // the searches, so a repeated name finds what its first line found. The
+  // last line is searched for all the same, for the cursor it leaves.
+  const size_t count = mShortcutNames.size();
+  auto nameOf = [this](uint32_t line) -> const char* {
+    const char* name = *mShortcutNames[line];
+    return name ? name : "";
+  };
+  ppdtext::TextTable searched;        // the first line of each name
+  std::vector<PPDXControl*> results;  // by line
+  bool remembering = count > 1 && count <= UINT32_MAX && searched.Reserve(count);
+  if (remembering) {
+    try {
+      results.resize(count);
+    } catch (const std::bad_alloc&) {
+      remembering = false;
+    }
+  }
   PointerList found;
-  for (const auto& name : mShortcutNames) {
-    CNTL_TYPE type;
-    // The filtered walk: a hidden or parentless control is not found while
-    // the display filter hides it.
-    PPDXControl* control = mControls->Find(*name, type, true);
+  for (size_t line = 0; line < count; ++line) {
+    const char* name = *mShortcutNames[line];
+    PPDXControl* control = nullptr;
+    bool known = false;
+    if (remembering && line + 1 < count) {
+      const std::string_view text(nameOf(uint32_t(line)));
+      const uint32_t hash = ppdtext::Hash(text);
+      const ppdtext::TextTable::Place place = searched.Locate(text, hash, nameOf);
+      known = place.id != ppdtext::TextTable::kNone;
+      if (known) control = results[size_t(place.id)];
+      else searched.Fill(place.slot, uint32_t(line), hash);
+    }
+    if (!known) {
+      CNTL_TYPE type;
+      // The filtered walk: a hidden or parentless control is not found while
+      // the display filter hides it.
+      control = mControls->Find(name, type, true);
+      if (remembering) results[line] = control;
+    }
     if (control) found.PushBack(static_cast<PPDXElement*>(control));
-    else AddError(Error(PPDErr_BadShortcut, *name));
+    else AddError(Error(PPDErr_BadShortcut, name));
   }
   mModel->SetShortcuts(new (std::nothrow) PPDXShortcuts(found));
 }

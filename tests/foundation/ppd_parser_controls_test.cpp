@@ -257,6 +257,70 @@ TEST(PPDParserControls, SpecialOptionsShortcutsAndConstraints) {
   });
 }
 
+// A name repeated among the shortcut lines finds what its first line found:
+// a control the display filter hides stays unfound, found ones are listed
+// once per line, in line order.
+TEST(PPDParserControls, RepeatedShortcutNamesResolveAsTheirFirstLine) {
+  auto popup = [](const std::string& keyword) {
+    return "*%VEKFlags " + keyword + "\n*OpenUI *X/X: PickOne\n*Default" + keyword.substr(1) + ": a\n" +
+           keyword + " a/A: \"a\"\n*CloseUI: *X\n";
+  };
+  // *QWA has no roll-down: the filter hides it.
+  std::string body = kRollDown + popup("*QWA") + "*%VEKFlags *QWB\n*%VEKGroup *QWB R\n" +
+                     popup("*QWB").substr(sizeof "*%VEKFlags *QWB\n" - 1) + "*%VEKFlags *QWC\n*%VEKGroup *QWC R\n" +
+                     popup("*QWC").substr(sizeof "*%VEKFlags *QWC\n" - 1);
+  for (const char* name : {"*QWA", "*QWB", "*QWC", "*QWC", "*QWB", "*QWA", "*QWNone", "*QWB", "*QWNone", "*QWC"})
+    body += std::string("*%QWShortcut ") + name + "\n";
+  Texts texts;
+  Document doc = texts.Parse(PPD(body), kKeepAll);
+  EXPECT_EQ(Errors(*doc), (Lines{"29 *QWA", "19 *QWA", "19 *QWA", "19 *QWNone", "19 *QWNone"}));
+  ASSERT_NE(doc->GetShortcuts(), nullptr);
+  Lines shortcuts;
+  for (PPDXPopupControl* p = doc->GetShortcuts()->First(); p; p = doc->GetShortcuts()->Next())
+    shortcuts.push_back(p->Keyword());
+  EXPECT_EQ(shortcuts, (Lines{"*QWB", "*QWC", "*QWC", "*QWB", "*QWB", "*QWC"}));
+}
+
+// Thousands of controls or groups of one keyword, each looked up as the
+// next is added, are found as a few are: the first of them, whatever came
+// after it.
+TEST(PPDParserControls, ThousandsOfElementsOfOneKeyword) {
+  constexpr int kCount = 3000;
+  std::string notes, parents = kRollDown, hidden;
+  for (int i = 0; i < kCount; ++i) {
+    const std::string n = std::to_string(i);
+    notes += "*%VEKJobNote *QWNotes/Notes " + n + ": 40|Alpha\n*%VEKFlags *QWNotes\n";
+    parents += "*%VEKParent R/S: True|Rolldown\n*%VEKGroupName R/Again " + n + ": True\n";
+    hidden += "*%VEKSpecialOption *QWHidden: value " + n + "\n*%QWShortcut *QWHidden\n";
+  }
+  const struct {
+    const char* name;
+    std::string body;
+    const char* error;  // every line pair's
+    int32_t otherErrors;
+  } cases[] = {
+      {"job notes, each followed by a control line of their keyword", notes, "23", 2},
+      {"roll-downs, each followed by a group-name line of their keyword", parents, "23 R", 1},
+      {"hidden special options, each followed by a shortcut to their keyword", hidden, "19 *QWHidden", 3},
+  };
+  Texts texts;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Document doc = texts.Parse(PPD(c.body), kKeepNone);
+    PPDXErrors& errors = *doc->Errors();
+    EXPECT_EQ(errors.Count(), kCount + c.otherErrors);
+    EXPECT_EQ(Errors(*doc)[size_t(PPDXErrors::kKeptErrors) / 2], c.error);
+  }
+  // The first note is the one the control lines met.
+  Document doc = texts.Parse(PPD(notes), kKeepNone);
+  CNTL_TYPE type;
+  ScopedDisplayOptions all(kDisplayAll);
+  PPDXControl* first = doc->GetControls()->Find("*QWNotes", type, true);
+  ASSERT_NE(first, nullptr);
+  EXPECT_STREQ(first->UserName(), "Notes 0");
+  EXPECT_EQ(doc->GetControls()->Size(), kCount);
+}
+
 TEST(PPDParserControls, ConstraintLinesInternTheirTexts) {
   Texts texts;
   Document doc = texts.Parse(PPD("*UIConstraints: *Duplex *InputSlot Manual\n"
