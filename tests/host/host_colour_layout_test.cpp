@@ -7,9 +7,6 @@
 // makes.
 #include <gtest/gtest.h>
 
-#include <cairo.h>
-
-#include <cstring>
 #include <memory>
 #include <set>
 #include <string>
@@ -19,6 +16,7 @@
 #include "../support/closed_port.h"
 #include "../support/window_geometry.h"
 #include "host_folder.h"
+#include "host_picture.h"
 #include "printserver/server.h"
 
 namespace {
@@ -93,16 +91,8 @@ bool EndsWith(const std::string& text, const std::string& end) {
 
 // The picture's pixel as rrggbb; 0xFF000000 when it cannot be read.
 uint32_t PixelAt(const std::string& png, int h, int v) {
-  cairo_surface_t* image = cairo_image_surface_create_from_png(png.c_str());
-  uint32_t pixel = 0xFF000000;
-  if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS && h >= 0 && v >= 0 &&
-      h < cairo_image_surface_get_width(image) && v < cairo_image_surface_get_height(image)) {
-    std::memcpy(&pixel, cairo_image_surface_get_data(image) + v * cairo_image_surface_get_stride(image) + 4 * h,
-                sizeof pixel);
-    pixel &= 0xFFFFFF;
-  }
-  cairo_surface_destroy(image);
-  return pixel;
+  const Picture picture(png);
+  return picture.Contains(h, v) ? picture.At(h, v) : 0xFF000000;
 }
 
 // The pane's height as the host reports the size Prologue gave.

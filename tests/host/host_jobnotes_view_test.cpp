@@ -6,10 +6,7 @@
 // many faulty lines.
 #include <gtest/gtest.h>
 
-#include <cairo.h>
-
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -17,6 +14,7 @@
 
 #include "../support/closed_port.h"
 #include "host_folder.h"
+#include "host_picture.h"
 
 namespace {
 
@@ -96,24 +94,16 @@ FieldView ViewOfFields(const std::string& text) {
 // The longest run of pixels of the colour (#rrggbb) along a row of the
 // picture between two columns; -1 when the picture cannot be read.
 int LongestRun(const std::string& png, int top, int bottom, int left, int right, uint32_t rgb) {
-  cairo_surface_t* image = cairo_image_surface_create_from_png(png.c_str());
-  if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(image);
-    return -1;
-  }
-  const unsigned char* data = cairo_image_surface_get_data(image);
-  const int stride = cairo_image_surface_get_stride(image);
+  const Picture picture(png);
+  if (picture.Empty()) return -1;
   int longest = 0;
-  for (int v = top; v < bottom && v < cairo_image_surface_get_height(image); ++v) {
+  for (int v = top; v < bottom && picture.Contains(left, v); ++v) {
     int run = 0;
-    for (int h = left; h < right && h < cairo_image_surface_get_width(image); ++h) {
-      uint32_t pixel;
-      std::memcpy(&pixel, data + v * stride + 4 * h, sizeof pixel);
-      run = (pixel & 0xFFFFFF) == rgb ? run + 1 : 0;
+    for (int h = left; h < right && picture.Contains(h, v); ++h) {
+      run = picture.At(h, v) == rgb ? run + 1 : 0;
       if (run > longest) longest = run;
     }
   }
-  cairo_surface_destroy(image);
   return longest;
 }
 

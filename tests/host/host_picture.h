@@ -31,10 +31,10 @@ class Picture {
   }
 
   bool Empty() const { return mPixels.empty(); }
+  bool Contains(int h, int v) const { return h >= 0 && v >= 0 && h < mWidth && v < mHeight; }
   // The colour at a place as 0xRRGGBB; white outside the picture.
   uint32_t At(int h, int v) const {
-    if (h < 0 || v < 0 || h >= mWidth || v >= mHeight) return 0xFFFFFF;
-    return mPixels[size_t(v) * size_t(mWidth) + size_t(h)];
+    return Contains(h, v) ? mPixels[size_t(v) * size_t(mWidth) + size_t(h)] : 0xFFFFFF;
   }
   // The pixels of an area, row by row.
   std::vector<uint32_t> Area(int left, int top, int right, int bottom) const {

@@ -6,7 +6,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -17,12 +16,11 @@
 #include <thread>
 #include <vector>
 
-#include <cairo.h>
-
 #include "../support/closed_port.h"
 #include "../support/window_geometry.h"
 #include "dialog.h"
 #include "host_folder.h"
+#include "host_picture.h"
 #include "printserver/server.h"
 
 namespace {
@@ -509,28 +507,6 @@ geometry::Window Painted(const HostFolder& folder, const std::vector<std::string
   return window;
 }
 
-// A picture's pixels: where something other than the white background
-// was drawn.
-class Picture {
- public:
-  explicit Picture(const std::string& png) : mImage(cairo_image_surface_create_from_png(png.c_str())) {}
-  ~Picture() { cairo_surface_destroy(mImage); }
-  Picture(const Picture&) = delete;
-  Picture& operator=(const Picture&) = delete;
-  bool IsValid() const { return cairo_surface_status(mImage) == CAIRO_STATUS_SUCCESS; }
-  bool Ink(int h, int v) const {
-    if (h < 0 || v < 0 || h >= cairo_image_surface_get_width(mImage) || v >= cairo_image_surface_get_height(mImage))
-      return false;
-    uint32_t pixel;
-    std::memcpy(&pixel, cairo_image_surface_get_data(mImage) + v * cairo_image_surface_get_stride(mImage) + 4 * h,
-                sizeof pixel);
-    return (pixel & 0xFFFFFF) != 0xFFFFFF;
-  }
-
- private:
-  cairo_surface_t* mImage;
-};
-
 // What a user sees wrong in the pane as painted up to the last of the
 // pictures: a control outside the window or over another; a static text
 // not drawn on one line where it is, or past its bounds, or that the last
@@ -540,7 +516,7 @@ std::string PaneFaults(const HostFolder& folder, const std::vector<std::string>&
   const geometry::Window w = Painted(folder, pictures);
   std::vector<std::string> faults = geometry::PlacementFaults(w);
   const Picture picture(folder.path() + "/" + pictures.back() + ".png");
-  if (!picture.IsValid()) return "no picture " + pictures.back();
+  if (picture.Empty()) return "no picture " + pictures.back();
   const auto drawings = geometry::LastDrawings(w);
   for (const geometry::Control& c : w.controls) {
     if (!geometry::IsShown(c) || c.kind != "stxt" || c.text.find_first_not_of(' ') == std::string::npos) continue;
@@ -563,7 +539,7 @@ std::string PaneFaults(const HostFolder& folder, const std::vector<std::string>&
     int first = b.right, last = b.left - 1;
     for (int h = b.left; h < b.right; ++h)
       for (int v = b.top; v < b.bottom; ++v)
-        if (picture.Ink(h, v)) {
+        if (picture.At(h, v) != 0xFFFFFF) {
           first = std::min(first, h);
           last = std::max(last, h);
         }
