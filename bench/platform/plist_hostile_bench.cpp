@@ -1,6 +1,7 @@
 // Hostile property lists against their size: elements nested without end,
-// and a start tag with a great many attributes after as many elements, each
-// at two sizes four times apart. The reader must refuse them in time and memory that grow no
+// and a start tag with a great many attributes after as many elements (also
+// in UTF-16 and UCS-4 declared as a one-byte encoding), each at two sizes
+// four times apart. The reader must refuse them in time and memory that grow no
 // faster than the file: each growth figure is the ratio of the larger
 // file's time (or peak heap) to the smaller's, over the ratio of their
 // sizes, so 1 is linear growth. And the peak heap of a nested file over its
@@ -37,6 +38,16 @@ std::string Attributes(int count) {
   return text + ">x</string></array></plist>";
 }
 
+// The attribute-heavy list in UTF-16 or UCS-4 (little- or big-endian, no
+// byte-order mark), its declaration naming a one-byte encoding.
+std::string Widened(const std::string& text, size_t unit, bool bigEndian) {
+  std::string declared = text;
+  declared.replace(declared.find("UTF-8"), 5, "ISO-8859-1");
+  std::string out(declared.size() * unit, '\0');
+  for (size_t i = 0; i < declared.size(); ++i) out[i * unit + (bigEndian ? unit - 1 : 0)] = declared[i];
+  return out;
+}
+
 // The same shape at two sizes.
 struct Pair {
   CFDataRef small;
@@ -51,6 +62,16 @@ const Pair& NestedLists() {
 
 const Pair& AttributeLists() {
   static const Pair pair{DataOf(Attributes(100000)), DataOf(Attributes(400000))};
+  return pair;
+}
+
+const Pair& UTF16AttributeLists() {
+  static const Pair pair{DataOf(Widened(Attributes(100000), 2, false)), DataOf(Widened(Attributes(400000), 2, false))};
+  return pair;
+}
+
+const Pair& UCS4AttributeLists() {
+  static const Pair pair{DataOf(Widened(Attributes(100000), 4, true)), DataOf(Widened(Attributes(400000), 4, true))};
   return pair;
 }
 
@@ -126,6 +147,16 @@ const bool kRegistered = [] {
       ->Unit(benchmark::kMillisecond);
   vekbench::Figure("plist_attributes_time_growth",
                    [](benchmark::State& s) { TimeGrowth(s, AttributeLists(), vekbench::AtMost(1.5)); })
+      ->UseManualTime()
+      ->Iterations(6)
+      ->Unit(benchmark::kMillisecond);
+  vekbench::Figure("plist_utf16_attributes_time_growth",
+                   [](benchmark::State& s) { TimeGrowth(s, UTF16AttributeLists(), vekbench::AtMost(1.5)); })
+      ->UseManualTime()
+      ->Iterations(6)
+      ->Unit(benchmark::kMillisecond);
+  vekbench::Figure("plist_ucs4_attributes_time_growth",
+                   [](benchmark::State& s) { TimeGrowth(s, UCS4AttributeLists(), vekbench::AtMost(1.5)); })
       ->UseManualTime()
       ->Iterations(6)
       ->Unit(benchmark::kMillisecond);

@@ -223,6 +223,11 @@ TEST(HostCommand, AHostileTicketFileIsRefusedWithTheReason) {
   std::string attributes = "<?xml version=\"1.0\"?><plist";
   for (int i = 0; i < 100000; ++i) attributes += " a" + std::to_string(i) + "=\"\"";
   attributes += "><dict/></plist>";
+  // The same in UTF-16 without a byte-order mark, declared as Latin-1.
+  std::string wide;
+  std::string declared = attributes;
+  declared.replace(declared.find("?>"), 0, " encoding=\"ISO-8859-1\"");
+  for (char c : declared) wide += {c, '\0'};
   const struct {
     const char* name;
     const std::string& text;
@@ -230,6 +235,7 @@ TEST(HostCommand, AHostileTicketFileIsRefusedWithTheReason) {
   } cases[] = {
       {"nested.plist", nested, "XML: nesting too deep"},
       {"attributes.plist", attributes, "XML: a start tag with more than 16 attributes"},
+      {"wide.plist", wide, "XML: the text holds U+0000"},
   };
   for (const auto& c : cases) {
     const std::string file = Write(folder.path() + "/" + c.name, c.text);

@@ -478,6 +478,65 @@ TEST(PropertyList, OtherEncodingsAreReadAndHeldToTheSameLimits) {
             "XML: a start tag with more than 16 attributes");
 }
 
+// A UCS-4 code unit for each character of ASCII text.
+std::string ucs4(const std::string& ascii, bool bigEndian) {
+  std::string out;
+  for (char c : ascii) out += bigEndian ? std::string{'\0', '\0', '\0', c} : std::string{c, '\0', '\0', '\0'};
+  return out;
+}
+
+// A document without a byte-order mark in UTF-16 or UCS-4 whose declaration
+// names a one-byte encoding: in that encoding its bytes are themselves, NULs
+// and all, which XML has no character for. Read so, the start-tag scan would
+// see no attribute, while the parser, looking at the first bytes, would read
+// UTF-16 or UCS-4 and collect every attribute. It is refused before parsing,
+// at any size; so is a small one, as the parser refuses it in the named
+// encoding. The same text without the declaration is read in the encoding of
+// its bytes (but for little-endian UCS-4, which has no converter and is
+// refused whatever it declares).
+TEST(PropertyList, AWideDocumentNamingANarrowEncodingIsRefused) {
+  const std::string wide = tagWithAttributes("plist", 20000, "/>");
+  const std::string small = "<plist><string>x</string></plist>";
+  const auto utf16of = [](const std::string& ascii, bool bigEndian) {
+    return utf16(std::u16string(ascii.begin(), ascii.end()), bigEndian);
+  };
+  const struct {
+    const char* name;
+    std::string (*encode)(const std::string&, bool);
+    bool bigEndian;
+    bool readable;
+  } kForms[] = {{"UTF-16 LE", +utf16of, false, true},
+                {"UTF-16 BE", +utf16of, true, true},
+                {"UCS-4 BE", ucs4, true, true},
+                {"UCS-4 LE", ucs4, false, false}};
+  for (const auto& form : kForms) {
+    for (const char* declared : {"ISO-8859-1", "windows-1252", "US-ASCII", "ISO-8859-2", "MacRoman"}) {
+      SCOPED_TRACE(std::string(form.name) + ", " + declared);
+      const std::string declaration = std::string("<?xml version=\"1.0\" encoding=\"") + declared + "\"?>";
+      for (const std::string& body : {wide, small}) {
+        const std::string error = errorOf(form.encode(declaration + body, form.bigEndian));
+        if (form.readable)
+          EXPECT_EQ(error, "XML: the text holds U+0000");
+        else
+          EXPECT_EQ(error.rfind("XML: the text is not valid", 0), 0u) << error;
+      }
+    }
+    SCOPED_TRACE(form.name);
+    const std::string plain = form.encode("<?xml version=\"1.0\"?>" + small, form.bigEndian);
+    if (!form.readable) {
+      EXPECT_EQ(errorOf(plain).rfind("XML: the text is not valid", 0), 0u) << errorOf(plain);
+      continue;
+    }
+    Owned<CFTypeRef> read(parse(plain));
+    ASSERT_NE(read.get(), nullptr);
+    EXPECT_EQ(utf8(static_cast<CFStringRef>(read.get())), "x");
+  }
+  // No encoding makes U+0000 a character.
+  EXPECT_EQ(errorOf(std::string("<plist><string>a\0b</string></plist>", 34)), "XML: the text holds U+0000");
+  EXPECT_EQ(errorOf(utf16(u"\ufeff<plist><string>a" + std::u16string(1, u'\0') + u"</string></plist>", true)),
+            "XML: the text holds U+0000");
+}
+
 TEST(PropertyList, WriterRefusesWhatXMLCannotHold) {
   CFErrorRef error = nullptr;
   Owned<CFStringRef> control(makeString("bell\x07"));

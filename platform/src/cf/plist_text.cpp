@@ -179,9 +179,19 @@ std::optional<std::string_view> TextAsUTF8(std::string_view bytes, std::string& 
   const xmlCharEncoding signature =
       bytes.size() >= 4 ? xmlDetectCharEncoding(reinterpret_cast<const unsigned char*>(bytes.data()), 4)
                         : XML_CHAR_ENCODING_NONE;
-  if (signature == XML_CHAR_ENCODING_NONE || signature == XML_CHAR_ENCODING_UTF8)
-    return fromASCIICompatible(bytes, converted, error);
-  return fromSignature(bytes, signature, converted, error);
+  const bool asciiCompatible = signature == XML_CHAR_ENCODING_NONE || signature == XML_CHAR_ENCODING_UTF8;
+  const std::optional<std::string_view> text = asciiCompatible ? fromASCIICompatible(bytes, converted, error)
+                                                               : fromSignature(bytes, signature, converted, error);
+  // XML has no U+0000. Without NULs, text that is UTF-8 or begins as ASCII
+  // does cannot begin with another encoding's signature, so the parser,
+  // which looks at the first bytes whatever it is told, reads it as UTF-8:
+  // the text that was checked. UTF-16 bytes declared as a one-byte encoding
+  // convert to themselves, NULs and all, and would be read as UTF-16.
+  if (text && text->find('\0') != std::string_view::npos) {
+    error = "the text holds U+0000";
+    return std::nullopt;
+  }
+  return text;
 }
 
 }  // namespace cf::plist

@@ -15,7 +15,9 @@ namespace cf::plist {
 
 // The document's text: its own bytes when they are UTF-8 already, else a
 // converted copy kept in `converted`. Null, with the reason in `error`, when
-// its encoding cannot be read or its bytes are not valid in it.
+// its encoding cannot be read, its bytes are not valid in it, or it holds
+// U+0000 (which no XML text holds, and which would let the parser take the
+// text for UTF-16 or UCS-4).
 std::optional<std::string_view> TextAsUTF8(std::string_view bytes, std::string& converted,
                                            std::string& error);
 
