@@ -19,6 +19,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/system/gestalt.h"
+
 namespace ppdtext {
 
 inline uint64_t Mix(uint64_t h) {
@@ -28,9 +30,12 @@ inline uint64_t Mix(uint64_t h) {
   return h;
 }
 
-// The seed of Hash: random, and the same for every copy of this library in
-// a process (each bundle links its own, and a parsed document may be shared
-// between them).
+// The selector under which the process's hash seed is registered.
+inline constexpr OSType kHashSeedSelector = FOUR_CHAR_CODE("QWhs");
+
+// The seed of Hash: random (drawn from the kernel's generator once per
+// process), and the same for every copy of this library in a process (each
+// bundle links its own, and a parsed document may be shared between them).
 uint64_t DrawHashSeed();
 
 // A table's slots follow the hashes: against a hash fixed in advance, a

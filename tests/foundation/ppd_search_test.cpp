@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,27 @@ TEST(TextTable, EqualTextsComeBackInTheOrderTheyWereAdded) {
     EXPECT_EQ(found, expected);
   }
   EXPECT_EQ(table.Find("k11", textOf), ppdtext::TextTable::kNone);
+}
+
+// One seed serves every copy of the reader in the process (each bundle
+// links its own, and a parsed document may pass between them): the first
+// to ask registers it, the others read it. Each draw is fresh from the
+// kernel, nothing fixed for the process that its C library also uses.
+TEST(TextTable, EveryCopyHashesWithTheProcesssOneFreshSeed) {
+  const uint64_t seed = ppdtext::HashSeed();
+  long registered = 0;
+  ASSERT_EQ(Gestalt(ppdtext::kHashSeedSelector, &registered), noErr);
+  EXPECT_EQ(uint64_t(registered), seed);
+  EXPECT_EQ(ppdtext::DrawHashSeed(), seed);  // as another bundle's copy draws it
+
+  std::set<uint64_t> drawn;
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_EQ(DeleteGestaltValue(ppdtext::kHashSeedSelector), noErr);
+    drawn.insert(ppdtext::DrawHashSeed());
+  }
+  EXPECT_EQ(drawn.size(), 4u);
+  ASSERT_EQ(DeleteGestaltValue(ppdtext::kHashSeedSelector), noErr);
+  ASSERT_EQ(NewGestaltValue(ppdtext::kHashSeedSelector, long(seed)), noErr);
 }
 
 }  // namespace
