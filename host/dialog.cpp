@@ -233,19 +233,37 @@ void DialogWindow::ArmAlerts() {
   }
 }
 
-bool DialogWindow::IntoPasswordField() const {
+namespace {
+
+// The window's focused control when it is a password field, else null;
+// null too for a window that is gone.
+ControlRef focusedPasswordField(WindowRef window) {
+  const std::vector<WindowRef> windows = headless::Windows();
+  if (std::find(windows.begin(), windows.end(), window) == windows.end()) return nullptr;
   ControlRef focus = nullptr;
-  GetKeyboardFocus(mWindow, &focus);
-  return focus && headless::StateOf(focus).password;
+  GetKeyboardFocus(window, &focus);
+  return focus && headless::StateOf(focus).password ? focus : nullptr;
 }
 
-// The action as written, except what goes into a password field: only how
+// The UTF-8 text's characters, each as its bytes.
+std::vector<std::string> characterBytes(const std::string& text) {
+  std::vector<std::string> out;
+  for (unsigned char c : text) {
+    if ((c & 0xC0) != 0x80 || out.empty()) out.emplace_back();
+    out.back() += char(c);
+  }
+  return out;
+}
+
+}  // namespace
+
+// The action as written, except what went into a password field: only how
 // many characters.
 std::string DialogWindow::Describe(const ScriptAction& action) const {
   const bool typed = action.kind == ScriptAction::Kind::Type || action.kind == ScriptAction::Kind::Paste;
   const bool character = action.kind == ScriptAction::Kind::Key && action.key >= ' ' &&
                          action.key != kDeleteCharCode && !(action.modifiers & cmdKey);
-  if ((!typed && !character) || !IntoPasswordField()) return action.line;
+  if ((!typed && !character) || !mKeysIntoPassword) return action.line;
   const size_t count = typed ? characters(action.text) : size_t(action.times);
   const char* verb = action.kind == ScriptAction::Kind::Paste ? "paste" : typed ? "type" : "key";
   return std::string(verb) + " (" + std::to_string(count) + (count == 1 ? " character" : " characters") +
@@ -255,11 +273,22 @@ std::string DialogWindow::Describe(const ScriptAction& action) const {
 // A password field being edited shows its text in the clear: what the user
 // typed there is kept, to be hidden wherever the host prints it.
 void DialogWindow::NoteTypedSecret() {
-  ControlRef focus = nullptr;
-  GetKeyboardFocus(mWindow, &focus);
-  if (!focus) return;
-  const headless::ControlState state = headless::StateOf(focus);
-  if (state.password) mTyped.Add(state.text);
+  if (ControlRef field = focusedPasswordField(mWindow)) mTyped.Add(headless::StateOf(field).text);
+}
+
+// One key of an action. Into a password field it marks the action's line
+// to be hidden; when it takes the focus out of the field (a tab), the
+// field's text is noted then, as the keys after it go elsewhere.
+void DialogWindow::PressNotingSecrets(WindowRef target, const std::function<void()>& press) {
+  ControlRef field = focusedPasswordField(target);
+  const std::string before = field ? headless::StateOf(field).text : "";
+  press();
+  if (!field) return;
+  mKeysIntoPassword = true;
+  if (focusedPasswordField(target) == field) return;
+  mTyped.Add(before);
+  for (const headless::ControlState& c : headless::Controls(target))
+    if (c.control == field) mTyped.Add(c.text);
 }
 
 void DialogWindow::Run(const Script& script, std::ostream& out) {
@@ -272,11 +301,14 @@ void DialogWindow::Run(const Script& script, std::ostream& out) {
       return;
     }
     const ScriptAction& action = script[i];
-    out << "  " << Describe(action) << "\n";
     ArmAlerts();
     headless::ResetBeeps();
     mDrawn.Clear(mWindow);
-    const bool done = Perform(action, out, Target());
+    // The action's line follows what it typed: a tab in its text may
+    // have taken it into a password field.
+    std::ostringstream effects;
+    const bool done = Perform(action, effects, Target());
+    out << "  " << Describe(action) << "\n" << effects.str();
     headless::PumpEvents();
     NoteTypedSecret();
     if (done) ReportEffects(out);
@@ -313,17 +345,20 @@ WindowRef DialogWindow::Target() const {
 }
 
 bool DialogWindow::Perform(const ScriptAction& action, std::ostream& out, WindowRef target) {
+  mKeysIntoPassword = false;
   switch (action.kind) {
     case ScriptAction::Kind::Field:
       return ClickField(action.text, out);
     case ScriptAction::Kind::Type:
-      headless::TypeText(target, action.text);
+      for (const std::string& key : characterBytes(action.text))
+        PressNotingSecrets(target, [&] { headless::TypeText(target, key); });
       return true;
     case ScriptAction::Kind::Paste:
-      headless::Paste(target, action.text);
+      PressNotingSecrets(target, [&] { headless::Paste(target, action.text); });
       return true;
     case ScriptAction::Kind::Key:
-      for (int i = 0; i < action.times; ++i) headless::PressKey(target, action.key, action.modifiers);
+      for (int i = 0; i < action.times; ++i)
+        PressNotingSecrets(target, [&] { headless::PressKey(target, action.key, action.modifiers); });
       return true;
     case ScriptAction::Kind::Scroll:
       return Scroll(action.part, action.times, out);
@@ -458,9 +493,9 @@ void DialogWindow::ActInDialog(const ScriptAction& action) {
     std::ostringstream done;
     done << "    in " << action.text << ":\n";
     for (const ScriptAction& inner : action.inside) {
-      done << "      " << inner.line << "\n";
       std::ostringstream effects;
       Perform(inner, effects, window);
+      done << "      " << Describe(inner) << "\n";
       headless::PumpEvents();
       std::istringstream lines(effects.str());
       for (std::string line; std::getline(lines, line);) done << "  " << line << "\n";

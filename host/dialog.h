@@ -135,14 +135,15 @@ class DialogWindow {
   void ArmAlerts();
   bool ClickField(const std::string& label, std::ostream& out);
   bool Scroll(ControlPartCode part, int times, std::ostream& out);
-  bool IntoPasswordField() const;
   void NoteTypedSecret();
+  void PressNotingSecrets(WindowRef target, const std::function<void()>& press);
   bool WaitForButton(const std::string& title, std::ostream& out);
   void AnswerAddressDialog(const std::string& address);
   // Registers a responder of the script for the window; the report at the
   // end of the run names it, with `undone`, when the window never came.
   void Respond(const std::string& window, std::string undone, std::function<void(WindowRef)> act);
   void ReportWindowsThatDidNotOpen(std::ostream& out);
+  // After the action is performed.
   std::string Describe(const ScriptAction& action) const;
   void ReportEffects(std::ostream& out);
 
@@ -153,6 +154,7 @@ class DialogWindow {
   EventHandlerRef mHandler = nullptr;
   End mEnd = End::Open;
   SecretTexts mTyped;
+  bool mKeysIntoPassword = false;  // some key of the action went into a password field
   std::string mAnswered;  // what a responder did, for the report of the action
   std::string mSnapshotFolder;
   std::vector<std::string> mArmedAlerts;  // the alert windows a responder waits for

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "cfutil.h"
+#include "ppd/PPDXJobNote.h"
 #include "ppd/PSText.h"
+#include "ppd/TextConverter.h"
 
 namespace pdehost {
 namespace {
@@ -28,21 +30,35 @@ std::string EscapedForPostScript(const std::string& bytes) {
   return out;
 }
 
+std::string OnACommentLine(const std::string& bytes) {
+  std::string out(pstext::WriteCommentText(nullptr, bytes.c_str()), '\0');
+  pstext::WriteCommentText(reinterpret_cast<unsigned char*>(out.data()), bytes.c_str());
+  return out;
+}
+
+constexpr CFStringEncoding kJobEncodings[] = {kCFStringEncodingUTF8,          kCFStringEncodingISOLatin1,
+                                              kCFStringEncodingISOLatin2,     kCFStringEncodingISOLatin5,
+                                              kCFStringEncodingMacRoman,      kCFStringEncodingWindowsLatin1,
+                                              kCFStringEncodingShiftJIS};
+
 }  // namespace
 
 void SecretTexts::Add(const std::string& utf8) {
   if (utf8.empty()) return;
+  // A note's code takes the text cut short, a comment line takes it whole.
+  const size_t cut = WholeCharacters(TextConverter::GetCurrentEncoding(), utf8.c_str(), utf8.size(),
+                                     PPDXJobNote::kJobTextLimit);
+  const std::string typed[] = {utf8, utf8.substr(0, cut)};
   // The bytes it may become in a job...
-  std::vector<std::string> job = {utf8,
-                                  Encoded(utf8, kCFStringEncodingISOLatin1),
-                                  Encoded(utf8, kCFStringEncodingISOLatin2),
-                                  Encoded(utf8, kCFStringEncodingISOLatin5),
-                                  Encoded(utf8, kCFStringEncodingMacRoman),
-                                  Encoded(utf8, kCFStringEncodingWindowsLatin1),
-                                  Encoded(utf8, kCFStringEncodingShiftJIS)};
-  for (size_t i = 0, n = job.size(); i < n; ++i) job.push_back(EscapedForPostScript(job[i]));
+  std::vector<std::string> job;
+  for (const std::string& text : typed)
+    for (CFStringEncoding encoding : kJobEncodings) job.push_back(Encoded(text, encoding));
+  for (size_t i = 0, n = job.size(); i < n; ++i) {
+    job.push_back(EscapedForPostScript(job[i]));
+    job.push_back(OnACommentLine(job[i]));
+  }
   // ...as injection entries print them; ticket items print text as it is.
-  std::vector<std::string> forms = {utf8};
+  std::vector<std::string> forms(std::begin(typed), std::end(typed));
   for (const std::string& bytes : job) forms.push_back(Printable(bytes));
   for (const std::string& form : forms)
     if (!form.empty() && std::find(mForms.begin(), mForms.end(), form) == mForms.end()) mForms.push_back(form);

@@ -2,8 +2,9 @@
 // prints. A secret goes into the job as typed (the injection file is
 // private), but no line the host prints shows it: wherever it stands in a
 // printed injection entry or ticket item, in any form it may take in a job
-// (as typed, in a PPD's encoding, escaped in a PostScript string),
-// ten bullets stand instead. Dialog thread only.
+// (as typed or cut as a note's code takes it, in a PPD's encoding, escaped
+// in a PostScript string, on a comment line), ten bullets stand instead.
+// Dialog thread only.
 #pragma once
 
 #include <string>

@@ -85,7 +85,7 @@ void ReleaseConverter(TextEncoding target) {
   }
 }
 
-constexpr size_t kWorkSize = 512;
+constexpr size_t kWorkSize = PPDXJobNote::kJobTextLimit + 1;
 
 }  // namespace
 

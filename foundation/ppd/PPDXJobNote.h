@@ -103,6 +103,9 @@ class PPDXJobNote : public PPDXControl {
   // shown, printed or saved with the model; it goes only into the job.
   bool IsSecret() const;
 
+  // The most of its text, in bytes as typed, that a note's code takes.
+  static constexpr size_t kJobTextLimit = 511;
+
   // The text as it goes into the job: at most size - 1 bytes of it, cut on
   // a character boundary, converted to the PPD's encoding unless the note is
   // Numeric (a character that encoding lacks becomes "?"), written into out
@@ -112,9 +115,10 @@ class PPDXJobNote : public PPDXControl {
 
   // The feature block: "%%BeginFeature: " keyword " " text "\n", the code
   // and "%%EndFeature\n". The code is the note's PostScript with its job
-  // text (JobText, at most 511 bytes) in place of its placeholder, or the
-  // comment form of BuildPDLString. The comment line carries the same job
-  // text, as far as a comment line holds it; a secret note's carries none.
+  // text (JobText, at most kJobTextLimit bytes) in place of its
+  // placeholder, or the comment form of BuildPDLString. The comment line
+  // carries the same job text, as far as a comment line holds it; a secret
+  // note's carries none.
   // 0 without text or keyword.
   int32_t PostScript(unsigned char* buffer) override;
   // Builds the comment form into the cache, by the first row that applies:

@@ -292,6 +292,54 @@ TEST(HostJobNotes, APasswordStaysOffTheFeatureComment) {
   for (const char* form : {"p\xC3\xA4", "p\\xE4?w", "p\\\\344?w"}) EXPECT_EQ(run.out.find(form), std::string::npos) << form;
 }
 
+// A password never shows in what the host prints, whatever its length and
+// however its field is left. One longer than the job takes (511 bytes as
+// typed, cut between characters) goes into the job cut; one typed with a
+// tab after it leaves the field inside the action that typed it; one typed
+// after a tab into the field enters it there. The job still holds each
+// (hidden here); nothing of the typed text is printed, the action's line
+// included.
+TEST(HostJobNotes, ATypedPasswordNeverShows) {
+  TempDirectory folder("vekppd");
+  const std::string ppd = folder.path() + "/secrets.ppd";
+  std::ofstream(ppd) << "*PPD-Adobe: \"4.3\"\n"
+                        "*LanguageEncoding: ISOLatin1\n"
+                        "*PCFileName: \"TRV9000.PPD\"\n"
+                        "*ModelName: \"Torvo Secrets\"\n"
+                        "*NickName: \"Torvo Secrets\"\n"
+                        "*%VEKJobNote *Notes1/User Name: 32\n"
+                        "*%VEKJobNote *Resume/Personal Password: 20|Alpha|Numeric|Password|Resume\n"
+                        "*%VEKJobNote *QWSecret/Secret: 400|Password\n"
+                        "*%QWSecret: \"/QWSecret (<text>) def\"\n";
+  const std::string nichi = "\xE6\x97\xA5";  // three bytes as typed, "?" in Latin-1
+  const std::string longUTF8 = "Zq8Xv" + Repeated(nichi, 200);
+  const std::string longLatin1 = "Zq8Xv" + Repeated("\xC3\xA9", 300);
+  const struct Case {
+    const char* what;
+    std::string script;
+    std::string entry;  // as the host prints it, the password hidden
+  } kCases[] = {
+      {"longer than the job takes", "field Secret\ntype " + longUTF8 + "\nok\n",
+       "site 20: %%BeginFeature: *QWSecret \\n/QWSecret (" + pdehost::kHiddenText + ") def\\n%%EndFeature\\n"},
+      {"longer in Latin-1 too", "field Secret\ntype " + longLatin1 + "\nok\n",
+       "site 20: %%BeginFeature: *QWSecret \\n/QWSecret (" + pdehost::kHiddenText + ") def\\n%%EndFeature\\n"},
+      {"left with a tab", "field Personal Password\ntype Zq8Xv\t\nok\n",
+       "site 30: %%PersPassword: " + pdehost::kHiddenText + "\\n"},
+      {"left with a tab, typing on", "field Personal Password\ntype Zq8Xv\tAda\nok\n",
+       "site 30: %%PersPassword: " + pdehost::kHiddenText + "\\n"},
+      {"entered with a tab", "field User Name\ntype Ada\tZq8Xv\nok\n",
+       "site 30: %%PersPassword: " + pdehost::kHiddenText + "\\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const HostRun run = RunScript(c.script, "", ppd);
+    EXPECT_EQ(run.result, 0) << run.out;
+    EXPECT_NE(run.out.find("\n    " + c.entry + "\n"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("Zq8"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("\\346\\227\\245"), std::string::npos) << run.out;
+  }
+}
+
 TEST(HostScript, Format) {
   pdehost::Script script;
   std::string error;
