@@ -83,7 +83,8 @@ int32_t TrayLevelPercent(int32_t current, int32_t maximum) {
   if (maximum == 0) return 100;
   float percent = 100.0f * static_cast<float>(current) / static_cast<float>(maximum);
   if (percent > 100.0f) percent = 100.0f;
-  return static_cast<int32_t>(std::lround(percent));
+  // A tray with any paper is not empty: a few sheets of a large tray are 1%.
+  return std::max(int32_t(1), static_cast<int32_t>(std::lround(percent)));
 }
 
 std::string DiagnosticText(CFStringRef text) {

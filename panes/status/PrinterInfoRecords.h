@@ -92,11 +92,11 @@ CFStringRef GetLocalizedColorName(CFStringRef name);
 inline constexpr int32_t kTrayPaperPresent = -3;
 inline constexpr int32_t kTrayLevelUnknown = -2;
 // The percentage a tray shows: 100 x current / maximum in single precision,
-// rounded half away from zero, at most 100 (a level above the maximum is a
-// full tray; a maximum of 0 gives 100 for a level above 0). A level of 0 is
-// 0 whatever the maximum. kTrayPaperPresent for a level of -3 or a level
-// above 0 of a maximum below 0; kTrayLevelUnknown for any other level below
-// 0.
+// rounded half away from zero, at least 1 for a level above 0 and at most
+// 100 (a level above the maximum is a full tray; a maximum of 0 gives 100
+// for a level above 0). A level of 0 is 0 whatever the maximum, and only
+// that level is 0. kTrayPaperPresent for a level of -3 or a level above 0
+// of a maximum below 0; kTrayLevelUnknown for any other level below 0.
 int32_t TrayLevelPercent(int32_t current, int32_t maximum);
 // A server text as the pane's diagnostic lines on standard error show it:
 // UTF-8 with its control characters escaped (EscapeControlCharacters), ""

@@ -81,6 +81,23 @@ bool WantsSmallLevelLabels() {
   return Gestalt(gestaltSystemVersion, &version) == noErr && (version & 0x1000) != 0 && (version & 0x0020) != 0;
 }
 
+// A bold question mark in black, centred in the rectangle.
+void DrawQuestionMark(const Rect& rect) {
+  ForeColor(blackColor);
+  TextFace(bold);
+  TextSize(14);
+  FontInfo font;
+  GetFontInfo(&font);
+  const char mark = '?';
+  const int width = TextWidth(&mark, 0, 1);
+  // The mark stands on the baseline about three quarters of the ascent high.
+  const int inkHeight = font.ascent * 3 / 4;
+  MoveTo(SInt16((rect.left + rect.right - width) / 2), SInt16(rect.bottom - (rect.bottom - rect.top - inkHeight) / 2));
+  DrawText(&mark, 0, 1);
+  TextFace(normal);
+  TextSize(0);
+}
+
 }  // namespace
 
 void UI_PrinterInfo::EraseControlArea(const ControlID& id) {
@@ -122,7 +139,7 @@ void UI_PrinterInfo::DrawTrayBar(int32_t slot, const PDE_TrayInfo& tray, SInt16 
   const SInt16 left = SInt16(areaLeft + 2);
   const Rect bar = {SInt16(bottom - 20), left, bottom, SInt16(left + 70)};
   const Rect badge = {SInt16(bottom - 12), left, SInt16(bottom + 3), SInt16(left + 105)};
-  // Paper present or a level not known: no fill, and no warning.
+  // Paper present or a level not known: no warning.
   const bool known = tray.GetLevel() >= 0;
   const int32_t level = known ? std::min(tray.GetLevel(), int32_t(100)) : 0;
 
@@ -144,17 +161,29 @@ void UI_PrinterInfo::DrawTrayBar(int32_t slot, const PDE_TrayInfo& tray, SInt16 
   FrameRect(&bar);
   Rect inside = bar;
   ShrinkRect(&inside);
-  RGBForeColor(&cGrayColor);
-  PaintRect(&inside);
-
-  const SInt16 fillTop = SInt16(static_cast<float>(bottom - 1) - 17.0f * static_cast<float>(level) / 100.0f);
-  const Rect fill = {fillTop, SInt16(left + 2), SInt16(bottom - 2), SInt16(left + 68)};
-  RGBForeColor(&cTrayFillColor);
-  PaintRect(&fill);
-  RGBForeColor(&cGrayColor);
-  for (SInt16 row = SInt16(fillTop + 1); row < bottom - 2; row = SInt16(row + 2)) {
-    MoveTo(SInt16(left + 2), row);
-    LineTo(SInt16(left + 68), row);
+  if (tray.GetLevel() == kTrayLevelUnknown) {
+    // Neither an empty tray's grey nor paper: a blank bar that asks.
+    ForeColor(whiteColor);
+    PaintRect(&inside);
+    DrawQuestionMark(inside);
+  } else {
+    RGBForeColor(&cGrayColor);
+    PaintRect(&inside);
+    // Paper the server does not count is some paper: half a tray.
+    const int32_t paper = tray.GetLevel() == kTrayPaperPresent ? 50 : level;
+    if (paper > 0) {
+      // Any paper shows at least its bottom row.
+      const SInt16 fillTop = std::min(
+          SInt16(static_cast<float>(bottom - 1) - 17.0f * static_cast<float>(paper) / 100.0f), SInt16(bottom - 3));
+      const Rect fill = {fillTop, SInt16(left + 2), SInt16(bottom - 2), SInt16(left + 68)};
+      RGBForeColor(&cTrayFillColor);
+      PaintRect(&fill);
+      RGBForeColor(&cGrayColor);
+      for (SInt16 row = SInt16(fillTop + 1); row < bottom - 2; row = SInt16(row + 2)) {
+        MoveTo(SInt16(left + 2), row);
+        LineTo(SInt16(left + 68), row);
+      }
+    }
   }
   AddTrayLabels(slot);
 }

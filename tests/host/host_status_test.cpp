@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -649,16 +650,81 @@ TEST(HostStatus, ThePaneKeepsItsSizeThroughRebuilds) {
   EXPECT_EQ(listed(rebuilt), listed(built));
 }
 
-// A tray whose level the server cannot tell (-1, -2), or that holds some
-// paper it does not count (-3), is no empty tray: no "0%", no red badge,
-// no "Tray Empty", no 0% in the summary. A level above the maximum is a
-// full tray. Nothing else changes for a tray at 50% or an empty one.
-TEST(HostStatus, ATrayWhoseLevelIsNotKnownIsNotEmpty) {
-  auto server = OfficeServerWith([](printserver::PrintServerConfig& c) {
+// A tray's bar as the display list has it last drawn: the colour of its
+// inside, the rows of paper painted over that, the lines hatching them and
+// any text drawn on it.
+struct BarDrawing {
+  geometry::Box bar;
+  uint32_t inside = 0;
+  int paperRows = 0, hatchLines = 0;
+  std::string text;
+  geometry::Box textBox;
+};
+
+// The bars (70 x 20 frames), one per tray from the top; what follows a
+// frame up to its labels' drawing is the bar's.
+std::vector<BarDrawing> BarsDrawn(const geometry::Window& w) {
+  std::map<int, BarDrawing> last;  // by its top: as last drawn
+  for (size_t i = 0; i < w.drawn.size(); ++i) {
+    const geometry::Item& frame = w.drawn[i];
+    if (frame.op != geometry::Item::Frame || frame.box.right - frame.box.left != 70 ||
+        frame.box.bottom - frame.box.top != 20)
+      continue;
+    BarDrawing bar;
+    bar.bar = frame.box;
+    const geometry::Box inside = frame.box.grown(-1);
+    for (size_t j = i + 1; j < w.drawn.size() && w.drawn[j].op != geometry::Item::Draw; ++j) {
+      const geometry::Item& item = w.drawn[j];
+      if (item.op == geometry::Item::Paint && item.box.str() == inside.str()) {
+        bar.inside = item.color;
+      } else if (item.op == geometry::Item::Paint && !item.box.empty() && inside.holds(item.box)) {
+        EXPECT_EQ(item.color, 0xFFFFFFu) << "paper at " << item.box.str();
+        bar.paperRows += item.box.bottom - item.box.top;
+      } else if (item.op == geometry::Item::Line) {
+        ++bar.hatchLines;
+      } else if (item.op == geometry::Item::Text) {
+        bar.text += item.text;
+        bar.textBox = item.box;
+      }
+    }
+    last[bar.bar.top] = bar;
+  }
+  std::vector<BarDrawing> bars;
+  for (const auto& [top, bar] : last) bars.push_back(bar);
+  return bars;
+}
+
+// A bar's inside as the picture shows it, one letter a row from the top,
+// across the columns its paper covers: 'w' all white (paper, or a bar that
+// asks), 'g' all the grey of no paper, 'x' anything else.
+std::string BarRows(const Picture& picture, const geometry::Box& bar) {
+  std::string rows;
+  for (int v = bar.top + 1; v < bar.bottom - 1; ++v) {
+    bool white = true, grey = true;
+    for (int h = bar.left + 2; h < bar.right - 2; ++h) {
+      white &= picture.At(h, v) == 0xFFFFFF;
+      grey &= picture.At(h, v) == 0xC0C0C0;
+    }
+    rows += white ? 'w' : grey ? 'g' : 'x';
+  }
+  return rows;
+}
+
+// Only a tray the server counts as empty reads and looks empty. A level it
+// cannot tell (-1, -2) gives no percentage, a grey badge and a bar of its
+// own: blank, with a question mark. Some paper it does not count (-3) reads
+// "Paper Loaded" (no percentage) over a bar with paper. One sheet of 500
+// is 1%, "Paper Loaded", with a red badge (below 10%) and a row of paper; a
+// level above the maximum a full tray. An empty tray keeps "0%" or "Tray
+// Empty", the red badge and its grey bar; a tray at 50% is as it was. The
+// display list, the summary and the picture agree, in either mode.
+TEST(HostStatus, ATrayIsShownEmptyOnlyWhenItIsEmpty) {
+  const char* const levels[] = {"-1", "-2", "-3", "600", "250", "0", "1"};
+  auto server = OfficeServerWith([&](printserver::PrintServerConfig& c) {
     printserver::DeviceData& device = c.data.devices[0];
     device.trays.clear();
     device.inputs.clear();
-    for (const char* level : {"-1", "-2", "-3", "600", "250", "0"})
+    for (const char* level : levels)
       device.inputs.push_back({"Tray " + std::to_string(device.inputs.size() + 1), "500", level, "A4", "PLAIN"});
   });
   // The example PPD shows loaded or empty (*QWConsumableBinPaperLevel);
@@ -675,9 +741,18 @@ TEST(HostStatus, ATrayWhoseLevelIsNotKnownIsNotEmpty) {
     std::vector<std::string> extra;
     std::vector<std::string> labels;
   } modes[] = {
-      {"percentages", {"--ppd", folder.path() + "/TRV9000.PPD"}, {"", "", "", "100%", "50%", "0%"}},
-      {"loaded or empty", {}, {"", "", "Paper Loaded", "Paper Loaded", "Paper Loaded", "Tray Empty"}},
+      {"percentages", {"--ppd", folder.path() + "/TRV9000.PPD"}, {"", "", "", "100%", "50%", "0%", " 1%"}},
+      {"loaded or empty",
+       {},
+       {"", "", "Paper Loaded", "Paper Loaded", "Paper Loaded", "Tray Empty", "Paper Loaded"}},
   };
+  // What each tray's bar shows: a blank bar that asks, the grey of an
+  // empty tray, or so many rows of paper (0: some, neither none nor all).
+  enum Bar { kAsks, kEmpty, kPaper };
+  const struct {
+    Bar bar;
+    int paperRows;
+  } bars[] = {{kAsks, 0}, {kAsks, 0}, {kPaper, 0}, {kPaper, 16}, {kPaper, 8}, {kEmpty, 0}, {kPaper, 1}};
   for (const auto& mode : modes) {
     SCOPED_TRACE(mode.mode);
     std::vector<std::string> arguments = mode.extra;
@@ -691,32 +766,105 @@ TEST(HostStatus, ATrayWhoseLevelIsNotKnownIsNotEmpty) {
                            "  Tray 4 (A4):  100%\n"
                            "  Tray 5 (A4):  50%\n"
                            "  Tray 6 (A4):  0%\n"
+                           "  Tray 7 (A4):  1%\n"
                            "Close: 0\n"),
               std::string::npos)
         << run.out;
     const geometry::Window w = Painted(folder, {"trays"});
-    for (size_t i = 0; i < 6; ++i) {
+    for (size_t i = 0; i < std::size(levels); ++i) {
       const geometry::Control* label = w.find(std::to_string(150 + i));
       ASSERT_NE(label, nullptr);
       EXPECT_EQ(label->text, mode.labels[i]) << "tray " << i + 1;
     }
     // The badges, one per tray from the top (105 wide): the empty tray's
-    // red, the trays with paper black, those not known neither.
+    // and the one sheet's red, the trays with more paper black, those not
+    // known neither.
     std::map<int, const geometry::Item*> last;  // by its top: as last painted
     for (const geometry::Item& item : w.drawn)
       if (item.op == geometry::Item::Paint && item.box.right - item.box.left == 105) last[item.box.top] = &item;
     std::vector<const geometry::Item*> badges;
     for (const auto& [top, item] : last) badges.push_back(item);
-    ASSERT_EQ(badges.size(), 6u);
+    ASSERT_EQ(badges.size(), std::size(levels));
     const uint32_t red = badges[5]->color;
     EXPECT_EQ(red >> 16, 0xffu) << std::hex << red;
     EXPECT_EQ(red & 0xffff, 0u) << std::hex << red;
+    EXPECT_EQ(badges[6]->color, red) << "one sheet";
     for (size_t i : {2, 3, 4}) EXPECT_EQ(badges[i]->color, 0u) << "tray " << i + 1;
     for (size_t i : {0, 1}) {
       const uint32_t grey = badges[i]->color;
       EXPECT_NE(grey, 0u) << "tray " << i + 1;
       EXPECT_NE(grey, red) << "tray " << i + 1;
       EXPECT_TRUE(grey >> 16 == (grey >> 8 & 0xff) && grey >> 16 == (grey & 0xff)) << std::hex << grey;
+    }
+
+    // The bars, as drawn and as painted.
+    const std::vector<BarDrawing> drawn = BarsDrawn(w);
+    ASSERT_EQ(drawn.size(), std::size(levels));
+    const Picture picture(folder.path() + "/trays.png");
+    ASSERT_FALSE(picture.Empty());
+    for (size_t i = 0; i < std::size(levels); ++i) {
+      SCOPED_TRACE(std::string("tray ") + std::to_string(i + 1) + " at " + levels[i]);
+      const BarDrawing& bar = drawn[i];
+      const std::string rows = BarRows(picture, bar.bar);
+      SCOPED_TRACE("rows " + rows);
+      switch (bars[i].bar) {
+        case kAsks: {
+          EXPECT_EQ(bar.inside, 0xFFFFFFu);
+          EXPECT_EQ(bar.paperRows, 0);
+          EXPECT_EQ(bar.hatchLines, 0);
+          EXPECT_EQ(bar.text, "?");
+          EXPECT_LE(std::abs((bar.textBox.left + bar.textBox.right) - (bar.bar.left + bar.bar.right)), 2);
+          // Nothing of an empty tray's grey or of hatched paper; the mark's
+          // ink in black, in the bar's middle.
+          EXPECT_EQ(rows.find('g'), std::string::npos);
+          EXPECT_GE(std::count(rows.begin(), rows.end(), 'w'), 6);
+          int ink = 0, left = bar.bar.right, right = bar.bar.left, top = bar.bar.bottom, bottom = bar.bar.top;
+          for (int v = bar.bar.top + 1; v < bar.bar.bottom - 1; ++v)
+            for (int h = bar.bar.left + 1; h < bar.bar.right - 1; ++h)
+              if (Darkest(picture.At(h, v)) < 0x60) {
+                ++ink;
+                left = std::min(left, h);
+                right = std::max(right, h + 1);
+                top = std::min(top, v);
+                bottom = std::max(bottom, v + 1);
+              }
+          EXPECT_GE(ink, 5);
+          EXPECT_LE(std::abs((left + right) - (bar.bar.left + bar.bar.right)), 6) << left << " to " << right;
+          EXPECT_LE(std::abs((top + bottom) - (bar.bar.top + bar.bar.bottom)), 6) << top << " to " << bottom;
+          break;
+        }
+        case kEmpty:
+          EXPECT_EQ(bar.inside, 0xC0C0C0u);
+          EXPECT_EQ(bar.paperRows, 0);
+          EXPECT_EQ(bar.hatchLines, 0);
+          EXPECT_EQ(bar.text, "");
+          EXPECT_EQ(rows, std::string(18, 'g'));
+          break;
+        case kPaper: {
+          EXPECT_EQ(bar.inside, 0xC0C0C0u);
+          if (bars[i].paperRows > 0) {
+            EXPECT_EQ(bar.paperRows, bars[i].paperRows);
+          } else {
+            EXPECT_GT(bar.paperRows, 1);
+            EXPECT_LT(bar.paperRows, 16);
+          }
+          EXPECT_EQ(bar.hatchLines, bar.paperRows / 2);
+          EXPECT_EQ(bar.text, "");
+          // Grey above the paper; the paper white, every second row hatched
+          // grey, down to the bar's last grey row.
+          const size_t paper = rows.find('w');
+          if (paper == std::string::npos) {
+            ADD_FAILURE() << "no paper";
+            break;
+          }
+          EXPECT_EQ(rows.find_first_not_of('g'), paper);
+          for (size_t r = paper; r + 1 < rows.size(); ++r)
+            EXPECT_EQ(rows[r], (r - paper) % 2 == 0 ? 'w' : 'g') << "row " << r;
+          EXPECT_EQ(rows.back(), 'g');
+          EXPECT_EQ(std::count(rows.begin(), rows.end(), 'w'), bar.paperRows - bar.hatchLines);
+          break;
+        }
+      }
     }
   }
 }

@@ -32,12 +32,14 @@ TEST(StatusLevels, TonerLevelFollowsThePrinterMIBConventions) {
 }
 
 // Only a tray the server counts as empty shows 0: a level it cannot tell,
-// or some paper it does not count, is no empty tray.
+// some paper it does not count, or a few sheets of a large tray, are no
+// empty tray.
 TEST(StatusLevels, TrayPercentageIsRoundedAndKeptWithinTheBar) {
   const struct {
     int32_t current, maximum, percent;
   } cases[] = {
-      {250, 500, 50},  {1, 3, 33},  {2, 3, 67},      {1, 200, 1}, {1, 400, 0},  // halves away from zero
+      {250, 500, 50},  {1, 3, 33},  {2, 3, 67},      {1, 200, 1}, {3, 200, 2},  // halves away from zero
+      {1, 400, 1},     {1, 500, 1}, {2, 500, 1},     {1, INT32_MAX, 1},         // any paper: at least 1
       {500, 500, 100}, {0, 500, 0}, {600, 500, 100}, {5, 0, 100}, {0, 0, 0},   {0, -2, 0},
       {-3, 500, kTrayPaperPresent}, {-3, -2, kTrayPaperPresent}, {250, -1, kTrayPaperPresent},
       {250, -2, kTrayPaperPresent}, {-1, 500, kTrayLevelUnknown}, {-2, 500, kTrayLevelUnknown},
@@ -108,9 +110,9 @@ TEST(StatusSummary, TheTonerLineThenOneLinePerTray) {
   EXPECT_EQ(Line(Results({}, 2), 0), "(none)") << "no toner: no line 0";
 
   // A tray level the server cannot tell, and some paper it does not count,
-  // give no percentage; a level above the maximum a full tray.
+  // give no percentage; a level above the maximum a full tray, one sheet 1%.
   PrinterInfoResults told;
-  for (const int32_t level : {-2, -3, 600}) {
+  for (const int32_t level : {-2, -3, 600, 1}) {
     TrayInfo tray(CFStringCreateWithCString(nullptr, "Tray", kCFStringEncodingUTF8),
                   CFStringCreateWithCString(nullptr, "A4", kCFStringEncodingUTF8), nullptr, 500);
     tray.SetTrayLevel(level);
@@ -119,6 +121,7 @@ TEST(StatusSummary, TheTonerLineThenOneLinePerTray) {
   EXPECT_EQ(Line(told, 1), "Tray (A4)|");
   EXPECT_EQ(Line(told, 2), "Tray (A4)|");
   EXPECT_EQ(Line(told, 3), "Tray (A4)| 100%");
+  EXPECT_EQ(Line(told, 4), "Tray (A4)| 1%");
 }
 
 TEST(StatusSummary, SlotsBeyondTheDisplayAreNotRecorded) {
