@@ -378,6 +378,34 @@ TEST(HostColourLayout, APopUpsTitleGivesWayOnlyToTheValueItShows) {
   }
 }
 
+// The script names each control by its whole title while it is shown cut:
+// the pane's pop-up and check box, and in the dialog a pop-up by the title
+// beside it and a check box. Each choice reaches the print settings.
+TEST(HostColourLayout, ControlsShownCutAreNamedByTheirWholeTitles) {
+  HostFolder folder(ClosedPort(), kBundle);
+  const HostRun run = folder.Run(
+      {"--display-list", "--ppd", kLongTitles, "--script",
+       folder.Script("wait Settings…\ncheck Print black text and graphics in a rich black of the four inks\n"
+                     "choose Brightness of the whole page, applied after the colour conversion of the document and "
+                     "before the halftoning of each separation, so that light papers and dark papers both print "
+                     "with the tones expected. | Darker\nsnapshot pane.png\nbutton Settings…\n"
+                     "choose Source of the RGB colours in the document | None\n"
+                     "check Match spot colours to the printer's named colour library\nsnapshot e1.png\n"
+                     "button OK\nok\n")});
+  ASSERT_EQ(run.status, 0) << run.out;
+  for (const char* missing : {"no pop-up", "no check box", "has no item"})
+    EXPECT_EQ(run.out.find(missing), std::string::npos) << run.out;
+  for (const char* feature : {"*QWHPBlack True", "*QWBrightness Darker", "*QWRGBOverride NONE", "*QWSpotColors Off"})
+    EXPECT_NE(run.out.find(feature), std::string::npos) << feature;
+  // They were shown cut.
+  const geometry::Window pane = Painted(folder, {"pane"});
+  EXPECT_TRUE(EndsWith(DrawnText(pane, "Cntl/307"), "\u2026"));
+  EXPECT_NE(DrawnText(pane, "Cntl/103").find("\u2026 Darker"), std::string::npos) << DrawnText(pane, "Cntl/103");
+  const geometry::Window dialog = Painted(folder, {"e1"});
+  for (const char* id : {"PGMA/101", "PGMA/207"})
+    EXPECT_TRUE(EndsWith(DrawnText(dialog, id), "\u2026")) << id << ": " << DrawnText(dialog, id);
+}
+
 // Both black-overprint options: the path runs through each that is on,
 // in the display list and in the picture's pixels, and through neither
 // when both are off.
