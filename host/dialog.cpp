@@ -405,11 +405,25 @@ const char* kindName(OSType kind) {
   return kind == kControlKindPushButton ? "button" : kind == kControlKindRadioButton ? "radio button" : "check box";
 }
 
+// Whether `shown` is `title` cut at its end with an ellipsis, as a title
+// too long for its control is shown.
+bool CutFrom(const std::string& shown, const std::string& title) {
+  const std::string ellipsis = "\u2026";
+  const size_t kept = shown.size() - std::min(shown.size(), ellipsis.size());
+  return kept > 0 && shown.compare(kept, std::string::npos, ellipsis) == 0 &&
+         title.compare(0, kept, shown, 0, kept) == 0;
+}
+
 }  // namespace
 
 bool DialogWindow::ClickTitled(WindowRef target, OSType kind, const std::string& title, std::ostream& out) {
-  for (const headless::ControlState& c : headless::Controls(target)) {
-    if (c.kind.kind != kind || !c.visible || c.title != title) continue;
+  const std::vector<headless::ControlState> controls = headless::Controls(target);
+  // A control of that title wins over one that shows a title cut from it.
+  const bool whole = std::any_of(controls.begin(), controls.end(), [&](const headless::ControlState& c) {
+    return c.kind.kind == kind && c.visible && c.title == title;
+  });
+  for (const headless::ControlState& c : controls) {
+    if (c.kind.kind != kind || !c.visible || !(whole ? c.title == title : CutFrom(c.title, title))) continue;
     // A user's click on it does nothing (but what the pane does about a
     // click it refuses): the script is told, as the user would see.
     if (!c.enabled || !c.active) out << "    the " << kindName(kind) << " \"" << title << "\" is not enabled\n";
@@ -421,19 +435,23 @@ bool DialogWindow::ClickTitled(WindowRef target, OSType kind, const std::string&
 
 namespace {
 
-// The shown pop-up titled `title` (its title may end in ": "), else the one
-// a shown static text `title` (or "title:") labels: the nearest pop-up to
-// its right on its row or right below it.
+// The shown pop-up titled `title` (its title may end in ": "; a pop-up
+// keeps its whole title however it draws it), else the one a shown static
+// text `title` (or "title:"), or when there is none a text shown cut from
+// it, labels: the nearest pop-up to its right on its row or right below it.
 ControlRef titledPopup(WindowRef window, const std::string& title) {
   const std::vector<headless::ControlState> controls = headless::Controls(window);
   for (const headless::ControlState& c : controls)
     if (c.kind.kind == kControlKindPopupButton && c.visible && (c.title == title || c.title == title + ": "))
       return c.control;
+  auto shownText = [](const headless::ControlState& c) { return c.kind.kind == kControlKindStaticText && c.visible; };
+  auto reads = [&](const headless::ControlState& label) { return label.text == title || label.text == title + ":"; };
+  const bool whole = std::any_of(controls.begin(), controls.end(),
+                                 [&](const headless::ControlState& c) { return shownText(c) && reads(c); });
   ControlRef best = nullptr;
   int bestDistance = 0;
   for (const headless::ControlState& label : controls) {
-    if (label.kind.kind != kControlKindStaticText || !label.visible || (label.text != title && label.text != title + ":"))
-      continue;
+    if (!shownText(label) || !(whole ? reads(label) : CutFrom(label.text, title))) continue;
     const int middle = (label.bounds.top + label.bounds.bottom) / 2;
     for (const headless::ControlState& c : controls) {
       if (c.kind.kind != kControlKindPopupButton || !c.visible) continue;

@@ -54,7 +54,8 @@ namespace pdehost {
 //                 (the pane's Sync with reinitialize), as it does when the
 //                 session's settings are replaced
 // While a pane shows a sheet over the dialog (an expert dialog), the
-// actions but ok and cancel act in the sheet.
+// actions but ok and cancel act in the sheet. A TITLE is a control's whole
+// title, also where the control shows it cut with an ellipsis.
 struct ScriptAction {
   enum class Kind { Field, Type, Paste, Key, Scroll, OK, Cancel, Button, Wait, Address, Radio, Check, Choose,
                     Snapshot, Dialog, Rebuild };

@@ -12,8 +12,6 @@ namespace {
 // A check box's or radio button's mark and the space after it, as sizing
 // leaves them beside the title.
 constexpr int kMarkWidth = 20;
-// A pop-up's text starts 4 pixels in and stops 16 before the arrow's side.
-constexpr int kPopupMargins = 20;
 
 OSType kindOf(ControlRef control) {
   ControlKind kind{};
@@ -43,22 +41,8 @@ bool isSmall(ControlRef control) {
          ((style.flags & kControlUseFontMask) && style.font == kControlFontSmallSystemFont);
 }
 
-// The widest item of a pop-up's menu in the control's font; 0 without one.
-int widestItem(ControlRef control) {
-  MenuRef menu = GetControlPopupMenuHandle(control);
-  int widest = 0;
-  for (MenuItemIndex i = 1; menu && i <= CountMenuItems(menu); ++i) {
-    CFStringRef item = nullptr;
-    if (CopyMenuItemTextAsCFString(menu, i, &item) != noErr) continue;
-    CFOwned<CFStringRef> text(item);
-    widest = std::max(widest, measure(control, text));
-  }
-  return widest;
-}
-
 // The width a control's title may take: beside a check box's or a radio
-// button's mark, and beside a pop-up's arrow and the widest of its items,
-// so that the value always shows; any other control's whole width.
+// button's mark; any other control's whole width.
 int titleRoom(ControlRef control) {
   Rect bounds;
   GetControlBounds(control, &bounds);
@@ -67,8 +51,6 @@ int titleRoom(ControlRef control) {
     case kControlKindCheckBox:
     case kControlKindRadioButton:
       return width - kMarkWidth;
-    case kControlKindPopupButton:
-      return width - kPopupMargins - measure(control, CFSTR(" ")) - widestItem(control);
     default:
       return width;
   }
@@ -188,6 +170,11 @@ void ControlUtils::SetControlTitle(ControlRef control, CFStringRef text) {
 
 void ControlUtils::SetControlTitleTruncated(ControlRef control, CFStringRef text) {
   if (!control || !text) return;
+  // A pop-up cuts its title itself, to the room the value it shows leaves.
+  if (kindOf(control) == kControlKindPopupButton) {
+    SetControlTitle(control, text);
+    return;
+  }
   CFOwned<CFMutableStringRef> shown(CFStringCreateMutableCopy(nullptr, 0, text));
   if (!shown) return;
   TruncateThemeText(shown, isSmall(control) ? kThemeSmallSystemFont : kThemeSystemFont, kThemeStateActive,

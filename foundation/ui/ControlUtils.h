@@ -39,10 +39,10 @@ class ControlUtils {
   // stands for (the small system font when it sets the small system font or
   // size 11, the system font otherwise): a long text never runs past the
   // control. The room is the control's width; a check box's or radio
-  // button's less its mark (20 pixels, as SizeControl leaves it); a pop-up
-  // button's less its margins (20 pixels), a space and its widest menu
-  // item, so that whichever value it shows stays whole: fill its menu
-  // first.
+  // button's less its mark (20 pixels, as SizeControl leaves it). A pop-up
+  // button keeps the whole text: it draws its title cut to the room the
+  // value it shows leaves, so the title is whole again beside a short value
+  // and the control is found by its whole title.
   static void SetControlTitleTruncated(ControlRef control, CFStringRef text);
   static void SetControlTitleTruncated(ControlRef control, const char* text);
   // The radio group's sub-control at the 1-based index; nothing when it

@@ -71,10 +71,10 @@ bool UI_PigmoraControls::BindPopup(WindowRef window, ControlRef parentPane, Rect
     SetControlMaximum(control, SInt16(count));
     SetControlValue(control, SInt16(popup->GetValue()));
   }
-  // Titled once its menu is there: a long title gives way to the value.
+  // Whole: the pop-up cuts its title to the room the value it shows leaves.
   char title[kMaxPopupTitle + 1];
   PrepForPopup(item->getFeatureDisplayName(), title, sizeof title);
-  ControlUtils::SetControlTitleTruncated(control, title);
+  ControlUtils::SetControlTitle(control, title);
   return true;
 }
 

@@ -208,6 +208,42 @@ TEST_F(ControlUtilities, TitlesGoWhereTheKindShowsThem) {
   EXPECT_TRUE(IsControlVisible(buttons[2]));
 }
 
+// A title too long for its control is cut with an ellipsis to the room
+// the control gives it: a check box's beside its mark (80 of its 100
+// pixels), a push button's or static text's its width ('M' 12 pixels, the
+// ellipsis 9). A pop-up keeps the whole title, as long as it is: it cuts
+// it as it draws, to the room the value it shows leaves.
+TEST_F(ControlUtilities, TruncatedTitlesFitTheirRoomAndPopUpsKeepTheirsWhole) {
+  uitest::TestWindow w;
+  const Rect bounds = {10, 100, 30, 200};
+  ControlRef box = nullptr, button = nullptr, text = nullptr;
+  CreateCheckBoxControl(w.window, &bounds, CFSTR(""), 0, true, &box);
+  CreatePushButtonControl(w.window, &bounds, CFSTR(""), &button);
+  CreateStaticTextControl(w.window, &bounds, CFSTR(""), nullptr, &text);
+  ControlRef popup = control(FOUR_CHAR_CODE("Popb"), 1);
+  ASSERT_NE(popup, nullptr);
+  const std::string ellipsis = "\u2026";
+  const struct {
+    const char* what;
+    ControlRef control;
+    std::string cut;  // what 20 Ms become
+  } cases[] = {{"check box", box, Ms(5) + ellipsis},
+               {"push button", button, Ms(7) + ellipsis},
+               {"static text", text, Ms(7) + ellipsis},
+               {"pop-up", popup, Ms(20)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto shown = [&] {
+      const headless::ControlState state = headless::StateOf(c.control);
+      return c.control == text ? state.text : state.title;
+    };
+    ControlUtils::SetControlTitleTruncated(c.control, Ms(20).c_str());
+    EXPECT_EQ(shown(), c.cut);
+    ControlUtils::SetControlTitleTruncated(c.control, Ms(5).c_str());
+    EXPECT_EQ(shown(), Ms(5)) << "a title that fits stays whole";
+  }
+}
+
 // A pop-up control of the option model with items of these display names.
 PPDXPopupControl* modelPopup(std::initializer_list<const char*> names) {
   PointerList flags, items;

@@ -7,6 +7,7 @@
 // makes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -17,6 +18,7 @@
 #include "../support/window_geometry.h"
 #include "host_folder.h"
 #include "host_picture.h"
+#include "platform/textmetrics.h"
 #include "printserver/server.h"
 
 namespace {
@@ -24,6 +26,7 @@ namespace {
 const std::string kBundle = std::string(VEK_BINARY_DIR) + "/bundles/Pigmora.plugin";
 const std::string kEveryOption = std::string(VEK_FIXTURES) + "/host/colour-every-option.ppd";
 const std::string kLongTitles = std::string(VEK_FIXTURES) + "/host/colour-long-titles.ppd";
+const std::string kLongChoices = std::string(VEK_FIXTURES) + "/host/colour-long-choices.ppd";
 const std::string kColourPrinter = std::string(VEK_EXAMPLES) + "/printserver/colour-printer.txt";
 const std::string kSeparationPrinter = std::string(VEK_FIXTURES) + "/printserver/colour-separation.txt";
 
@@ -83,6 +86,32 @@ std::string DrawnText(const geometry::Window& w, const std::string& id) {
     for (const geometry::Item* item : found->second)
       if (item->op == geometry::Item::Text) out += item->text;
   return out;
+}
+
+// The last text a control drew the last time it was drawn; null when none.
+const geometry::Item* DrawnTextItem(const geometry::Window& w, const std::string& id) {
+  const geometry::Control* control = w.find(id);
+  if (!control) return nullptr;
+  const auto drawings = geometry::LastDrawings(w);
+  const auto found = drawings.find(geometry::DrawingOf(*control));
+  const geometry::Item* last = nullptr;
+  if (found != drawings.end())
+    for (const geometry::Item* item : found->second)
+      if (item->op == geometry::Item::Text) last = item;
+  return last;
+}
+
+// The width of an ASCII text in the system font 13, "…" counted as the
+// character it is.
+int SystemWidth(const std::string& text) {
+  const std::string ellipsis = "\u2026";
+  int width = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const bool cut = text.compare(i, ellipsis.size(), ellipsis) == 0;
+    width += textmetrics::charWidth(cut ? 0x2026 : char32_t(text[i]), 13, false);
+    if (cut) i += ellipsis.size() - 1;
+  }
+  return width;
 }
 
 bool EndsWith(const std::string& text, const std::string& end) {
@@ -257,6 +286,124 @@ TEST(HostColourLayout, LongTitlesStayInTheirPlaces) {
     EXPECT_TRUE(EndsWith(DrawnText(dialog, t.id), "\u2026")) << t.id << ": " << DrawnText(dialog, t.id);
   }
   EXPECT_EQ(DrawnText(dialog, "PGMA/102"), "Rendering Style:");
+}
+
+// A pane pop-up with a short title and long choices, through pdehost:
+// chosen by its whole title, it shows its title whole beside "Normal" and
+// beside the 52-character choice that leaves it room, cut only as much as
+// the wider choice needs ("Brig…": "Brigh…" would not fit), and whole
+// again back at "Normal"; the value is whole each time. The pictures agree:
+// ink where the text item lies, the button's face from its end to the
+// arrow, the whole title's pixels alike in each picture that shows it
+// whole, and the ellipsis drawn where the item has it. In the dialog a
+// rendering style wider than its pop-up is cut at its end.
+TEST(HostColourLayout, APopUpsTitleGivesWayOnlyToTheValueItShows) {
+  const std::string lighter = "Lighter, fit for thin or light stock, with less fill";
+  const std::string darker = "Darker, for heavy art papers that take up lots of ink";
+  const std::string colorimetric = "Relative Colorimetric, with black point compensation";
+  HostFolder folder(ClosedPort(), kBundle);
+  const HostRun run = folder.Run(
+      {"--display-list", "--ppd", kLongChoices, "--script",
+       folder.Script("wait Settings…\nsnapshot p1.png\nchoose Brightness | " + lighter + "\nsnapshot p2.png\n" +
+                     "choose Brightness | " + darker + "\nsnapshot p3.png\nchoose Brightness | Normal\n" +
+                     "snapshot p4.png\nbutton Settings…\nchoose Rendering Style | " + colorimetric +
+                     "\nsnapshot e1.png\nchoose Rendering Style | Photographic\nsnapshot e2.png\nbutton OK\nok\n")});
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(run.out.find("no pop-up"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("*QWBrightness Normal"), std::string::npos) << run.out;
+
+  const std::string title = "Brightness: ";
+  const struct {
+    const char* picture;
+    std::string shown;
+    bool whole;
+  } steps[] = {{"p1", title + " Normal", true},
+               {"p2", title + " " + lighter, true},
+               {"p3", "Brig\u2026 " + darker, false},
+               {"p4", title + " Normal", true}};
+  const int titleWidth = SystemWidth(title);
+  std::vector<uint32_t> wholeTitle;
+  std::vector<std::string> upTo;
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.picture);
+    upTo.push_back(step.picture);
+    const geometry::Window pane = Painted(folder, upTo);
+    EXPECT_EQ(LayoutFaults(pane), "");
+    const geometry::Control* popup = pane.find("Cntl/103");
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->title, title) << "the control keeps its whole title";
+    const geometry::Item* text = DrawnTextItem(pane, "Cntl/103");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text, step.shown);
+    EXPECT_EQ(text->box.right - text->box.left, SystemWidth(step.shown));
+
+    const Picture picture(folder.path() + "/" + step.picture + ".png");
+    ASSERT_FALSE(picture.Empty());
+    const geometry::Box& box = text->box;
+    int darkest = 0xFF;
+    for (uint32_t pixel : picture.Area(box.left, box.top, box.right, box.bottom))
+      darkest = std::min(darkest, Darkest(pixel));
+    EXPECT_LT(darkest, 0x80) << "the text's ink";
+    const std::vector<uint32_t> after = picture.Area(box.right, box.top, popup->bounds.right - 16, box.bottom);
+    EXPECT_EQ(std::count(after.begin(), after.end(), 0xDDDDDDu), std::ptrdiff_t(after.size())) << "the face after it";
+    const std::vector<uint32_t> titleArea = picture.Area(box.left, box.top, box.left + titleWidth, box.bottom);
+    if (wholeTitle.empty()) wholeTitle = titleArea;
+    EXPECT_EQ(Differing(titleArea, wholeTitle) == 0, step.whole);
+    if (!step.whole) {
+      // The ellipsis after "Brig" is drawn where the item has it.
+      const int at = box.left + SystemWidth("Brig");
+      int ink = 0xFF;
+      for (uint32_t pixel : picture.Area(at, box.top, at + SystemWidth("\u2026"), box.bottom))
+        ink = std::min(ink, Darkest(pixel));
+      EXPECT_LT(ink, 0x80) << "the ellipsis";
+    }
+  }
+  // Back at "Normal" the pop-up looks as it did at first.
+  const geometry::Window first = Painted(folder, {"p1"});
+  const geometry::Box& bounds = first.find("Cntl/103")->bounds;
+  EXPECT_EQ(Differing(Picture(folder.path() + "/p1.png").Area(bounds.left, bounds.top, bounds.right, bounds.bottom),
+                      Picture(folder.path() + "/p4.png").Area(bounds.left, bounds.top, bounds.right, bounds.bottom)),
+            0u);
+
+  // The dialog: the long rendering style cut to its pop-up, the short one
+  // whole.
+  std::vector<std::string> dialogUpTo;
+  for (const auto& [picture, shown] : {std::pair<std::string, std::string>{"e1", "Relative Colorimetric,\u2026"},
+                                       std::pair<std::string, std::string>{"e2", "Photographic"}}) {
+    SCOPED_TRACE(picture);
+    dialogUpTo.push_back(picture);
+    const geometry::Window dialog = Painted(folder, dialogUpTo);
+    EXPECT_EQ(AllFaults(dialog), "");
+    EXPECT_EQ(DrawnText(dialog, "PGMA/202"), shown);
+  }
+}
+
+// The script names each control by its whole title while it is shown cut:
+// the pane's pop-up and check box, and in the dialog a pop-up by the title
+// beside it and a check box. Each choice reaches the print settings.
+TEST(HostColourLayout, ControlsShownCutAreNamedByTheirWholeTitles) {
+  HostFolder folder(ClosedPort(), kBundle);
+  const HostRun run = folder.Run(
+      {"--display-list", "--ppd", kLongTitles, "--script",
+       folder.Script("wait Settings…\ncheck Print black text and graphics in a rich black of the four inks\n"
+                     "choose Brightness of the whole page, applied after the colour conversion of the document and "
+                     "before the halftoning of each separation, so that light papers and dark papers both print "
+                     "with the tones expected. | Darker\nsnapshot pane.png\nbutton Settings…\n"
+                     "choose Source of the RGB colours in the document | None\n"
+                     "check Match spot colours to the printer's named colour library\nsnapshot e1.png\n"
+                     "button OK\nok\n")});
+  ASSERT_EQ(run.status, 0) << run.out;
+  for (const char* missing : {"no pop-up", "no check box", "has no item"})
+    EXPECT_EQ(run.out.find(missing), std::string::npos) << run.out;
+  for (const char* feature : {"*QWHPBlack True", "*QWBrightness Darker", "*QWRGBOverride NONE", "*QWSpotColors Off"})
+    EXPECT_NE(run.out.find(feature), std::string::npos) << feature;
+  // They were shown cut.
+  const geometry::Window pane = Painted(folder, {"pane"});
+  EXPECT_TRUE(EndsWith(DrawnText(pane, "Cntl/307"), "\u2026"));
+  EXPECT_NE(DrawnText(pane, "Cntl/103").find("\u2026 Darker"), std::string::npos) << DrawnText(pane, "Cntl/103");
+  const geometry::Window dialog = Painted(folder, {"e1"});
+  for (const char* id : {"PGMA/101", "PGMA/207"})
+    EXPECT_TRUE(EndsWith(DrawnText(dialog, id), "\u2026")) << id << ": " << DrawnText(dialog, id);
 }
 
 // Both black-overprint options: the path runs through each that is on,

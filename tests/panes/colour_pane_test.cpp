@@ -176,12 +176,27 @@ TEST_F(ColourPane, ThePanesOptionsTakeTheirSlotsInListOrder) {
   }
 }
 
+// The text the control drew the last time it was drawn into the window.
+std::string LastDrawnText(WindowRef window, ControlRef control) {
+  std::string text;
+  bool mine = false;
+  for (const headless::DisplayItem& item : headless::DisplayList(window)) {
+    if (item.op == headless::DisplayOp::Control) {
+      mine = item.control == control;
+      if (mine) text.clear();
+    } else if (mine && item.op == headless::DisplayOp::Text) {
+      text += item.text;
+    }
+  }
+  return text;
+}
+
 // Three pane items (the pop-ups first, then the boolean), the first a
 // pop-up of four options whose name of 200 accented letters (Latin-1 in
 // the PPD, 400 bytes of UTF-8) makes a title cut to 255 bytes without
-// splitting a letter, and shown cut further with an ellipsis where the
-// pop-up's value needs the room; its maximum is five; slots 4 and 5 get
-// nothing.
+// splitting a letter, which the pop-up keeps and shows cut further with an
+// ellipsis where its value needs the room; its maximum is five; slots 4
+// and 5 get nothing.
 TEST_F(ColourPane, APopUpsTitleIsCutAndItsMaximumIsTheCountPlusOne) {
   Models models;
   std::string name;
@@ -203,12 +218,13 @@ TEST_F(ColourPane, APopUpsTitleIsCutAndItsMaximumIsTheCountPlusOne) {
   UI_PigmoraControls::PrepForPopup(brightness->getFeatureDisplayName(), cut, sizeof cut);
   EXPECT_EQ(std::strlen(cut), kMaxPopupTitle) << "127 two-byte letters and the colon";
   EXPECT_EQ(cut[kMaxPopupTitle - 1], ':');
-  const std::string title = headless::StateOf(first).title;
-  const std::string ellipsis = "\u2026";
-  ASSERT_GT(title.size(), ellipsis.size());
-  EXPECT_EQ(title.substr(title.size() - ellipsis.size()), ellipsis);
-  EXPECT_EQ(std::string(cut).rfind(title.substr(0, title.size() - ellipsis.size()), 0), 0u) << title;
-  CFOwned<CFStringRef> whole(CFStringCreateWithCString(nullptr, title.c_str(), kCFStringEncodingUTF8));
+  EXPECT_EQ(headless::StateOf(first).title, cut);
+  const std::string shown = LastDrawnText(mWindow, first);
+  const std::string end = "\u2026 Darker";
+  ASSERT_GT(shown.size(), end.size());
+  EXPECT_EQ(shown.substr(shown.size() - end.size()), end);
+  EXPECT_EQ(std::string(cut).rfind(shown.substr(0, shown.size() - end.size()), 0), 0u) << shown;
+  CFOwned<CFStringRef> whole(CFStringCreateWithCString(nullptr, cut, kCFStringEncodingUTF8));
   EXPECT_NE(whole.get(), nullptr) << "no letter cut in two";
   EXPECT_EQ(GetControlMaximum(first), 5);
   EXPECT_EQ(GetControlValue(first), 4);
@@ -223,6 +239,48 @@ TEST_F(ColourPane, APopUpsTitleIsCutAndItsMaximumIsTheCountPlusOne) {
   EXPECT_STREQ(buffer, "Hell\xC3\xA4:") << "a character is never cut in two";
   UI_PigmoraControls::PrepForPopup("Hel\xC3\xA4x", buffer, 5);
   EXPECT_STREQ(buffer, "Hel") << "a character is never cut in two";
+}
+
+// A pop-up with a short title and long choices: its title is whole beside
+// a short value and beside a long one that leaves it room, and is cut only
+// as much as a longer one needs ("Brig…": "Brigh…" would not fit), from the
+// pane's first picture on to each choice and back; the value shows whole
+// and the control keeps its whole title throughout.
+TEST_F(ColourPane, APopUpsTitleGivesWayOnlyToTheValueItShows) {
+  Models models;
+  const std::string lighter = "Lighter, fit for thin or light stock, with less fill";
+  const std::string darker = "Darker, for heavy art papers that take up lots of ink";
+  const std::string ppd = models.Write(
+      ColourPPD(ColorMode() + PopupDecl("*QWPureBlack", "Pure Black", {{"On", "On", ""}, {"Off", "Off", ""}}, "On") +
+                PopupDecl("*QWBrightness", "Brightness",
+                          {{"Lighter", lighter, ""}, {"Normal", "Normal", ""}, {"Darker", darker, ""}}, "Darker")),
+      "TRV9000.PPD");
+  Build(ppd);
+  ASSERT_FALSE(HasFatalFailure());
+  mPanel->Show();
+  ASSERT_TRUE(AwaitReady());
+  ControlRef popup = Find(kPaneControlSignature, 103);
+  ASSERT_NE(popup, nullptr);
+  PigmoraItem* brightness = mData->GetColorFeatures()->getPigmoraPaneFeatures()->findByKeyword("*QWBrightness");
+  ASSERT_NE(brightness, nullptr);
+  const struct {
+    MenuItemIndex chosen;  // 0: as built
+    std::string shown;
+  } steps[] = {{0, "Brig\u2026 " + darker},
+               {2, "Brightness:  Normal"},
+               {1, "Brightness:  " + lighter},
+               {3, "Brig\u2026 " + darker},
+               {2, "Brightness:  Normal"}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.chosen);
+    if (step.chosen) {
+      ASSERT_GE(headless::ChooseMenuItem(popup, step.chosen), 0);
+      headless::PumpEvents();
+      EXPECT_EQ(brightness->getValue(), step.chosen);
+    }
+    EXPECT_EQ(LastDrawnText(mWindow, popup), step.shown);
+    EXPECT_EQ(headless::StateOf(popup).title, "Brightness: ");
+  }
 }
 
 // What the user chooses on the pane goes into the items at once.

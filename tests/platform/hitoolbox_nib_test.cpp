@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "ui_test_util.h"
 
 namespace {
@@ -217,6 +219,56 @@ TEST_F(Nib, PopupChoiceSendsTheItemsCommand) {
 
 bool samePixel(const RGBColor& a, const RGBColor& b) {
   return a.red >> 8 == b.red >> 8 && a.green >> 8 == b.green >> 8 && a.blue >> 8 == b.blue >> 8;
+}
+
+// A pop-up 190 pixels wide draws its title and value in the 170 pixels
+// left of its arrow. The value shows first: the title is cut to the room
+// the value leaves ("Qua…" has 35 of 37 pixels, "Qual…" would need 38),
+// goes when not even the ellipsis fits, and is whole again beside a short
+// value; a value wider than the room is cut itself. The title the control
+// keeps stays whole. Nothing is drawn past the text the display list
+// records: the button's face shows from its end to the arrow.
+TEST_F(Nib, APopUpCutsItsTitleToTheRoomItsValueLeaves) {
+  ShowWindow(window);
+  ControlRef popup = find("pop ", 1);
+  MenuRef menu = GetControlPopupMenuHandle(popup);
+  ASSERT_NE(menu, nullptr);
+  const struct {
+    const char* title;
+    const char* value;
+    const char* shown;
+  } cases[] = {
+      {"Quality:", "Low", "Quality: Low"},
+      {"Quality:", "Coated paper, glossy", "Qua\u2026 Coated paper, glossy"},
+      {"Quality:", "Glossy photo paper, finest", "Glossy photo paper, finest"},
+      {"Quality:", "Heavy photo paper, glossy finish", "Heavy photo paper, gloss\u2026"},
+      {"Quality:", "Low", "Quality: Low"},
+      {"", "Low", "Low"},
+  };
+  const Rect label{150, 14, 170, 184};
+  const uint32_t kFace = 0xDDDDDD;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    Owned<CFStringRef> title(makeString(c.title)), value(makeString(c.value));
+    ASSERT_EQ(SetMenuItemTextWithCFString(menu, 1, value), noErr);
+    ASSERT_EQ(SetControlTitleWithCFString(popup, title), noErr);
+    SetControlValue(popup, 1);
+    headless::ClearDisplayList(window);
+    Draw1Control(popup);
+    EXPECT_EQ(headless::StateOf(popup).title, c.title);
+    std::vector<headless::DisplayItem> texts;
+    for (const headless::DisplayItem& item : headless::DisplayList(window))
+      if (item.op == headless::DisplayOp::Text) texts.push_back(item);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].text, c.shown);
+    const Rect& drawn = texts[0].rect;
+    EXPECT_EQ(drawn.left, label.left);
+    EXPECT_LE(drawn.right, label.right);
+    const std::vector<uint32_t> ink = pixelsIn(window, drawn);
+    EXPECT_TRUE(std::any_of(ink.begin(), ink.end(), [](uint32_t p) { return (p & 0xFF) < 0x80; })) << "the text";
+    const std::vector<uint32_t> rest = pixelsIn(window, Rect{drawn.top, drawn.right, drawn.bottom, label.right});
+    EXPECT_EQ(std::count(rest.begin(), rest.end(), kFace), std::ptrdiff_t(rest.size())) << "the face after it";
+  }
 }
 
 // A radio button is a ring, with a dot when on; a group box's frame stops

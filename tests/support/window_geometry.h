@@ -304,7 +304,8 @@ inline std::string Label(std::string text) {
 }
 
 // Each text a shown control last drew lies inside it (for check boxes and
-// radio buttons, right of their mark), and no label is shown twice.
+// radio buttons, right of their mark; for pop-ups, within their margins,
+// left of their arrow), and no label is shown twice.
 inline std::vector<std::string> TextFaults(const Window& w) {
   std::vector<std::string> faults;
   const auto drawings = LastDrawings(w);
@@ -313,6 +314,7 @@ inline std::vector<std::string> TextFaults(const Window& w) {
     if (!IsShown(c)) continue;
     Box area = c.bounds;
     if (c.kind == "cbox" || c.kind == "rdio") area.left += 18;
+    if (c.kind == "popb") area.left += 4, area.right -= 16;
     auto found = drawings.find(DrawingOf(c));
     if (found != drawings.end())
       for (const Item* item : found->second)

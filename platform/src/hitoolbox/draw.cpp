@@ -58,6 +58,24 @@ std::u16string menuItemText(ControlRef c) {
   return c->menu->items[size_t(c->value - 1)].text;
 }
 
+// What a pop-up shows in `room` pixels: its title, a space and its value.
+// The value comes first: a title that does not fit beside it is cut at its
+// end with an ellipsis, and goes when not even the ellipsis fits; a value
+// wider than the room alone is cut at its end and shown without the title.
+// The title itself stays whole, so that it is cut afresh for each value.
+std::u16string popupText(ControlRef c, const qd::TextStyle& style, int room) {
+  std::u16string value = menuItemText(c);
+  if (c->title.empty() || qd::textWidth(value, style) > room) {
+    qd::truncate(value, style, room, false);
+    return value;
+  }
+  const int titleRoom = room - qd::textWidth(u" ", style) - qd::textWidth(value, style);
+  std::u16string title = c->title;
+  if (qd::textWidth(title, style) > titleRoom && qd::textWidth(u"\u2026", style) > titleRoom) return value;
+  qd::truncate(title, style, titleRoom, false);
+  return title + u" " + value;
+}
+
 // A disc of the given radius around the centre, as a polygon.
 std::vector<Point> disc(double h, double v, double radius) {
   constexpr int kCorners = 24;
@@ -223,8 +241,8 @@ void drawSelf(ControlRef c) {
       p.fill(b, kButtonFace);
       p.frame(b, kBlack);
       const qd::TextStyle style = controlTextStyle(c);
-      std::u16string text = c->title.empty() ? menuItemText(c) : c->title + u" " + menuItemText(c);
-      p.label(text, Rect{b.top, SInt16(b.left + 4), b.bottom, SInt16(b.right - 16)}, style, teFlushLeft, textColor(c));
+      const Rect label{b.top, SInt16(b.left + 4), b.bottom, SInt16(b.right - 16)};
+      p.label(popupText(c, style, label.right - label.left), label, style, teFlushLeft, textColor(c));
       port.state().fore = kBlack;
       const SInt16 mid = SInt16((b.top + b.bottom) / 2);
       port.paintPoly({Point{SInt16(mid - 3), SInt16(b.right - 13)}, Point{SInt16(mid - 3), SInt16(b.right - 5)},

@@ -10,7 +10,11 @@
 // HiliteControl, Enable/Disable and Activate/Deactivate redraw a visible
 // control. HideControl erases the control's bounds and leaves the area to be
 // repainted (the controls under it drawn again) when the event loop next
-// runs. Changing bounds or data draws nothing.
+// runs. Changing bounds or data draws nothing. A pop-up button draws its
+// title, a space and its current item's text in one line: the title is cut
+// at its end with an ellipsis to the room the item's text leaves (and left
+// out when not even the ellipsis fits); an item wider than the room alone
+// is cut the same way. Its title itself stays whole.
 //
 // Values: setters pin the value between the minimum and the maximum
 // (setting a maximum below the value lowers the value); the 16-bit getters
