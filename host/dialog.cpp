@@ -510,6 +510,8 @@ void DialogWindow::ActInDialog(const ScriptAction& action) {
   Respond(action.text, std::move(undone), [this, action](WindowRef window) {
     std::ostringstream done;
     done << "    in " << action.text << ":\n";
+    // The action that opened the window is described after these.
+    const bool outerKeysIntoPassword = mKeysIntoPassword;
     for (const ScriptAction& inner : action.inside) {
       std::ostringstream effects;
       Perform(inner, effects, window);
@@ -519,6 +521,7 @@ void DialogWindow::ActInDialog(const ScriptAction& action) {
       for (std::string line; std::getline(lines, line);) done << "  " << line << "\n";
     }
     mAnswered += done.str();
+    mKeysIntoPassword = outerKeysIntoPassword;
   });
 }
 
