@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <chrono>
 
-
 namespace {
 
 // Eight bytes from the kernel's generator; the clock and an address when
