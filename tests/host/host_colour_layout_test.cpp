@@ -289,13 +289,14 @@ TEST(HostColourLayout, LongTitlesStayInTheirPlaces) {
 }
 
 // A pane pop-up with a short title and long choices, through pdehost:
-// chosen by its whole title, it shows its title whole beside "Normal" and
-// beside the 52-character choice that leaves it room, cut only as much as
-// the wider choice needs ("Brig…": "Brigh…" would not fit), and whole
-// again back at "Normal"; the value is whole each time. The pictures agree:
-// ink where the text item lies, the button's face from its end to the
-// arrow, the whole title's pixels alike in each picture that shows it
-// whole, and the ellipsis drawn where the item has it. In the dialog a
+// chosen by its whole title, it shows its title whole, one space before
+// the value, beside "Normal" and beside the 52-character choice that
+// leaves it room, cut only as much as the wider choice needs ("Brig…":
+// "Brigh…" would not fit), and whole again back at "Normal"; the value is
+// whole each time. The pictures agree: ink where the text item lies, the
+// button's face from its end to the arrow, the whole title's pixels alike
+// in each picture that shows it whole, the value's ink one space after
+// the title, and the ellipsis drawn where the item has it. In the dialog a
 // rendering style wider than its pop-up is cut at its end.
 TEST(HostColourLayout, APopUpsTitleGivesWayOnlyToTheValueItShows) {
   const std::string lighter = "Lighter, fit for thin or light stock, with less fill";
@@ -312,15 +313,16 @@ TEST(HostColourLayout, APopUpsTitleGivesWayOnlyToTheValueItShows) {
   EXPECT_EQ(run.out.find("no pop-up"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("*QWBrightness Normal"), std::string::npos) << run.out;
 
+  // The title ends in ": "; one space still parts it from the value.
   const std::string title = "Brightness: ";
   const struct {
     const char* picture;
     std::string shown;
     bool whole;
-  } steps[] = {{"p1", title + " Normal", true},
-               {"p2", title + " " + lighter, true},
+  } steps[] = {{"p1", "Brightness: Normal", true},
+               {"p2", "Brightness: " + lighter, true},
                {"p3", "Brig\u2026 " + darker, false},
-               {"p4", title + " Normal", true}};
+               {"p4", "Brightness: Normal", true}};
   const int titleWidth = SystemWidth(title);
   std::vector<uint32_t> wholeTitle;
   std::vector<std::string> upTo;
@@ -349,6 +351,15 @@ TEST(HostColourLayout, APopUpsTitleGivesWayOnlyToTheValueItShows) {
     const std::vector<uint32_t> titleArea = picture.Area(box.left, box.top, box.left + titleWidth, box.bottom);
     if (wholeTitle.empty()) wholeTitle = titleArea;
     EXPECT_EQ(Differing(titleArea, wholeTitle) == 0, step.whole);
+    if (step.whole) {
+      // The value's first letter stands one space after the colon, where
+      // a second space would leave the face bare.
+      const int value = box.left + titleWidth;
+      int ink = 0xFF;
+      for (uint32_t pixel : picture.Area(value, box.top, value + SystemWidth(" "), box.bottom))
+        ink = std::min(ink, Darkest(pixel));
+      EXPECT_LT(ink, 0x80) << "the value after one space";
+    }
     if (!step.whole) {
       // The ellipsis after "Brig" is drawn where the item has it.
       const int at = box.left + SystemWidth("Brig");

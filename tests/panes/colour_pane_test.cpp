@@ -241,8 +241,9 @@ TEST_F(ColourPane, APopUpsTitleIsCutAndItsMaximumIsTheCountPlusOne) {
   EXPECT_STREQ(buffer, "Hel") << "a character is never cut in two";
 }
 
-// A pop-up with a short title and long choices: its title is whole beside
-// a short value and beside a long one that leaves it room, and is cut only
+// A pop-up with a short title and long choices: its title is whole, one
+// space before the value, beside a short value and beside a long one that
+// leaves it room, and is cut only
 // as much as a longer one needs ("Brig…": "Brigh…" would not fit), from the
 // pane's first picture on to each choice and back; the value shows whole
 // and the control keeps its whole title throughout.
@@ -267,10 +268,10 @@ TEST_F(ColourPane, APopUpsTitleGivesWayOnlyToTheValueItShows) {
     MenuItemIndex chosen;  // 0: as built
     std::string shown;
   } steps[] = {{0, "Brig\u2026 " + darker},
-               {2, "Brightness:  Normal"},
-               {1, "Brightness:  " + lighter},
+               {2, "Brightness: Normal"},
+               {1, "Brightness: " + lighter},
                {3, "Brig\u2026 " + darker},
-               {2, "Brightness:  Normal"}};
+               {2, "Brightness: Normal"}};
   for (const auto& step : steps) {
     SCOPED_TRACE(step.chosen);
     if (step.chosen) {

@@ -225,8 +225,9 @@ bool samePixel(const RGBColor& a, const RGBColor& b) {
 // left of its arrow. The value shows first: the title is cut to the room
 // the value leaves ("Qua…" has 35 of 37 pixels, "Qual…" would need 38),
 // goes when not even the ellipsis fits, and is whole again beside a short
-// value; a value wider than the room is cut itself. The title the control
-// keeps stays whole. Nothing is drawn past the text the display list
+// value; a value wider than the room is cut itself. One space joins title
+// and value, also after a title that ends in white space. The title the
+// control keeps stays whole. Nothing is drawn past the text the display list
 // records: the button's face shows from its end to the arrow.
 TEST_F(Nib, APopUpCutsItsTitleToTheRoomItsValueLeaves) {
   ShowWindow(window);
@@ -244,6 +245,12 @@ TEST_F(Nib, APopUpCutsItsTitleToTheRoomItsValueLeaves) {
       {"Quality:", "Heavy photo paper, glossy finish", "Heavy photo paper, gloss\u2026"},
       {"Quality:", "Low", "Quality: Low"},
       {"", "Low", "Low"},
+      // One space between title and value, whatever the title ends in.
+      {"Quality: ", "Low", "Quality: Low"},
+      {"Quality:  \t", "Low", "Quality: Low"},
+      {"Quality", "Low", "Quality Low"},
+      {"Quality: ", "Coated paper, glossy", "Qua\u2026 Coated paper, glossy"},
+      {"   ", "Low", "Low"},
   };
   const Rect label{150, 14, 170, 184};
   const uint32_t kFace = 0xDDDDDD;

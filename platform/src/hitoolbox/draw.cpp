@@ -58,19 +58,28 @@ std::u16string menuItemText(ControlRef c) {
   return c->menu->items[size_t(c->value - 1)].text;
 }
 
-// What a pop-up shows in `room` pixels: its title, a space and its value.
-// The value comes first: a title that does not fit beside it is cut at its
-// end with an ellipsis, and goes when not even the ellipsis fits; a value
-// wider than the room alone is cut at its end and shown without the title.
-// The title itself stays whole, so that it is cut afresh for each value.
+// The text without the white space at its end.
+std::u16string withoutTrailingSpace(std::u16string text) {
+  const size_t end = text.find_last_not_of(u" \t\r\n\u00A0");
+  text.erase(end == std::u16string::npos ? 0 : end + 1);
+  return text;
+}
+
+// What a pop-up shows in `room` pixels: its title, one space and its value
+// (a title that ends in white space, as "Brightness: ", still gets only
+// the one). The value comes first: a title that does not fit beside it is
+// cut at its end with an ellipsis, and goes when not even the ellipsis
+// fits; a value wider than the room alone is cut at its end and shown
+// without the title. The title itself stays whole, so that it is cut
+// afresh for each value.
 std::u16string popupText(ControlRef c, const qd::TextStyle& style, int room) {
   std::u16string value = menuItemText(c);
-  if (c->title.empty() || qd::textWidth(value, style) > room) {
+  std::u16string title = withoutTrailingSpace(c->title);
+  if (title.empty() || qd::textWidth(value, style) > room) {
     qd::truncate(value, style, room, false);
     return value;
   }
   const int titleRoom = room - qd::textWidth(u" ", style) - qd::textWidth(value, style);
-  std::u16string title = c->title;
   if (qd::textWidth(title, style) > titleRoom && qd::textWidth(u"\u2026", style) > titleRoom) return value;
   qd::truncate(title, style, titleRoom, false);
   return title + u" " + value;
