@@ -7,6 +7,7 @@
 #include "cfutil.h"
 #include "platform/testing.h"
 #include "ui/BidiUI.h"
+#include "ui/ControlUtils.h"
 
 namespace pdehost {
 namespace {
@@ -76,10 +77,16 @@ bool parseTimes(const std::string& text, int& times) {
   return *end == '\0' && n >= 1 && n <= 1000;
 }
 
+// The title a script names the control by: the whole title it was given,
+// also while it shows it cut (a static text's text).
+std::string wholeTitle(const headless::ControlState& c) {
+  return Text(Owned<CFStringRef>(ControlUtils::CopyWholeTitle(c.control)).get());
+}
+
 // The shown push button titled `title`.
 ControlRef shownButton(WindowRef window, const std::string& title) {
   for (const headless::ControlState& c : headless::Controls(window))
-    if (c.kind.kind == kControlKindPushButton && c.visible && c.title == title) return c.control;
+    if (c.kind.kind == kControlKindPushButton && c.visible && wholeTitle(c) == title) return c.control;
   return nullptr;
 }
 
@@ -405,54 +412,54 @@ const char* kindName(OSType kind) {
   return kind == kControlKindPushButton ? "button" : kind == kControlKindRadioButton ? "radio button" : "check box";
 }
 
-// Whether `shown` is `title` cut at its end with an ellipsis, as a title
-// too long for its control is shown.
-bool CutFrom(const std::string& shown, const std::string& title) {
-  const std::string ellipsis = "\u2026";
-  const size_t kept = shown.size() - std::min(shown.size(), ellipsis.size());
-  return kept > 0 && shown.compare(kept, std::string::npos, ellipsis) == 0 &&
-         title.compare(0, kept, shown, 0, kept) == 0;
+// A script's title names one control: when it names none, or more than
+// one, says so and returns true.
+bool reportUnnamed(size_t named, const std::string& what, const std::string& title, std::ostream& out) {
+  if (named == 1) return false;
+  if (named == 0)
+    out << "    no " << what << " \"" << title << "\"\n";
+  else
+    out << "    the title \"" << title << "\" is ambiguous: " << named << " " << what
+        << (what.back() == 'x' ? "es" : "s") << " have it\n";
+  return true;
 }
 
 }  // namespace
 
 bool DialogWindow::ClickTitled(WindowRef target, OSType kind, const std::string& title, std::ostream& out) {
-  const std::vector<headless::ControlState> controls = headless::Controls(target);
-  // A control of that title wins over one that shows a title cut from it.
-  const bool whole = std::any_of(controls.begin(), controls.end(), [&](const headless::ControlState& c) {
-    return c.kind.kind == kind && c.visible && c.title == title;
-  });
-  for (const headless::ControlState& c : controls) {
-    if (c.kind.kind != kind || !c.visible || !(whole ? c.title == title : CutFrom(c.title, title))) continue;
-    // A user's click on it does nothing (but what the pane does about a
-    // click it refuses): the script is told, as the user would see.
-    if (!c.enabled || !c.active) out << "    the " << kindName(kind) << " \"" << title << "\" is not enabled\n";
-    return headless::Click(c.control) >= 0;
-  }
-  out << "    no " << kindName(kind) << " \"" << title << "\"\n";
-  return false;
+  std::vector<headless::ControlState> named;
+  for (const headless::ControlState& c : headless::Controls(target))
+    if (c.kind.kind == kind && c.visible && wholeTitle(c) == title) named.push_back(c);
+  if (reportUnnamed(named.size(), kindName(kind), title, out)) return false;
+  const headless::ControlState& c = named.front();
+  // A user's click on it does nothing (but what the pane does about a
+  // click it refuses): the script is told, as the user would see.
+  if (!c.enabled || !c.active) out << "    the " << kindName(kind) << " \"" << title << "\" is not enabled\n";
+  return headless::Click(c.control) >= 0;
 }
 
 namespace {
 
-// The shown pop-up titled `title` (its title may end in ": "; a pop-up
-// keeps its whole title however it draws it), else the one a shown static
-// text `title` (or "title:"), or when there is none a text shown cut from
-// it, labels: the nearest pop-up to its right on its row or right below it.
-ControlRef titledPopup(WindowRef window, const std::string& title) {
+// The shown pop-ups titled `title` (their titles may end in ": "); when
+// there is none, those a shown static text `title` (or "title:") labels:
+// each the nearest pop-up to its right on its row or right below it. Titles
+// are whole, also where they are shown cut.
+std::vector<ControlRef> titledPopups(WindowRef window, const std::string& title) {
   const std::vector<headless::ControlState> controls = headless::Controls(window);
-  for (const headless::ControlState& c : controls)
-    if (c.kind.kind == kControlKindPopupButton && c.visible && (c.title == title || c.title == title + ": "))
-      return c.control;
-  auto shownText = [](const headless::ControlState& c) { return c.kind.kind == kControlKindStaticText && c.visible; };
-  auto reads = [&](const headless::ControlState& label) { return label.text == title || label.text == title + ":"; };
-  const bool whole = std::any_of(controls.begin(), controls.end(),
-                                 [&](const headless::ControlState& c) { return shownText(c) && reads(c); });
-  ControlRef best = nullptr;
-  int bestDistance = 0;
+  std::vector<ControlRef> found;
+  for (const headless::ControlState& c : controls) {
+    if (c.kind.kind != kControlKindPopupButton || !c.visible) continue;
+    const std::string whole = wholeTitle(c);
+    if (whole == title || whole == title + ": ") found.push_back(c.control);
+  }
+  if (!found.empty()) return found;
   for (const headless::ControlState& label : controls) {
-    if (!shownText(label) || !(whole ? reads(label) : CutFrom(label.text, title))) continue;
+    if (label.kind.kind != kControlKindStaticText || !label.visible) continue;
+    const std::string whole = wholeTitle(label);
+    if (whole != title && whole != title + ":") continue;
     const int middle = (label.bounds.top + label.bounds.bottom) / 2;
+    ControlRef best = nullptr;
+    int bestDistance = 0;
     for (const headless::ControlState& c : controls) {
       if (c.kind.kind != kControlKindPopupButton || !c.visible) continue;
       const bool beside = middle >= c.bounds.top && middle < c.bounds.bottom && c.bounds.left >= label.bounds.left;
@@ -464,27 +471,26 @@ ControlRef titledPopup(WindowRef window, const std::string& title) {
         bestDistance = distance;
       }
     }
+    if (best && std::find(found.begin(), found.end(), best) == found.end()) found.push_back(best);
   }
-  return best;
+  return found;
 }
 
 }  // namespace
 
 bool DialogWindow::Choose(WindowRef target, const std::string& title, const std::string& item, std::ostream& out) {
-  if (ControlRef popup = titledPopup(target, title)) {
-    MenuRef menu = GetControlPopupMenuHandle(popup);
-    const UInt16 count = menu ? CountMenuItems(menu) : 0;
-    for (MenuItemIndex i = 1; i <= count; ++i) {
-      CFStringRef text = nullptr;
-      if (CopyMenuItemTextAsCFString(menu, i, &text) != noErr) continue;
-      const bool same = Text(text) == item;
-      CFRelease(text);
-      if (same) return headless::ChooseMenuItem(popup, i) >= 0;
-    }
-    out << "    the pop-up \"" << title << "\" has no item \"" << item << "\"\n";
-    return false;
+  const std::vector<ControlRef> popups = titledPopups(target, title);
+  if (reportUnnamed(popups.size(), "pop-up", title, out)) return false;
+  MenuRef menu = GetControlPopupMenuHandle(popups.front());
+  const UInt16 count = menu ? CountMenuItems(menu) : 0;
+  for (MenuItemIndex i = 1; i <= count; ++i) {
+    CFStringRef text = nullptr;
+    if (CopyMenuItemTextAsCFString(menu, i, &text) != noErr) continue;
+    const bool same = Text(text) == item;
+    CFRelease(text);
+    if (same) return headless::ChooseMenuItem(popups.front(), i) >= 0;
   }
-  out << "    no pop-up \"" << title << "\"\n";
+  out << "    the pop-up \"" << title << "\" has no item \"" << item << "\"\n";
   return false;
 }
 

@@ -55,7 +55,9 @@ namespace pdehost {
 //                 session's settings are replaced
 // While a pane shows a sheet over the dialog (an expert dialog), the
 // actions but ok and cancel act in the sheet. A TITLE is a control's whole
-// title, also where the control shows it cut with an ellipsis.
+// title, also where the control shows it cut with an ellipsis; an action
+// whose TITLE no shown control of its kind has, or two have, says so and
+// acts on none.
 struct ScriptAction {
   enum class Kind { Field, Type, Paste, Key, Scroll, OK, Cancel, Button, Wait, Address, Radio, Check, Choose,
                     Snapshot, Dialog, Rebuild };

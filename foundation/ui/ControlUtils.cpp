@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "base/Conversions.h"
 #include "platform/cfowned.h"
@@ -159,13 +160,58 @@ void ControlUtils::SetControlTitle(ControlRef control, const char* text) {
   SetControlTitle(control, title);
 }
 
-void ControlUtils::SetControlTitle(ControlRef control, CFStringRef text) {
-  if (!control || !text) return;
+namespace {
+
+// Where a control keeps the whole title it shows cut: UTF-8 bytes.
+constexpr OSType kWholeTitleCreator = FOUR_CHAR_CODE("QWct");
+constexpr OSType kWholeTitleTag = FOUR_CHAR_CODE("whol");
+
+bool showsText(ControlRef control) {
   const OSType kind = kindOf(control);
-  if (kind == kControlKindStaticText || kind == kControlKindRadioGroup)
+  return kind == kControlKindStaticText || kind == kControlKindRadioGroup;
+}
+
+void showTitle(ControlRef control, CFStringRef text) {
+  if (showsText(control))
     SetControlData(control, kControlEntireControl, kControlStaticTextCFStringTag, sizeof text, &text);
   else
     SetControlTitleWithCFString(control, text);
+}
+
+// The title the control shows (a static text's text); null when it has none.
+CFStringRef copyShownTitle(ControlRef control) {
+  CFStringRef shown = nullptr;
+  if (showsText(control) &&
+      GetControlData(control, kControlEntireControl, kControlStaticTextCFStringTag, sizeof shown, &shown, nullptr) ==
+          noErr)
+    return shown;
+  return CopyControlTitleAsCFString(control, &shown) == noErr ? shown : nullptr;
+}
+
+CFStringRef copyWholeTitleProperty(ControlRef control) {
+  ByteCount size = 0;
+  if (GetControlPropertySize(control, kWholeTitleCreator, kWholeTitleTag, &size) != noErr) return nullptr;
+  std::vector<UInt8> bytes(size);
+  if (GetControlProperty(control, kWholeTitleCreator, kWholeTitleTag, size, &size, bytes.data()) != noErr)
+    return nullptr;
+  return CFStringCreateWithBytes(nullptr, bytes.data(), CFIndex(size), kCFStringEncodingUTF8, false);
+}
+
+// Whether shown is whole, or whole cut at its end with an ellipsis.
+bool isShownFrom(CFStringRef shown, CFStringRef whole) {
+  if (CFStringCompare(shown, whole, 0) == kCFCompareEqualTo) return true;
+  const CFIndex kept = CFStringGetLength(shown) - 1;
+  if (kept < 0 || CFStringGetCharacterAtIndex(shown, kept) != 0x2026 || kept > CFStringGetLength(whole)) return false;
+  CFOwned<CFStringRef> head(CFStringCreateWithSubstring(nullptr, shown, CFRangeMake(0, kept)));
+  return head && CFStringHasPrefix(whole, head);
+}
+
+}  // namespace
+
+void ControlUtils::SetControlTitle(ControlRef control, CFStringRef text) {
+  if (!control || !text) return;
+  RemoveControlProperty(control, kWholeTitleCreator, kWholeTitleTag);
+  showTitle(control, text);
 }
 
 void ControlUtils::SetControlTitleTruncated(ControlRef control, CFStringRef text) {
@@ -177,9 +223,32 @@ void ControlUtils::SetControlTitleTruncated(ControlRef control, CFStringRef text
   }
   CFOwned<CFMutableStringRef> shown(CFStringCreateMutableCopy(nullptr, 0, text));
   if (!shown) return;
+  Boolean cut = false;
   TruncateThemeText(shown, isSmall(control) ? kThemeSmallSystemFont : kThemeSystemFont, kThemeStateActive,
-                    SInt16(std::max(titleRoom(control), 0)), truncEnd, nullptr);
+                    SInt16(std::max(titleRoom(control), 0)), truncEnd, &cut);
   SetControlTitle(control, CFStringRef(shown));
+  if (!cut) return;
+  // Kept beside the cut text, so that the control is still known by it.
+  const CFIndex length = CFStringGetLength(text);
+  std::vector<UInt8> whole(size_t(CFStringGetMaximumSizeForEncoding(length, kCFStringEncodingUTF8)));
+  CFIndex used = 0;
+  CFStringGetBytes(text, CFRangeMake(0, length), kCFStringEncodingUTF8, 0, false, whole.data(), CFIndex(whole.size()),
+                   &used);
+  SetControlProperty(control, kWholeTitleCreator, kWholeTitleTag, ByteCount(used), whole.data());
+}
+
+CFStringRef ControlUtils::CopyWholeTitle(ControlRef control) {
+  if (!control) return nullptr;
+  CFStringRef shown = copyShownTitle(control);
+  if (!shown) return nullptr;
+  // A title set since by other means than these leaves the property behind.
+  CFStringRef whole = copyWholeTitleProperty(control);
+  if (!whole || !isShownFrom(shown, whole)) {
+    if (whole) CFRelease(whole);
+    return shown;
+  }
+  CFRelease(shown);
+  return whole;
 }
 
 void ControlUtils::SetControlTitleTruncated(ControlRef control, const char* text) {

@@ -43,8 +43,14 @@ class ControlUtils {
   // button keeps the whole text: it draws its title cut to the room the
   // value it shows leaves, so the title is whole again beside a short value
   // and the control is found by its whole title.
+  // Whatever it shows, the control keeps the whole text beside it (see
+  // CopyWholeTitle).
   static void SetControlTitleTruncated(ControlRef control, CFStringRef text);
   static void SetControlTitleTruncated(ControlRef control, const char* text);
+  // The title the control was given: the whole title SetControlTitleTruncated
+  // cut for it, else the title it shows (a static text's or a radio
+  // group's text). A new string the caller releases; null for no control.
+  static CFStringRef CopyWholeTitle(ControlRef control);
   // The radio group's sub-control at the 1-based index; nothing when it
   // does not exist.
   static void SetRadioButtonText(ControlRef group, int index, char* text);

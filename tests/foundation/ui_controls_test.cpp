@@ -212,7 +212,9 @@ TEST_F(ControlUtilities, TitlesGoWhereTheKindShowsThem) {
 // the control gives it: a check box's beside its mark (80 of its 100
 // pixels), a push button's or static text's its width ('M' 12 pixels, the
 // ellipsis 9). A pop-up keeps the whole title, as long as it is: it cuts
-// it as it draws, to the room the value it shows leaves.
+// it as it draws, to the room the value it shows leaves. Each control
+// still gives its whole title beside the cut one, until a title is set
+// anew.
 TEST_F(ControlUtilities, TruncatedTitlesFitTheirRoomAndPopUpsKeepTheirsWhole) {
   uitest::TestWindow w;
   const Rect bounds = {10, 100, 30, 200};
@@ -237,11 +239,26 @@ TEST_F(ControlUtilities, TruncatedTitlesFitTheirRoomAndPopUpsKeepTheirsWhole) {
       const headless::ControlState state = headless::StateOf(c.control);
       return c.control == text ? state.text : state.title;
     };
+    auto whole = [&] { return Text(CFOwned<CFStringRef>(ControlUtils::CopyWholeTitle(c.control)).get()); };
     ControlUtils::SetControlTitleTruncated(c.control, Ms(20).c_str());
     EXPECT_EQ(shown(), c.cut);
+    EXPECT_EQ(whole(), Ms(20)) << "kept beside the cut";
     ControlUtils::SetControlTitleTruncated(c.control, Ms(5).c_str());
     EXPECT_EQ(shown(), Ms(5)) << "a title that fits stays whole";
+    EXPECT_EQ(whole(), Ms(5));
+    // A title set since, by these or by other means, is the whole one.
+    ControlUtils::SetControlTitleTruncated(c.control, Ms(20).c_str());
+    ControlUtils::SetControlTitle(c.control, "Short");
+    EXPECT_EQ(whole(), "Short");
+    ControlUtils::SetControlTitleTruncated(c.control, Ms(20).c_str());
+    CFStringRef other = CFSTR("Other");
+    if (c.control == text)
+      SetControlData(text, kControlEntireControl, kControlStaticTextCFStringTag, sizeof other, &other);
+    else
+      SetControlTitleWithCFString(c.control, other);
+    EXPECT_EQ(whole(), "Other");
   }
+  EXPECT_EQ(ControlUtils::CopyWholeTitle(nullptr), nullptr);
 }
 
 // A pop-up control of the option model with items of these display names.

@@ -27,6 +27,7 @@ const std::string kBundle = std::string(VEK_BINARY_DIR) + "/bundles/Pigmora.plug
 const std::string kEveryOption = std::string(VEK_FIXTURES) + "/host/colour-every-option.ppd";
 const std::string kLongTitles = std::string(VEK_FIXTURES) + "/host/colour-long-titles.ppd";
 const std::string kLongChoices = std::string(VEK_FIXTURES) + "/host/colour-long-choices.ppd";
+const std::string kAlikeTitles = std::string(VEK_FIXTURES) + "/host/colour-alike-titles.ppd";
 const std::string kColourPrinter = std::string(VEK_EXAMPLES) + "/printserver/colour-printer.txt";
 const std::string kSeparationPrinter = std::string(VEK_FIXTURES) + "/printserver/colour-separation.txt";
 
@@ -415,6 +416,41 @@ TEST(HostColourLayout, ControlsShownCutAreNamedByTheirWholeTitles) {
   const geometry::Window dialog = Painted(folder, {"e1"});
   for (const char* id : {"PGMA/101", "PGMA/207"})
     EXPECT_TRUE(EndsWith(DrawnText(dialog, id), "\u2026")) << id << ": " << DrawnText(dialog, id);
+}
+
+// Two check boxes on the pane, and the labels of two pop-ups in the
+// dialog, whose whole titles differ only after where they are shown cut: a
+// script naming the second of each acts on the second, and the first keeps
+// its setting. A title with a typo after the cut names no control, and one
+// that two check boxes share names neither: each is said, and the job has
+// every setting as it was.
+TEST(HostColourLayout, AScriptActsOnTheControlWhoseWholeTitleItNamesOrOnNone) {
+  const std::string smooth = "Smooth the images and the gradients of the page with the finest screen of the printer, ";
+  const std::string overprint = "Black overprint of the text and the graphics of the page, ";
+  HostFolder folder(ClosedPort(), kBundle);
+  const HostRun run = folder.Run(
+      {"--display-list", "--ppd", kAlikeTitles, "--script",
+       folder.Script("wait Settings…\ncheck " + smooth + "for diagrams\ncheck " + smooth + "for photograhps\n" +
+                     "check Save toner\nsnapshot pane.png\nbutton Settings…\nchoose " + overprint +
+                     "in the black separation only | Text Only\nchoose " + overprint + "in every separatoin | On\n" +
+                     "snapshot e1.png\nbutton OK\nok\n")});
+  ASSERT_EQ(run.status, 0) << run.out;
+  for (const std::string& said :
+       {"    no check box \"" + smooth + "for photograhps\"\n",
+        std::string("    the title \"Save toner\" is ambiguous: 2 check boxes have it\n"),
+        "    no pop-up \"" + overprint + "in every separatoin\"\n"})
+    EXPECT_NE(run.out.find(said), std::string::npos) << said << run.out;
+  EXPECT_EQ(run.out.find("has no item"), std::string::npos) << run.out;
+  for (const char* feature : {"*QWSmoothA False", "*QWSmoothB True", "*QWSaverA False", "*QWSaverB False",
+                              "*QWBlkOverprint Off", "*QWBlkOvpCtrl TextOnly"})
+    EXPECT_NE(run.out.find("%%BeginFeature: " + std::string(feature) + "\\n"), std::string::npos) << feature;
+  // Each pair was shown cut alike.
+  const geometry::Window pane = Painted(folder, {"pane"});
+  EXPECT_TRUE(EndsWith(DrawnText(pane, "Cntl/303"), "\u2026")) << DrawnText(pane, "Cntl/303");
+  EXPECT_EQ(DrawnText(pane, "Cntl/303"), DrawnText(pane, "Cntl/304"));
+  const geometry::Window dialog = Painted(folder, {"e1"});
+  EXPECT_TRUE(EndsWith(DrawnText(dialog, "PGMA/110"), "\u2026")) << DrawnText(dialog, "PGMA/110");
+  EXPECT_EQ(DrawnText(dialog, "PGMA/110"), DrawnText(dialog, "PGMA/112"));
 }
 
 // Both black-overprint options: the path runs through each that is on,

@@ -429,6 +429,30 @@ TEST(Controls, DataTagsByKind) {
   EXPECT_EQ(back.just, teFlushRight);
 }
 
+// Properties are bytes kept by creator and tag: replaced whole, read back
+// as set, refused to a short buffer, gone once removed; none for creator 0.
+TEST(Controls, PropertiesByCreatorAndTag) {
+  TestWindow window;
+  ControlRef box = checkBox(window, rect(0, 0, 20, 100), "Box");
+  const OSType creator = FOUR_CHAR_CODE("test"), tag = FOUR_CHAR_CODE("titl");
+  ByteCount size = 99;
+  EXPECT_EQ(GetControlPropertySize(box, creator, tag, &size), controlPropertyNotFoundErr);
+  EXPECT_EQ(SetControlProperty(box, creator, tag, 5, "whole"), noErr);
+  EXPECT_EQ(SetControlProperty(box, creator, tag, 3, "cut"), noErr);
+  EXPECT_EQ(SetControlProperty(box, creator, FOUR_CHAR_CODE("othr"), 0, nullptr), noErr);
+  ASSERT_EQ(GetControlPropertySize(box, creator, tag, &size), noErr);
+  EXPECT_EQ(size, 3u);
+  char buffer[8] = {};
+  EXPECT_EQ(GetControlProperty(box, creator, tag, 2, &size, buffer), errDataSizeMismatch);
+  ASSERT_EQ(GetControlProperty(box, creator, tag, sizeof buffer, &size, buffer), noErr);
+  EXPECT_EQ(std::string(buffer, size), "cut");
+  EXPECT_EQ(GetControlPropertySize(box, FOUR_CHAR_CODE("else"), tag, &size), controlPropertyNotFoundErr);
+  EXPECT_EQ(SetControlProperty(box, 0, tag, 3, "abc"), controlPropertyInvalid);
+  EXPECT_EQ(RemoveControlProperty(box, creator, tag), noErr);
+  EXPECT_EQ(RemoveControlProperty(box, creator, tag), controlPropertyNotFoundErr);
+  EXPECT_EQ(GetControlProperty(box, creator, tag, sizeof buffer, &size, buffer), controlPropertyNotFoundErr);
+}
+
 int gDrawCalls = 0;
 
 TEST(Controls, UserPaneDrawProcedureRunsWhenDrawn) {

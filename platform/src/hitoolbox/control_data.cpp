@@ -166,6 +166,38 @@ OSStatus CopyControlTitleAsCFString(ControlRef c, CFStringRef* outTitle) {
   return *outTitle ? noErr : memFullErr;
 }
 
+OSStatus SetControlProperty(ControlRef c, OSType creator, OSType tag, ByteCount size, const void* data) {
+  if (!live(c)) return errUnknownControl;
+  if (creator == 0) return controlPropertyInvalid;
+  if (size > 0 && !data) return paramErr;
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  c->properties[{creator, tag}].assign(bytes, bytes + size);
+  return noErr;
+}
+
+OSStatus GetControlProperty(ControlRef c, OSType creator, OSType tag, ByteCount bufferSize, ByteCount* actualSize,
+                            void* buffer) {
+  if (!live(c)) return errUnknownControl;
+  const auto found = c->properties.find({creator, tag});
+  if (found == c->properties.end()) return controlPropertyNotFoundErr;
+  const std::vector<uint8_t>& bytes = found->second;
+  if (actualSize) *actualSize = bytes.size();
+  if (!buffer) return noErr;
+  if (bufferSize < bytes.size()) return errDataSizeMismatch;
+  if (!bytes.empty()) std::memcpy(buffer, bytes.data(), bytes.size());
+  return noErr;
+}
+
+OSStatus GetControlPropertySize(ControlRef c, OSType creator, OSType tag, ByteCount* size) {
+  if (!size) return paramErr;
+  return GetControlProperty(c, creator, tag, 0, size, nullptr);
+}
+
+OSStatus RemoveControlProperty(ControlRef c, OSType creator, OSType tag) {
+  if (!live(c)) return errUnknownControl;
+  return c->properties.erase({creator, tag}) ? OSStatus(noErr) : OSStatus(controlPropertyNotFoundErr);
+}
+
 OSStatus SetControlFontStyle(ControlRef c, const ControlFontStyleRec* style) {
   if (!live(c) || !style) return errUnknownControl;
   c->fontStyle = *style;

@@ -117,6 +117,7 @@ struct OpaqueControlRef {
   std::string iconName;    // and that image's name in the Resources folder
   MenuRef menu = nullptr;  // pop-up buttons: owned
   std::unique_ptr<hitb::Browser> browser;
+  std::map<std::pair<OSType, OSType>, std::vector<uint8_t>> properties;  // by creator and tag
 
   WindowRef window;
   ControlRef parent = nullptr;

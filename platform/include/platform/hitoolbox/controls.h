@@ -114,7 +114,9 @@ enum {
   errControlIsNotEmbedder = -30590,
   errDataSizeMismatch = -30591,
   errCantEmbedIntoSelf = -30594,
-  errCantEmbedRoot = -30595
+  errCantEmbedRoot = -30595,
+  controlPropertyInvalid = -5603,
+  controlPropertyNotFoundErr = -5604
 };
 
 // Control data tags, with the kinds that take them. Byte text is in the
@@ -238,6 +240,17 @@ OSStatus SetControlTitleWithCFString(ControlRef control, CFStringRef title);
 OSStatus CopyControlTitleAsCFString(ControlRef control, CFStringRef* outTitle);
 OSStatus SetControlFontStyle(ControlRef control, const ControlFontStyleRec* style);
 OSStatus GetControlFontStyle(ControlRef control, ControlFontStyleRec* style);
+
+// Properties: bytes a caller keeps on a control under a creator code (not
+// 0) and a tag; they go with the control. Getting one that is not there
+// gives controlPropertyNotFoundErr; a buffer smaller than the property,
+// errDataSizeMismatch.
+OSStatus SetControlProperty(ControlRef control, OSType propertyCreator, OSType propertyTag, ByteCount propertySize,
+                            const void* propertyData);
+OSStatus GetControlProperty(ControlRef control, OSType propertyCreator, OSType propertyTag, ByteCount bufferSize,
+                            ByteCount* actualSize, void* propertyBuffer);
+OSStatus GetControlPropertySize(ControlRef control, OSType propertyCreator, OSType propertyTag, ByteCount* size);
+OSStatus RemoveControlProperty(ControlRef control, OSType propertyCreator, OSType propertyTag);
 
 void Draw1Control(ControlRef control);
 // The default tracking of a click at the point (see events.h): the part
