@@ -10,17 +10,16 @@
 namespace pdehost {
 namespace {
 
-// The text in another encoding a PPD may declare, as a job note goes into
-// it: a character the encoding lacks as "?"; "" when it has no such form.
-std::string Encoded(const std::string& utf8, CFStringEncoding encoding) {
-  Owned<CFStringRef> text(CFStringCreateWithCString(nullptr, utf8.c_str(), kCFStringEncodingUTF8));
-  if (!text.get()) return "";
-  const CFRange all = CFRangeMake(0, CFStringGetLength(text.get()));
-  CFIndex size = 0;
-  CFStringGetBytes(text.get(), all, encoding, '?', false, nullptr, 0, &size);
-  std::string out(size_t(size), '\0');
-  CFStringGetBytes(text.get(), all, encoding, '?', false, reinterpret_cast<UInt8*>(out.data()), size, &size);
-  out.resize(size_t(size));
+// The bytes a job note of a PPD in that encoding (a *LanguageEncoding
+// value; null for none) puts into the job for the text, taking at most
+// size - 1 bytes of it: the note's own conversion, hexadecimal runs decoded.
+std::string JobBytes(const char* encoding, const std::string& utf8, size_t size) {
+  PointerList noFlags;
+  PPDXJobNote note("*Secret", "Secret", noFlags, nullptr, 0, nullptr, encoding, true, 0, kJNFlagPassword);
+  note.SetNotes(utf8.c_str());
+  std::string out(size, '\0');
+  note.JobText(out.data(), size);
+  out.resize(std::char_traits<char>::length(out.c_str()));
   return out;
 }
 
@@ -36,30 +35,27 @@ std::string OnACommentLine(const std::string& bytes) {
   return out;
 }
 
-constexpr CFStringEncoding kJobEncodings[] = {kCFStringEncodingUTF8,          kCFStringEncodingISOLatin1,
-                                              kCFStringEncodingISOLatin2,     kCFStringEncodingISOLatin5,
-                                              kCFStringEncodingMacRoman,      kCFStringEncodingWindowsLatin1,
-                                              kCFStringEncodingShiftJIS};
-
 }  // namespace
 
 void SecretTexts::Add(const std::string& utf8) {
   if (utf8.empty()) return;
-  // A note's code takes the text cut short, a comment line takes it whole.
-  const size_t cut = WholeCharacters(TextConverter::GetCurrentEncoding(), utf8.c_str(), utf8.size(),
-                                     PPDXJobNote::kJobTextLimit);
-  const std::string typed[] = {utf8, utf8.substr(0, cut)};
-  // The bytes it may become in a job...
+  // What a note makes of the text in each encoding a PPD may declare, or
+  // none (as typed): whole on a comment line, cut as a note's code takes it.
+  std::vector<const char*> encodings = TextConverter::LanguageEncodingNames();
+  encodings.push_back(nullptr);
   std::vector<std::string> job;
-  for (const std::string& text : typed)
-    for (CFStringEncoding encoding : kJobEncodings) job.push_back(Encoded(text, encoding));
+  for (const char* encoding : encodings)
+    for (size_t size : {utf8.size() + 1, PPDXJobNote::kJobTextLimit + 1}) job.push_back(JobBytes(encoding, utf8, size));
   for (size_t i = 0, n = job.size(); i < n; ++i) {
     job.push_back(EscapedForPostScript(job[i]));
     job.push_back(OnACommentLine(job[i]));
   }
   // ...as injection entries print them; ticket items print text as it is.
-  std::vector<std::string> forms(std::begin(typed), std::end(typed));
-  for (const std::string& bytes : job) forms.push_back(Printable(bytes));
+  std::vector<std::string> forms = {utf8};
+  for (const std::string& bytes : job) {
+    forms.push_back(bytes);
+    forms.push_back(Printable(bytes));
+  }
   for (const std::string& form : forms)
     if (!form.empty() && std::find(mForms.begin(), mForms.end(), form) == mForms.end()) mForms.push_back(form);
   std::stable_sort(mForms.begin(), mForms.end(),

@@ -1,9 +1,11 @@
 // What the user typed into password fields, and hiding it in what the host
-// prints. A secret goes into the job as typed (the injection file is
-// private), but no line the host prints shows it: wherever it stands in a
-// printed injection entry or ticket item, in any form it may take in a job
-// (as typed or cut as a note's code takes it, in a PPD's encoding, escaped
-// in a PostScript string, on a comment line), ten bullets stand instead.
+// prints. A secret goes into the job as the note makes it (the injection
+// file is private), but no line the host prints shows it: wherever it
+// stands in a printed injection entry or ticket item, in any form a job
+// note may give it (its hexadecimal runs decoded and converted to any
+// encoding a PPD may declare, by the note's own conversion; whole as a
+// comment line takes it or cut as a note's code does; escaped in a
+// PostScript string or on a comment line), ten bullets stand instead.
 // Dialog thread only.
 #pragma once
 

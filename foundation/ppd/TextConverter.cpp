@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "platform/corefoundation.h"
 #include "platform/system/memory.h"
@@ -194,24 +195,38 @@ TextEncoding TextConverter::GetCurrentEncoding() {
   return encoding;
 }
 
+namespace {
+
+// The *LanguageEncoding values that name an encoding, in the order they are
+// tried. "UTF-8" is the platform's most compatible encoding of UTF-8 text,
+// asked for when it is named.
+constexpr struct {
+  const char* name;
+  TextEncoding encoding;
+} kNamedEncodings[] = {
+    {"ISOLatin1", kTextEncodingISOLatin1}, {"ISOLatin2", kTextEncodingISOLatin2},
+    {"ISOLatin5", kTextEncodingISOLatin5}, {"JIS83-RKSJ", kTextEncodingShiftJIS},
+    {"MacStandard", kTextEncodingMacRoman}, {"WindowsANSI", kTextEncodingWindowsLatin1},
+    {"UTF-8", kTextEncodingUTF8},
+};
+
+}  // namespace
+
 TextEncoding TextConverter::LanguageStringToEncoding(const char* name) {
   if (!name) return kNoEncoding;
-  static constexpr struct {
-    const char* name;
-    TextEncoding encoding;
-  } kTable[] = {
-      {"ISOLatin1", kTextEncodingISOLatin1}, {"ISOLatin2", kTextEncodingISOLatin2},
-      {"ISOLatin5", kTextEncodingISOLatin5}, {"JIS83-RKSJ", kTextEncodingShiftJIS},
-      {"MacStandard", kTextEncodingMacRoman}, {"WindowsANSI", kTextEncodingWindowsLatin1},
-  };
-  for (const auto& entry : kTable) {
-    if (std::strcmp(name, entry.name) == 0) return entry.encoding;
-  }
-  if (std::strcmp(name, "UTF-8") == 0) {
+  for (const auto& entry : kNamedEncodings) {
+    if (std::strcmp(name, entry.name) != 0) continue;
+    if (entry.encoding != kTextEncodingUTF8) return entry.encoding;
     return CFStringGetMostCompatibleMacStringEncoding(
         CreateTextEncoding(kTextEncodingUnicodeDefault, kTextEncodingDefaultVariant, kUnicodeUTF8Format));
   }
   return kNoEncoding;
+}
+
+std::vector<const char*> TextConverter::LanguageEncodingNames() {
+  std::vector<const char*> names;
+  for (const auto& entry : kNamedEncodings) names.push_back(entry.name);
+  return names;
 }
 
 TextEncoding TextConverter::SourceFor(const char* text, size_t length) const {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "base/CString.h"
 #include "platform/system/textencoding.h"
@@ -63,6 +64,9 @@ class TextConverter {
   // The text encoding of a *LanguageEncoding value; kNoEncoding for null or
   // an unknown name.
   static TextEncoding LanguageStringToEncoding(const char* name);
+  // The *LanguageEncoding values LanguageStringToEncoding knows, in its
+  // order: each names an encoding, every other value none.
+  static std::vector<const char*> LanguageEncodingNames();
 
   static const HexLanguageExceptions mExceptionsList;
 

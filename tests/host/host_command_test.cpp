@@ -212,6 +212,86 @@ TEST(HostCommand, NoSecretInAnyLineOrFile) {
   EXPECT_EQ(ModeOf(injectionFiles[0]), 0600u);
 }
 
+// A printer whose PPD, in the encoding named, has every kind of secret
+// job note, each taking any text: notes of the special keywords, secret by
+// their flag or by their keyword, whose text goes onto a comment line of
+// its own; and notes whose text goes into their PostScript, inside a
+// string literal or not, or onto the comment line their flag names.
+std::string SecretNotesPPD(const std::string& folder, const std::string& encoding, const std::string& language) {
+  return Write(folder + "/secrets-" + encoding + ".ppd",
+               "*PPD-Adobe: \"4.3\"\n"
+               "*FormatVersion: \"4.3\"\n"
+               "*FileVersion: \"1.0\"\n"
+               "*LanguageVersion: " + language + "\n"
+               "*LanguageEncoding: " + encoding + "\n"
+               "*PCFileName: \"TRV9000.PPD\"\n"
+               "*ModelName: \"Torvo Secrets\"\n"
+               "*NickName: \"Torvo Secrets\"\n"
+               "*PSVersion: \"(3010.000) 0\"\n"
+               "*OpenUI *PageSize/Page Size: PickOne\n"
+               "*DefaultPageSize: A4\n"
+               "*PageSize A4/A4: \"<</PageSize[595 842]>>setpagedevice\"\n"
+               "*CloseUI: *PageSize\n"
+               "*%VEKJobNote *Notes1/Custom One: 40|Password\n"
+               "*%VEKJobNote *Resume/Personal: 40\n"
+               "*%VEKJobNote *DeptPassword/Department: 40\n"
+               "*%VEKJobNote *QWSecret/Secret: 40|Password\n"
+               "*%QWSecret: \"/QWSecret (<text>) def\"\n"
+               "*%VEKJobNote *QWRaw/Raw: 40|Encrypt\n"
+               "*%QWRaw: \"/QWRaw <text> def\"\n"
+               "*%VEKJobNote *QWMember/Member: 40|Member\n"
+               "*%VEKJobNote *QWResume/Resumed: 40|Resume\n");
+}
+
+// Passwords holding hexadecimal runs, typed into every kind of secret note
+// in a Latin-1, a Shift-JIS and a UTF-8 PPD. A note decodes the runs before
+// it converts the text, so the job holds each in a form other than as
+// typed: runs that decode to letters, one that decodes to a NUL and ends
+// the text there, one that decodes to no character, one to a character
+// Latin-1 lacks. Nothing of any of them shows in what pdehost prints nor in
+// any file the run leaves but the job: each holds "Zq8", and so does the
+// job.
+TEST(HostCommand, NoPartOfAPasswordShowsWhateverItHolds) {
+  const char* const kNotes[] = {"Custom One", "Personal", "Department", "Secret", "Raw", "Member", "Resumed"};
+  const struct {
+    const char* typed;
+    const char* job;  // in the job, as far as every encoding has it
+  } kPasswords[] = {
+      {"Zq8<41>ab", "Zq8Aab"}, {"pw<2D>Zq8<21>", "pw-Zq8!"}, {"Zq8<00>rest", "Zq8"},
+      {"Zq8<E9>x", "Zq8"},     {"Zq8<E697A5>x", "Zq8"},
+  };
+  TempDirectory ppds("ppds");
+  for (const auto& [encoding, language] : {std::pair<const char*, const char*>{"ISOLatin1", "English"},
+                                           {"JIS83-RKSJ", "Japanese"}, {"UTF-8", "English"}}) {
+    const std::string ppd = SecretNotesPPD(ppds.path(), encoding, language);
+    for (const auto& password : kPasswords) {
+      SCOPED_TRACE(std::string(encoding) + ": " + password.typed);
+      TempFolder folder;
+      std::string script;
+      for (const char* note : kNotes) script += std::string("field ") + note + "\ntype " + password.typed + "\n";
+      const CommandRun run = Pdehost("--printer Office --ppd " + Quoted(ppd) + " --settings " +
+                                     Quoted(folder.path() + "/settings.plist") + " --script " +
+                                     Quoted(Write(ppds.path() + "/run.script", script + "ok\n")) + " " +
+                                     Quoted(kBundle));
+      ASSERT_EQ(run.exit, 0) << run.out;
+      EXPECT_EQ(run.out.find("Zq8"), std::string::npos) << run.out;
+      EXPECT_NE(run.out.find("    site 30: %%PersPassword: " + pdehost::kHiddenText + "\\n\n"), std::string::npos)
+          << run.out;
+      int jobs = 0;
+      for (const std::string& name : folder.Files()) {
+        const std::vector<std::string> texts = ReadableIn(folder.path() + "/" + name);
+        if (name.rfind("Torvo.temp", 0) == 0) {
+          ++jobs;
+          EXPECT_TRUE(Holds(texts, password.job)) << name;
+        } else {
+          EXPECT_FALSE(Holds(texts, "Zq8")) << name;
+        }
+      }
+      EXPECT_EQ(jobs, 1);
+    }
+  }
+}
+
 // Ticket files shaped to make a reader spend time and memory out of all
 // proportion to them (elements nested a hundred thousand deep, a start tag
 // with a hundred thousand attributes) are refused at once, and the user is
