@@ -10,13 +10,9 @@
 namespace pdehost {
 namespace {
 
-// The bytes a job note of a PPD in that encoding (a *LanguageEncoding
-// value; null for none) puts into the job for the text, taking at most
+// The bytes the note puts into the job for its text, taking at most
 // size - 1 bytes of it: the note's own conversion, hexadecimal runs decoded.
-std::string JobBytes(const char* encoding, const std::string& utf8, size_t size) {
-  PointerList noFlags;
-  PPDXJobNote note("*Secret", "Secret", noFlags, nullptr, 0, nullptr, encoding, true, 0, kJNFlagPassword);
-  note.SetNotes(utf8.c_str());
+std::string JobBytes(const PPDXJobNote& note, size_t size) {
   std::string out(size, '\0');
   note.JobText(out.data(), size);
   out.resize(std::char_traits<char>::length(out.c_str()));
@@ -44,13 +40,18 @@ void SecretTexts::Add(const std::string& utf8) {
   std::vector<const char*> encodings = TextConverter::LanguageEncodingNames();
   encodings.push_back(nullptr);
   std::vector<std::string> job;
-  for (const char* encoding : encodings)
-    for (size_t size : {utf8.size() + 1, PPDXJobNote::kJobTextLimit + 1}) job.push_back(JobBytes(encoding, utf8, size));
+  for (const char* encoding : encodings) {
+    PointerList noFlags;
+    PPDXJobNote note("*Secret", "Secret", noFlags, nullptr, 0, nullptr, encoding, true, 0, kJNFlagPassword);
+    note.SetNotes(utf8.c_str());
+    for (size_t size : {utf8.size() + 1, PPDXJobNote::kJobTextLimit + 1}) job.push_back(JobBytes(note, size));
+  }
   for (size_t i = 0, n = job.size(); i < n; ++i) {
     job.push_back(EscapedForPostScript(job[i]));
     job.push_back(OnACommentLine(job[i]));
   }
-  // ...as injection entries print them; ticket items print text as it is.
+  // Each as it stands and as injection entries print it; ticket items
+  // print text as it is.
   std::vector<std::string> forms = {utf8};
   for (const std::string& bytes : job) {
     forms.push_back(bytes);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/CString.h"
 #include "base/Conversions.h"
 #include "platform/cfowned.h"
 #include "ppd/PPDXPopupControl.h"
@@ -162,7 +163,8 @@ void ControlUtils::SetControlTitle(ControlRef control, const char* text) {
 
 namespace {
 
-// Where a control keeps the whole title it shows cut: UTF-8 bytes.
+// Where a control keeps the whole title it shows cut: its text in the
+// application's encoding, as CString gives it.
 constexpr OSType kWholeTitleCreator = FOUR_CHAR_CODE("QWct");
 constexpr OSType kWholeTitleTag = FOUR_CHAR_CODE("whol");
 
@@ -194,7 +196,7 @@ CFStringRef copyWholeTitleProperty(ControlRef control) {
   std::vector<UInt8> bytes(size);
   if (GetControlProperty(control, kWholeTitleCreator, kWholeTitleTag, size, &size, bytes.data()) != noErr)
     return nullptr;
-  return CFStringCreateWithBytes(nullptr, bytes.data(), CFIndex(size), kCFStringEncodingUTF8, false);
+  return CFStringCreateWithBytes(nullptr, bytes.data(), CFIndex(size), GetApplicationTextEncoding(), false);
 }
 
 // Whether shown is whole, or whole cut at its end with an ellipsis.
@@ -229,12 +231,8 @@ void ControlUtils::SetControlTitleTruncated(ControlRef control, CFStringRef text
   SetControlTitle(control, CFStringRef(shown));
   if (!cut) return;
   // Kept beside the cut text, so that the control is still known by it.
-  const CFIndex length = CFStringGetLength(text);
-  std::vector<UInt8> whole(size_t(CFStringGetMaximumSizeForEncoding(length, kCFStringEncodingUTF8)));
-  CFIndex used = 0;
-  CFStringGetBytes(text, CFRangeMake(0, length), kCFStringEncodingUTF8, 0, false, whole.data(), CFIndex(whole.size()),
-                   &used);
-  SetControlProperty(control, kWholeTitleCreator, kWholeTitleTag, ByteCount(used), whole.data());
+  const CString whole(text);
+  SetControlProperty(control, kWholeTitleCreator, kWholeTitleTag, std::strlen(whole), (const char*)whole);
 }
 
 CFStringRef ControlUtils::CopyWholeTitle(ControlRef control) {
